@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/modifiers/MDFmodifier_BeamGen.h"
+#include "graphics/kit/MATstruct.h"
 #include "tools/materialwriter.h"
 #include "tools/mdfwriter.h"
 #include "tools/meshwriter/meshwriter.h"
@@ -66,9 +68,9 @@ std::string LampTexture() {
 std::string LampMaterial() {
   tools::MultiTextureDesc m;
   m.color = 0xFFFFFFFF;
-  m.flags = 0x80;
+  m.flags = MAT_Cul_Flag_AcceptOverride;
   tools::MatLevel additive;
-  additive.flags = (4u << 16) | 0x200;
+  additive.flags = (4u << 16) | MAT_Cul_LF_NoZWrite;
   additive.uvU = additive.uvV = 0x3F800000;
   additive.textureKey = kLampTexture;
   m.levels = {additive};
@@ -79,7 +81,8 @@ std::string LampMaterial() {
 // the beam clock; flares facing the camera; warm white at the lamp, fading towards the end.
 std::string LampBeams() {
   tools::MdfBeamGenDesc d;
-  d.flags = 0x1 | 0x400 | 0x20 | 0x40 | 0x200;
+  d.flags = MDF_Cul_BeamGen_Flares | MDF_Cul_BeamGen_FlareFacesCamera | MDF_Cul_BeamGen_TimedWidth |
+            MDF_Cul_BeamGen_TimedLength | MDF_Cul_BeamGen_TimedIntensity;
   d.type = 0;
   d.rows = 2;
   d.columns = 2;

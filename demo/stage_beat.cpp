@@ -4,6 +4,7 @@
 #include "demo/stage_beat.h"
 
 #include "demo/scripts/DemoBeat.h"
+#include "engine/anim/EVEstruct.h"
 
 namespace demo {
 
@@ -31,7 +32,8 @@ tools::EventSpec BeatKey(uint16_t frames, int32_t move) {
   payload += nodes;
   tools::EventSpec e;
   e.duration = frames;
-  e.flags = 0x0040 | 0x0001;  // a script-function event, played once as the track enters it
+  e.flags = EVE_C_EventFlag_AIFunction |
+            EVE_C_EventFlag_PlayOnce;  // a script-function event, played once as the track enters it
   e.payload = payload;
   e.blockBytes = 4 + 8 * 5;
   return e;

@@ -10,7 +10,9 @@
 #include "demo/stage_fx.h"
 #include "demo/stage_shadow.h"
 #include "engine/base/BAScrc.h"
+#include "engine/physics/COL.h"
 #include "graphics/effects/PAGstruct.h"
+#include "graphics/kit/MATstruct.h"
 #include "platform/host/bytes.h"
 #include "tools/animwriter.h"
 #include "tools/colwriter.h"
@@ -305,12 +307,12 @@ uint32_t AddStageDancer(tools::Level* level, int32_t dancer) {
   tools::ColSetDesc set;
   tools::ColZoneDesc body;
   body.flags = 0x01;
-  body.shape.type = 2;
+  body.shape.type = COL_C_Zone_Sphere;
   body.shape.a = {0, 0, 1.6f};
   body.shape.radius = 0.9f;
   body.name = "Body";
   tools::ColZoneDesc figure;
-  figure.shape.type = 3;
+  figure.shape.type = COL_C_Zone_Cylinder;
   figure.shape.a = {0, 0, 1.8f};
   figure.shape.radius = 1.8f;
   figure.shape.height = 1.8f;
@@ -536,9 +538,10 @@ uint32_t AddStageSpot(tools::Level* level) {
                 }));
   tools::MultiTextureDesc m;
   m.color = 0xFFFFFFFF;
-  m.flags = 0x80;  // drawn over what receives it
+  m.flags = MAT_Cul_Flag_AcceptOverride;  // drawn over what receives it
   tools::MatLevel additive;
-  additive.flags = (4u << 16) | 0x200;  // added to the frame, no depth write, coordinates clamped
+  additive.flags =
+      (4u << 16) | MAT_Cul_LF_NoZWrite;  // added to the frame, no depth write, coordinates clamped
   additive.uvU = additive.uvV = 0x3F800000;
   additive.textureKey = kSpotTexture;
   m.levels = {additive};

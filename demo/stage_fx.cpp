@@ -2,6 +2,7 @@
 
 #include "demo/scripts/DemoKeys.h"
 #include "demo/stage_disc.h"
+#include "engine/modifiers/MDFmodifier_CharacterFX.h"
 #include "graphics/effects/PAGstruct.h"
 #include "tools/materialwriter.h"
 #include "tools/mdfwriter.h"
@@ -69,7 +70,7 @@ std::string DancerBodyEffects() {
   // The figure's alpha-test reference, from all cut away back to none over half a second.
   tools::MdfCfxAlpha dissolve;
   dissolve.id = 2;
-  dissolve.flags = 0x40;
+  dissolve.flags = CFX_Cul_AlphaDriveByte;
   dissolve.start = 255;
   dissolve.end = 0;
   dissolve.duration = 2 * 0.5f;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "demo/stage_disc.h"
+#include "graphics/effects/GrassField.h"
 #include "tools/grasswriter.h"
 #include "tools/meshwriter/meshwriter.h"
 
@@ -75,7 +76,7 @@ std::string GrassField() {
   tools::GrassFieldDesc d;
   d.prebuilt = true;  // the disc's binary load streams carry no editor samples
   d.slots[0].key = kBlade;
-  d.slots[0].flags = 0x4;  // scaled by the size channel
+  d.slots[0].flags = GRA_Cul_Slot_SizeChannel;
   d.slots[0].width = 1.0f;
   d.slots[0].height = 0.45f;
   d.swaySpeed = 2.5f;

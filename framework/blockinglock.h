@@ -1,23 +1,11 @@
-// The framework's mutex and its scope guard, over the console OS mutex (recursive for its owner).
+// The framework's mutex (the host's one lock, recursive for its owner) and its scope guards.
 #pragma once
 
-#include "platform/os/os_mutex.h"
+#include "platform/sync/blocking_lock.h"
 
 namespace Quor {
 
-class BlockingLock {
- public:
-  BlockingLock() : m_pMutex(&m_mutex) { OSInitMutex(m_pMutex); }
-  BlockingLock(const BlockingLock&) = delete;
-  BlockingLock& operator=(const BlockingLock&) = delete;
-
-  void Lock() { OSLockMutex(m_pMutex); }
-  void Unlock() { OSUnlockMutex(m_pMutex); }
-
- private:
-  OSMutex* m_pMutex;
-  OSMutex m_mutex;
-};
+using BlockingLock = host::BlockingLock;
 
 // Locks for its lifetime; a null lock is ignored.
 template <class LockType>

@@ -178,7 +178,7 @@ void BigWriter::AddRawFile(uint32_t key, uint32_t lengthWord, std::string_view d
 void BigWriter::AddLoadStream(uint32_t key, std::string_view stream) {
   if (stream.size() < 4) return;
   host::ByteReader r(stream.data(), 4);
-  AddRawFile(key, r.U32LE(), stream.substr(4));
+  AddRawFile(key, r.U32(), stream.substr(4));
 }
 
 void BigWriter::AddEmptyEntry() { Add(0xFFFFFFFFu, -1); }

@@ -30,8 +30,8 @@ struct FlashPackageHeader {
 FlashPackageHeader ReadFlashPackageHeader(const uint8_t* bytes) {
   host::ByteReader r(bytes, 8);
   FlashPackageHeader h{};
-  h.lVersion = r.S32LE();
-  h.ulCount = r.U32LE();
+  h.lVersion = r.S32();
+  h.ulCount = r.U32();
   return h;
 }
 
@@ -45,8 +45,8 @@ FlashPackageEntry ReadFlashPackageEntry(const uint8_t* bytes) {
   FlashPackageEntry e{};
   r.Bytes(e.szName, CFlashLoader::kNameSize);
   e.szName[CFlashLoader::kNameSize] = 0;
-  e.ulDataSize = r.U32LE();
-  e.ulOffset = r.U32LE();
+  e.ulDataSize = r.U32();
+  e.ulOffset = r.U32();
   return e;
 }
 
@@ -216,20 +216,20 @@ CFlashFile* CFlashLoader::OpenFile(const char* path) {
 CFlashFile* CFlashLoader::OpenCompressedFile(const char*, const char*, void* content, uint32_t size) {
   if (content == nullptr) return nullptr;
   host::ByteReader r(static_cast<const uint8_t*>(content), size);
-  r.U32LE();  // "CLIP"
-  const uint32_t version = r.U32LE(), movieSize = r.U32LE(), images = r.U32LE();
+  r.U32();  // "CLIP"
+  const uint32_t version = r.U32(), movieSize = r.U32(), images = r.U32();
   bool ok = r.ok() && version != 0;
   if (ok && version >= 3) ok = r.Skip(4);
   if (ok && version >= 2) {
-    const uint32_t skipped = r.U32LE();
+    const uint32_t skipped = r.U32();
     ok = r.ok() && skipped <= r.remaining() / 4 && r.Skip(size_t(skipped) * 4);
   }
   for (uint32_t i = 0; ok && i < images; ++i) {
     char imageName[kNameSize + 1];
     r.Bytes(imageName, kNameSize);
-    const uint32_t dataSize = r.U32LE(), width = r.U32LE(), height = r.U32LE();
+    const uint32_t dataSize = r.U32(), width = r.U32(), height = r.U32();
     r.Skip(1024);
-    const uint32_t compressedSize = r.U32LE();
+    const uint32_t compressedSize = r.U32();
     ok = r.ok();
     if (!ok) break;
     imageName[kNameSize] = 0;
@@ -452,7 +452,7 @@ namespace {
 // One string of the text package: a byte length, then UTF-16 little-endian with its terminator. The last
 // byte is forced to 0. Null when the string runs past the data.
 char16_t* ReadPackageString(host::ByteReader& r, uint16_t* bytes) {
-  const uint16_t n = r.U16LE();
+  const uint16_t n = r.U16();
   if (!r.ok() || n > r.remaining()) return nullptr;
   *bytes = n;
   const uint32_t units = (uint32_t(n) + 1) / 2 + 1;
@@ -473,7 +473,7 @@ char16_t* ReadPackageString(host::ByteReader& r, uint16_t* bytes) {
 
 int32_t FontConfig_ReadTextPackage(const uint8_t* data, uint32_t size, uint32_t language, FontConfig* config) {
   host::ByteReader r(data, size);
-  const int32_t languages = r.S32LE(), entries = r.S32LE();
+  const int32_t languages = r.S32(), entries = r.S32();
   if (!r.ok() || languages < 0 || entries < 0) return -1;
   for (int32_t e = 0; e < entries; ++e) {
     uint16_t keyBytes = 0;

@@ -55,10 +55,10 @@ struct KitVertex {
 KitVertex ReadKitVertex(const uint8_t* v, int size) {
   host::ByteReader r(v, static_cast<size_t>(size));
   KitVertex k{};
-  k.sX = r.S16LE();
-  k.sY = r.S16LE();
-  if (size >= 8) k.ulColour = r.U32LE();
-  if (size >= 12) k.ulFactor = r.U32LE();
+  k.sX = r.S16();
+  k.sY = r.S16();
+  if (size >= 8) k.ulColour = r.U32();
+  if (size >= 12) k.ulFactor = r.U32();
   return k;
 }
 

@@ -162,7 +162,8 @@ void CIString::Reference(const void* text, bool wide) {
   if (GetMode() == eMode_Undecided) SetMode(eMode_Referencing);
 }
 
-void CIString::SetTo(const char* const* text) {
+template <class C>
+void CIString::SetToIndirect(const C* const* text, bool wide) {
   if (text == nullptr) {
     if (!IsEmpty()) Clear(0);
     return;
@@ -176,25 +177,12 @@ void CIString::SetTo(const char* const* text) {
     SetTo(*text);
     return;
   }
-  Reference(*text, false);
+  Reference(*text, wide);
 }
 
-void CIString::SetTo(const char16_t* const* text) {
-  if (text == nullptr) {
-    if (!IsEmpty()) Clear(0);
-    return;
-  }
-  if (*text == m_pChars && *text != nullptr) return;
-  if (*text == nullptr) {
-    Clear(0);
-    return;
-  }
-  if (GetMode() == eMode_NeverReference) {
-    SetTo(*text);
-    return;
-  }
-  Reference(*text, true);
-}
+void CIString::SetTo(const char* const* text) { SetToIndirect(text, false); }
+
+void CIString::SetTo(const char16_t* const* text) { SetToIndirect(text, true); }
 
 void CIString::SetTo(CIString& source) {
   const void* chars = source.m_pChars;

@@ -114,6 +114,9 @@ class CIString {
   uint32_t StoredLength() const { return (m_ulFlags & kLengthMask) >> kLengthShift; }
   void CopyFrom(const void* text, uint32_t length, bool wide);
   void Reference(const void* text, bool wide);
+  // SetTo through a pointer to the text: a null pointer or text clears, the same text is kept.
+  template <class C>
+  void SetToIndirect(const C* const* text, bool wide);
 
   void* m_pChars = nullptr;
   uint32_t m_ulFlags = 0;

@@ -44,11 +44,11 @@ void GAO_ModifierBinkTex_RemoveFromFLTList(MDF_BinkTex* modifier) {
 
 uint32_t MDF_TextureModifier::Load(const uint8_t* data, uint32_t size) {
   host::ByteReader r(data, size);
-  const uint32_t version = r.U32LE() & 0x7FFFFFFFu;
-  const uint32_t identifier = r.U32LE();
+  const uint32_t version = r.U32() & 0x7FFFFFFFu;
+  const uint32_t identifier = r.U32();
   if (version == 1) r.Skip(12);
-  const float w = r.F32LE(), h = r.F32LE(), third = r.F32LE();
-  const uint32_t background = version >= 2 ? r.U32LE() : 1u;
+  const float w = r.F32(), h = r.F32(), third = r.F32();
+  const uint32_t background = version >= 2 ? r.U32() : 1u;
   if (!r.ok()) return 0;
   ul_Identifier = identifier;
   f_Width = w;
@@ -146,15 +146,18 @@ void MDF_TextureModifier::CopyTexture() {
   GXPixModeSync();
 }
 
-MDF_FlashTex::MDF_FlashTex(OBJ_tdst_GameObject_* owner, const MDF_FlashTex* source) : MDF_TextureModifier(owner) {
+MDF_TextureModifier::MDF_TextureModifier(OBJ_tdst_GameObject_* owner, const MDF_TextureModifier* source)
+    : MDF_TextureModifier(owner) {
+  if (source == nullptr) return;
+  ul_Identifier = source->ul_Identifier;
+  f_Width = source->f_Width;
+  f_Height = source->f_Height;
+  ul_Background = source->ul_Background;
+}
+
+MDF_FlashTex::MDF_FlashTex(OBJ_tdst_GameObject_* owner, const MDF_FlashTex* source)
+    : MDF_TextureModifier(owner, source) {
   ul_Type = MDF_C_Modifier_FlashTex;
-  if (source != nullptr) {
-    ul_Identifier = source->ul_Identifier;
-    f_Width = source->f_Width;
-    f_Height = source->f_Height;
-    ul_Background = source->ul_Background;
-  }
-  pst_Owner = owner;
   pst_NextOfKind = pst_FirstFlashTexMdf;
   pst_FirstFlashTexMdf = this;
 }
@@ -202,15 +205,9 @@ void MDF_FlashTex::AfterDisplay() {
   GXEnd();
 }
 
-MDF_BinkTex::MDF_BinkTex(OBJ_tdst_GameObject_* owner, const MDF_BinkTex* source) : MDF_TextureModifier(owner) {
+MDF_BinkTex::MDF_BinkTex(OBJ_tdst_GameObject_* owner, const MDF_BinkTex* source)
+    : MDF_TextureModifier(owner, source) {
   ul_Type = MDF_C_Modifier_BinkTex;
-  if (source != nullptr) {
-    ul_Identifier = source->ul_Identifier;
-    f_Width = source->f_Width;
-    f_Height = source->f_Height;
-    ul_Background = source->ul_Background;
-  }
-  pst_Owner = owner;
   pst_NextOfKind = pst_FirstBinkTexMdf;
   pst_FirstBinkTexMdf = this;
 }

@@ -18,6 +18,8 @@ constexpr uint32_t MDF_C_Modifier_BinkTex = 66;
 
 struct MDF_TextureModifier : MDF_Modifier {
   explicit MDF_TextureModifier(OBJ_tdst_GameObject_* owner) : MDF_Modifier(owner), pst_Owner(owner) {}
+  // A copy takes the source's identifier, size and background (a null source: the defaults).
+  MDF_TextureModifier(OBJ_tdst_GameObject_* owner, const MDF_TextureModifier* source);
   // The chain's entries: the payload read from the chain, and the texture put in around each draw.
   uint32_t Load(char* cursor, const char* end) override;
   void Apply(GEO_tdst_Object_*) override { Apply(); }

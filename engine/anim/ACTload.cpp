@@ -87,9 +87,9 @@ void FreeTransitions(ACT_st_Action_* action) {
 // four-byte records they point at.
 BAS_tdst_barray_* ReadTransitions(host::ByteReader& r, bool binary) {
   if (!binary) r.Skip(4);
-  const uint32_t count = r.U32LE();
+  const uint32_t count = r.U32();
   if (!binary) r.Skip(4);
-  const uint32_t grow = r.U32LE();
+  const uint32_t grow = r.U32();
   const uint32_t perEntry = (binary ? 4u : 8u) + 4u;
   if (r.failed() || count > 0x7FFFFFFF / perEntry || count * perEntry > r.remaining()) return nullptr;
   const uint32_t size = static_cast<uint32_t>(sizeof(BAS_tdst_barray_)) +
@@ -103,13 +103,13 @@ BAS_tdst_barray_* ReadTransitions(host::ByteReader& r, bool binary) {
   array->grow = static_cast<int32_t>(grow & 0x7FFFFFFF);
   bool sorted = true;
   for (uint32_t i = 0; i < count; ++i) {
-    entries[i].key = r.U32LE();
+    entries[i].key = r.U32();
     if (!binary) r.Skip(4);
     entries[i].value = reinterpret_cast<uintptr_t>(&records[i]);
     if (i > 0 && entries[i].key <= entries[i - 1].key) sorted = false;
   }
   for (uint32_t i = 0; i < count; ++i) {
-    records[i].uw_Action = r.U16LE();
+    records[i].uw_Action = r.U16();
     records[i].uc_Flag = r.U8();
     records[i].uc_Blend = r.U8();
   }
@@ -138,7 +138,7 @@ ACT_st_ActionKit_* ACT_pst_ParseActionKit(const char* buffer, uint32_t size, boo
   kit->uw_NumberOfActions = static_cast<uint16_t>(n);
   host::ByteReader r(buffer, size);
   for (uint32_t i = 0; i < n; ++i) {
-    HoldKey(&kit->dpst_Actions[i], r.U32LE());
+    HoldKey(&kit->dpst_Actions[i], r.U32());
     if (!binary) r.Skip(4);
   }
   if (r.failed()) {
@@ -165,17 +165,17 @@ ACT_st_Action_* ACT_pst_ParseAction(const char* buffer, uint32_t size, bool bina
   bool withTransitions[256] = {};
   for (uint32_t i = 0; i < n; ++i) {
     ACT_st_ActionItem_& item = action->ast_Items[i];
-    for (EVE_tdst_ListTracks_*& list : item.apst_Tracks) HoldKey(&list, r.U32LE());
-    item.f_Frequency = r.F32LE();
-    withTransitions[i] = r.U32LE() != 0;
-    const uint32_t shape = r.U32LE();
+    for (EVE_tdst_ListTracks_*& list : item.apst_Tracks) HoldKey(&list, r.U32());
+    item.f_Frequency = r.F32();
+    withTransitions[i] = r.U32() != 0;
+    const uint32_t shape = r.U32();
     HoldKey(&item.pst_Shape, shape == 0xFFFFFFFFu ? 0u : shape);
     item.uc_Repetition = r.U8();
     if (item.uc_Repetition == 0) item.uc_Repetition = 1;
     item.uc_Reserved = r.U8();
     item.uc_PlayFlags = r.U8();
     item.uc_Reserved2 = r.U8();
-    item.uw_Flags = r.U16LE();
+    item.uw_Flags = r.U16();
     if (!binary) r.Skip(2);
   }
   bool ok = !r.failed();

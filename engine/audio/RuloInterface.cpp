@@ -11,6 +11,7 @@
 #include "engine/audio/RuloCallbacks.h"
 #include "engine/base/CriticalSections.h"
 #include "framework/MEMdyn.h"
+#include "platform/host/hook_table.h"
 #include "platform/os/os_report.h"
 #include "platform/os/os_thread.h"
 #include "sound/engine/api/sound3d.h"
@@ -224,7 +225,12 @@ const SSoundEngineCalls kSoundEngineCalls = {
     [](uint32_t) { return 0; },
 };
 
-const SSoundEngineCalls* g_pCalls = &kSoundEngineCalls;
+host::HookTable<SSoundEngineCalls> g_calls("sound engine calls", &kSoundEngineCalls);
+// The calls in force: the sound engine's own until a table is installed.
+const SSoundEngineCalls* InForce() {
+  const SSoundEngineCalls* calls = g_calls.Get();
+  return calls != nullptr ? calls : &kSoundEngineCalls;
+}
 std::vector<CRuloInterface::PackageInfo>* g_pPackages = nullptr;
 
 void* ObjectFor(const OBJ_tdst_GameObject_* object) {
@@ -235,7 +241,7 @@ void* ObjectFor(const OBJ_tdst_GameObject_* object) {
 // before it names the file and what is wrong with it.
 void* LoadNamedPackage(const char* name) {
   for (int32_t attempt = 0; attempt < 2; ++attempt) {
-    void* handle = g_pCalls->loadPackage(name);
+    void* handle = InForce()->loadPackage(name);
     if (handle != nullptr) return handle;
   }
   OSReport(
@@ -258,9 +264,9 @@ char CRuloInterface::m_csLoadedMusicPackageName[50] = {};
 void* CRuloInterface::m_hLastDynLoadedPackage = nullptr;
 
 void CRuloInterface::SetCalls(const SSoundEngineCalls* calls) {
-  g_pCalls = calls != nullptr ? calls : &kSoundEngineCalls;
+  g_calls.Install(calls != nullptr ? calls : &kSoundEngineCalls);
 }
-const SSoundEngineCalls& CRuloInterface::Calls() { return *g_pCalls; }
+const SSoundEngineCalls& CRuloInterface::Calls() { return *InForce(); }
 
 const std::vector<CRuloInterface::PackageInfo>& CRuloInterface::Packages() {
   static const std::vector<PackageInfo> kNone;
@@ -269,7 +275,7 @@ const std::vector<CRuloInterface::PackageInfo>& CRuloInterface::Packages() {
 
 bool CRuloInterface::InitEngine() {
   if (ms_bSoundInitialized) return true;
-  if (g_pCalls->init(ms_bAtomicLoading ? 0 : 1) != 1) return false;
+  if (InForce()->init(ms_bAtomicLoading ? 0 : 1) != 1) return false;
   RuloExt::Error::fn_WriteErrorToToolConsole = ReportSoundEngineError;
   if (g_pPackages == nullptr) g_pPackages = new std::vector<PackageInfo>;
   m_hLoadedMusicPackage = K_NoPackage;
@@ -280,11 +286,11 @@ bool CRuloInterface::InitEngine() {
 
 void CRuloInterface::CloseEngine() {
   if (!ms_bSoundInitialized) return;
-  g_pCalls->clearEventCache();
-  g_pCalls->killAll(0.0f);
+  InForce()->clearEventCache();
+  InForce()->killAll(0.0f);
   UnloadAllPackages();
   UnloadProject();
-  g_pCalls->close();
+  InForce()->close();
   RuloExt::Error::fn_WriteErrorToToolConsole = nullptr;
   delete g_pPackages;
   g_pPackages = nullptr;
@@ -308,14 +314,14 @@ bool CRuloInterface::LoadProject(bool fallback) {
     partials[i] = partial[i];
   }
   ChangeLanguage(false, fallback);
-  ms_bProjectIsLoaded = g_pCalls->loadProject(master, partials, 8) != 0;
+  ms_bProjectIsLoaded = InForce()->loadProject(master, partials, 8) != 0;
   return ms_bProjectIsLoaded;
 }
 
 bool CRuloInterface::UnloadProject() {
   if (!ms_bProjectIsLoaded) return false;
   ms_bProjectIsLoaded = false;
-  return g_pCalls->unloadProject() == 1;
+  return InForce()->unloadProject() == 1;
 }
 
 void CRuloInterface::ChangeLanguage(bool, bool fallback) {
@@ -332,22 +338,22 @@ void CRuloInterface::ChangeLanguage(bool, bool fallback) {
     }
     if (AudioHooks().pfn_GetLanguageName != nullptr) name = AudioHooks().pfn_GetLanguageName(language);
   }
-  g_pCalls->setLanguage(name);
-  g_pCalls->clearEventCache();
+  InForce()->setLanguage(name);
+  InForce()->clearEventCache();
 }
 
 void CRuloInterface::UpdateEngine() {
-  if (ms_bSoundInitialized) g_pCalls->synchro();
+  if (ms_bSoundInitialized) InForce()->synchro();
 }
 
 void CRuloInterface::CreateMicrophone() {
-  if (ms_bSoundInitialized) g_pCalls->setListener();
+  if (ms_bSoundInitialized) InForce()->setListener();
 }
 void* CRuloInterface::CreateVolumeLine() {
-  return ms_bSoundInitialized ? g_pCalls->addVolumeLine() : nullptr;
+  return ms_bSoundInitialized ? InForce()->addVolumeLine() : nullptr;
 }
 void* CRuloInterface::CreateMasterAudioType(int32_t, void* volumeLine) {
-  return ms_bSoundInitialized ? g_pCalls->addObjectType(volumeLine) : nullptr;
+  return ms_bSoundInitialized ? InForce()->addObjectType(volumeLine) : nullptr;
 }
 
 int32_t CRuloInterface::SendRequestSoundId(uint32_t eventId, const OBJ_tdst_GameObject_* object,
@@ -355,40 +361,40 @@ int32_t CRuloInterface::SendRequestSoundId(uint32_t eventId, const OBJ_tdst_Game
   if (!ms_bSoundInitialized) return -1;
   CriticalSections::AutoSection section(CriticalSections::eCS_SoundEvents);
   void* target = extra != nullptr ? nullptr : ObjectFor(object);
-  return g_pCalls->sendRequest(target, objectType, eventId, fadeIn, extra);
+  return InForce()->sendRequest(target, objectType, eventId, fadeIn, extra);
 }
 
-void CRuloInterface::PauseSoundRequest(int32_t id, float fade) { g_pCalls->pauseRequest(id, fade); }
-void CRuloInterface::ResumeSoundRequest(int32_t id, float fade) { g_pCalls->resumeRequest(id, fade); }
-void CRuloInterface::StopSoundRequest(int32_t id, float fade) { g_pCalls->stopRequest(id, fade); }
+void CRuloInterface::PauseSoundRequest(int32_t id, float fade) { InForce()->pauseRequest(id, fade); }
+void CRuloInterface::ResumeSoundRequest(int32_t id, float fade) { InForce()->resumeRequest(id, fade); }
+void CRuloInterface::StopSoundRequest(int32_t id, float fade) { InForce()->stopRequest(id, fade); }
 void CRuloInterface::PauseSoundOnObject(const OBJ_tdst_GameObject_* object, void* type) {
-  g_pCalls->pauseObject(ObjectFor(object), type);
+  InForce()->pauseObject(ObjectFor(object), type);
 }
 void CRuloInterface::ResumeSoundOnObject(const OBJ_tdst_GameObject_* object, void* type) {
-  g_pCalls->resumeObject(ObjectFor(object), type);
+  InForce()->resumeObject(ObjectFor(object), type);
 }
 void CRuloInterface::StopSoundOnObject(const OBJ_tdst_GameObject_* object, void* type) {
-  g_pCalls->killObject(ObjectFor(object), type);
+  InForce()->killObject(ObjectFor(object), type);
 }
-void CRuloInterface::PauseSoundType(void* type, float fade) { g_pCalls->pauseType(type, fade); }
-void CRuloInterface::ResumeSoundType(void* type, float fade) { g_pCalls->resumeType(type, fade); }
-void CRuloInterface::StopSoundType(void* type, float fade) { g_pCalls->killType(type, fade); }
-void CRuloInterface::StopAllSounds(float fade) { g_pCalls->killAll(fade); }
+void CRuloInterface::PauseSoundType(void* type, float fade) { InForce()->pauseType(type, fade); }
+void CRuloInterface::ResumeSoundType(void* type, float fade) { InForce()->resumeType(type, fade); }
+void CRuloInterface::StopSoundType(void* type, float fade) { InForce()->killType(type, fade); }
+void CRuloInterface::StopAllSounds(float fade) { InForce()->killAll(fade); }
 void CRuloInterface::ChangeVolumeSoundRequest(int32_t id, float volume, float time) {
-  g_pCalls->changeRequestVolume(id, volume, time);
+  InForce()->changeRequestVolume(id, volume, time);
 }
-void CRuloInterface::SetVolumeLineValue(void* line, float dB) { g_pCalls->setVolumeLine(line, dB); }
-void CRuloInterface::SetVolumeOfType(void* type, float dB) { g_pCalls->setTypeVolume(type, dB); }
+void CRuloInterface::SetVolumeLineValue(void* line, float dB) { InForce()->setVolumeLine(line, dB); }
+void CRuloInterface::SetVolumeOfType(void* type, float dB) { InForce()->setTypeVolume(type, dB); }
 float CRuloInterface::GetPositionSoundRequest(int32_t id) {
-  return id == -1 ? -1.0f : g_pCalls->requestPosition(id);
+  return id == -1 ? -1.0f : InForce()->requestPosition(id);
 }
 bool CRuloInterface::IsSoundRequestPlaying(int32_t id) {
-  return ms_bSoundInitialized && id != -1 && g_pCalls->isRequestPlaying(id) == 1;
+  return ms_bSoundInitialized && id != -1 && InForce()->isRequestPlaying(id) == 1;
 }
 void CRuloInterface::SetReverbType(uint32_t type) {
-  if (ms_bSoundInitialized && g_pCalls->getEffect() != type) g_pCalls->setEffect(type);
+  if (ms_bSoundInitialized && InForce()->getEffect() != type) InForce()->setEffect(type);
 }
-int32_t CRuloInterface::FindEventSource(uint32_t eventId) { return g_pCalls->eventSource(eventId); }
+int32_t CRuloInterface::FindEventSource(uint32_t eventId) { return InForce()->eventSource(eventId); }
 
 void* CRuloInterface::LoadPackage(uint32_t key) {
   if (!ms_bSoundInitialized) return K_NoPackage;
@@ -403,7 +409,7 @@ void* CRuloInterface::LoadPackage(uint32_t key) {
 }
 
 int32_t CRuloInterface::DynamicUnloadPackage(void* handle) {
-  g_pCalls->unloadPackage(handle);
+  InForce()->unloadPackage(handle);
   return 1;
 }
 
@@ -416,8 +422,8 @@ bool CRuloInterface::UnloadPackageOfKey(uint32_t key) {
 
 bool CRuloInterface::UnloadPackage(void* handle) {
   if (!ms_bSoundInitialized) return true;
-  const bool ok = g_pCalls->unloadPackage(handle) == 1;
-  g_pCalls->clearEventCache();
+  const bool ok = InForce()->unloadPackage(handle) == 1;
+  InForce()->clearEventCache();
   if (ok) {
     for (size_t i = 0; i < g_pPackages->size(); ++i) {
       if ((*g_pPackages)[i].handle == handle) {
@@ -453,7 +459,7 @@ void* CRuloInterface::LoadMusicPackage(const char* name) {
 
 void CRuloInterface::UnloadMusicPackage() {
   if (m_hLoadedMusicPackage == K_NoPackage) return;
-  g_pCalls->unloadPackage(m_hLoadedMusicPackage);
+  InForce()->unloadPackage(m_hLoadedMusicPackage);
   m_hLoadedMusicPackage = K_NoPackage;
   m_csLoadedMusicPackageName[0] = '\0';
 }

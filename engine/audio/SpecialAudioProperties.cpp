@@ -19,8 +19,8 @@ uint32_t CSpecialAudioProperties::LoadSoundRolloff(void** rolloff, char* cursor,
   host::ByteReader r(cursor, 12);
   r.Skip(4);
   auto* record = new SSoundRolloff;
-  record->word = r.U32LE();
-  record->id = r.U32LE();
+  record->word = r.U32();
+  record->id = r.U32();
   *rolloff = record;
   return 12;
 }

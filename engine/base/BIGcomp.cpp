@@ -26,7 +26,7 @@ bool Lzo(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t expected) {
 
 }  // namespace
 
-uint32_t BIGcomp_ui_Read32(const void* bytes) { return host::ByteReader(bytes, 4).U32LE(); }
+uint32_t BIGcomp_ui_Read32(const void* bytes) { return host::ByteReader(bytes, 4).U32(); }
 
 bool BIGcomp_CheckBlock(const uint8_t* block, uint32_t available) {
   if (available < 4) return false;

@@ -51,7 +51,7 @@ uint32_t BIG_ul_GetBranchPlatform() { return BIG_sgul_BranchPlatform; }
 uint32_t HEAderBFFile::GetHeaderSize(const char* data, uint32_t length) {
   host::ByteReader r(data, length);
   while (true) {
-    uint32_t first = r.U32LE();
+    uint32_t first = r.U32();
     r.Skip(4);
     if (r.failed()) return 0xFFFFFFFFu;
     if (first == 0xFFFFFFFFu) return static_cast<uint32_t>(r.offset());
@@ -107,18 +107,18 @@ bool BFArchive::ReadHeader() {
   if (!ReadExact(bytes, BIG_Cul_HeaderSize)) return Fault("it is shorter than its header");
   m_stHeader = {};
   host::ByteReader r(bytes, BIG_Cul_HeaderSize);
-  m_stHeader.ul_Magic = r.U32LE();
-  m_stHeader.ul_Version = r.U32LE();
-  for (uint32_t& w : m_stHeader.aul_NotRead) w = r.U32LE();
-  m_stHeader.ul_NbFats = r.U32LE();
-  m_stHeader.ul_UniverseKey = r.U32LE();
+  m_stHeader.ul_Magic = r.U32();
+  m_stHeader.ul_Version = r.U32();
+  for (uint32_t& w : m_stHeader.aul_NotRead) w = r.U32();
+  m_stHeader.ul_NbFats = r.U32();
+  m_stHeader.ul_UniverseKey = r.U32();
   if (m_stHeader.ul_Magic != kMagic) return Fault("it is not an archive (it does not start with \"BIG\")");
   if (m_stHeader.ul_Version > BIG_Cul_ExtendedVersion) {
     static_assert(BIG_Cul_ExtendedHeaderSize == BIG_Cul_HeaderSize, "one buffer holds either header");
     if (!ReadExact(bytes, BIG_Cul_ExtendedHeaderSize)) return Fault("it is shorter than its header");
     host::ByteReader e(bytes, BIG_Cul_ExtendedHeaderSize);
-    m_stHeader.ul_ArchiveId = e.U32LE();
-    for (uint32_t& key : m_stHeader.aul_DefaultKeys) key = e.U32LE();
+    m_stHeader.ul_ArchiveId = e.U32();
+    for (uint32_t& key : m_stHeader.aul_DefaultKeys) key = e.U32();
   }
   return true;
 }
@@ -136,11 +136,11 @@ bool BFArchive::ReadAllFATs() {
     uint8_t d[BIG_Cul_FatDescriptorSize];
     if (!ReadExact(d, sizeof(d))) return Fault("a table runs past the end of the file");
     host::ByteReader r(d, sizeof(d));
-    fat.ul_NbEntries = r.U32LE();
-    fat.ul_NotRead1 = r.U32LE();
-    fat.ul_EntriesPos = r.U32LE();
-    fat.ul_NextEntriesPos = r.U32LE();
-    for (uint32_t& w : fat.aul_NotRead) w = r.U32LE();
+    fat.ul_NbEntries = r.U32();
+    fat.ul_NotRead1 = r.U32();
+    fat.ul_EntriesPos = r.U32();
+    fat.ul_NextEntriesPos = r.U32();
+    for (uint32_t& w : fat.aul_NotRead) w = r.U32();
     uint32_t next = fat.ul_NextEntriesPos;
     if (next != 0xFFFFFFFFu &&
         (next < BIG_Cul_FatDescriptorSize || !IOSeek(next - BIG_Cul_FatDescriptorSize, false)))
@@ -163,8 +163,8 @@ bool BFArchive::ReadAllFATs() {
         return Fault("a table's entries run past the end of the file");
       host::ByteReader r(batch.data(), n * BIG_Cul_FatEntrySize);
       for (uint32_t i = 0; i < n; ++i) {
-        uint32_t pos = r.U32LE();
-        uint32_t key = r.U32LE();
+        uint32_t pos = r.U32();
+        uint32_t key = r.U32();
         if (key != BIG_C_InvalidKey) m_KeyToPos.emplace_back(key, pos);
       }
       entries -= n;
@@ -351,8 +351,8 @@ void BFArchive::LoadBinFileSizeGroup() {
   int32_t mode = BAS_bsortmode;
   BAS_bsortmode = 0;
   for (uint32_t i = 0; i < len / 8; ++i) {
-    uint32_t key = r.U32LE();
-    uint32_t size = r.U32LE();
+    uint32_t key = r.U32();
+    uint32_t size = r.U32();
     BAS_binsert(key, size, &m_StreamSizes);
   }
   BAS_bsortmode = mode;
@@ -397,17 +397,17 @@ void BFArchive::LoadWOLInfo(int32_t) {
   char* data = ReadFileTmpMustFree(BinFileWOLInfoKey, &len, true, false);
   if (data == nullptr) return;
   host::ByteReader r(data, len);
-  uint32_t count = r.U32LE();
+  uint32_t count = r.U32();
   // Host: each record takes at least 40 bytes, so a count beyond that is damage and bounds the array.
   m_WOLInfo.reserve(std::min<uint32_t>(count, len / 40));
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t key = r.U32LE();
-    uint32_t n = r.U32LE();
+    uint32_t key = r.U32();
+    uint32_t n = r.U32();
     if (r.failed() || static_cast<uint64_t>(n) * 4 + 32 > r.remaining()) break;
     WOLInfo* info = new WOLInfo;
     info->ul_NbKeys = n;
     info->pul_Keys = new uint32_t[n == 0 ? 1 : n];
-    for (uint32_t k = 0; k < n; ++k) info->pul_Keys[k] = r.U32LE();
+    for (uint32_t k = 0; k < n; ++k) info->pul_Keys[k] = r.U32();
     r.Bytes(info->sz_Name, 32);
     info->sz_Name[31] = 0;
     m_WOLInfo.emplace_back(key, info);

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
-namespace Quor {
+namespace host {
 class BlockingLock;
+}
+namespace Quor {
+using BlockingLock = host::BlockingLock;
 }
 
 class CriticalSections {

@@ -113,12 +113,12 @@ void INO_ReadProfile() {
   INO_tdst_SavManager& m = INO_gst_SavManager;
   if (m.puc_Image == nullptr || !ValidProfile(m.i_CurrentProfile)) return;
   const uint32_t p = static_cast<uint32_t>(m.i_CurrentProfile);
-  host::ByteReader profile(m.puc_Image + p * INO_Cul_SavBlockSize, INO_Cul_SavBlockSize);
-  m.aul_Words[p] = profile.U32BE();
+  host::ByteReader profile(m.puc_Image + p * INO_Cul_SavBlockSize, INO_Cul_SavBlockSize, host::Endian::kBig);
+  m.aul_Words[p] = profile.U32();
   profile.Bytes(m.auc_ProfileData, INO_Cul_SavDataSize);
   profile.Bytes(m.auc_ProfileStrings, INO_Cul_SavStringSize);
-  host::ByteReader shared(m.puc_Image + INO_Cul_SavSharedBlock, INO_Cul_SavBlockSize);
-  m.aul_Words[INO_Cul_SavProfiles] = shared.U32BE();
+  host::ByteReader shared(m.puc_Image + INO_Cul_SavSharedBlock, INO_Cul_SavBlockSize, host::Endian::kBig);
+  m.aul_Words[INO_Cul_SavProfiles] = shared.U32();
   shared.Bytes(m.auc_SharedData, INO_Cul_SavDataSize);
   shared.Bytes(m.auc_SharedStrings, INO_Cul_SavStringSize);
 }

@@ -44,8 +44,9 @@ revoINO_tdst_SavManager& D() { return revoINO_gst_SavManager; }
 INO_tdst_SavManager& M() { return INO_gst_SavManager; }
 
 void ReadStoredChecksum(uint32_t* sum) {
-  host::ByteReader r(M().puc_Image + INO_Cul_SavChecksumOffset, 4 * INO_Cul_SavChecksumWords);
-  for (uint32_t i = 0; i < INO_Cul_SavChecksumWords; ++i) sum[i] = r.U32BE();
+  host::ByteReader r(M().puc_Image + INO_Cul_SavChecksumOffset, 4 * INO_Cul_SavChecksumWords,
+                     host::Endian::kBig);
+  for (uint32_t i = 0; i < INO_Cul_SavChecksumWords; ++i) sum[i] = r.U32();
 }
 
 void GiveUp() {

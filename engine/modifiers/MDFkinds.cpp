@@ -43,9 +43,9 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {2, "MDF_Morphing", &MDF_pst_Make<MDF_Morphing, MDF_Cul_Type_Morphing>},
     {3, "MDF_Lazy", &MDF_pst_Make<MDF_Lazy, MDF_Cul_Type_Lazy>},
     {4, "MDF_BoneMeca", &MDF_pst_Make<MDF_BoneMeca, MDF_Cul_Type_BoneMeca>},
-    {5, "MDF_SemiLookAt", &MDF_pst_Make<MDF_SemiLookAt, 5>},
+    {5, "MDF_SemiLookAt", &MDF_pst_Make<MDF_SemiLookAt, MDF_Cul_Type_SemiLookAt>},
     {6, "MDF_Shadow", &MDF_pst_Make<MDF_Shadow, MDF_Cul_Type_Shadow>},
-    {7, "MDF_SpecialLookAt", &MDF_pst_Make<MDF_SpecialLookAt, 7>},
+    {7, "MDF_SpecialLookAt", &MDF_pst_Make<MDF_SpecialLookAt, MDF_Cul_Type_SpecialLookAt>},
     {8, "MDF_BoneRefine", &MDF_pst_Make<MDF_BoneRefine, MDF_Cul_Type_BoneRefine>},
     {9, "MDF_XMEN", &MDF_pst_Make<MDF_XMEN, MDF_Cul_Type_XMEN>},
     {13, "MDF_RotR", &MDF_pst_Make<MDF_RotR, MDF_Cul_Type_RotR>},
@@ -60,12 +60,12 @@ MDF_tdst_Kind_ s_Kinds[] = {
     {27, "MDF_Wind", &MDF_pst_Make<MDF_Wind, MDF_Cul_Type_Wind>},
     {36, "MDF_SectoElement", &MDF_pst_Make<MDF_SectoElement, MDF_Cul_Type_SectoElement>},
     {37, "MDF_AnimatedMaterial", &MDF_pst_Make<MDF_AnimatedMaterial, MDF_Cul_Type_AnimatedMaterial>},
-    {38, "MDF_RotationPaste", &MDF_pst_Make<MDF_RotationPaste, 38>},
+    {38, "MDF_RotationPaste", &MDF_pst_Make<MDF_RotationPaste, MDF_Cul_Type_RotationPaste>},
     {39, "MDF_Ambiance", &MDF_pst_Make<MDF_Ambiance, MDF_Cul_Type_Ambiance>},
     {40, "MDF_AmbianceLinker", &MDF_pst_Make<MDF_AmbianceLinker, MDF_Cul_Type_AmbianceLinker>},
     {41, "MDF_AmbiancePocket", &MDF_pst_Make<MDF_AmbiancePocket, MDF_Cul_Type_AmbiancePocket>},
     {42, "MDF_Pendula", &MDF_pst_Make<MDF_Pendula, MDF_Cul_Type_Pendula>},
-    {43, "MDF_TranslationPaste", &MDF_pst_Make<MDF_TranslationPaste, 43>},
+    {43, "MDF_TranslationPaste", &MDF_pst_Make<MDF_TranslationPaste, MDF_Cul_Type_TranslationPaste>},
     {44, "MDF_AnimatedPAG", &MDF_pst_Make<MDF_AnimatedPAG, MDF_Cul_Type_AnimatedPAG>},
     {45, "MDF_AnimatedGAO", &MDF_pst_Make<MDF_AnimatedGAO, MDF_Cul_Type_AnimatedGAO>},
     {47, "MDF_CharacterFX", &MDF_pst_Make<MDF_CharacterFX, MDF_Cul_Type_CharacterFX>},
@@ -137,19 +137,19 @@ MDF_Modifier* MDF_pst_GetByType(OBJ_tdst_GameObject_* object, uint32_t type, int
       continue;
     }
     switch (type) {
-      case 2:
-      case 3:
-      case 4:
-      case 6:
-      case 8:
-      case 9:
-      case 18:
-      case 24:
-      case 26:
-      case 27:
-      case 36:
-      case 45:
-      case 64:
+      case MDF_Cul_Type_Morphing:
+      case MDF_Cul_Type_Lazy:
+      case MDF_Cul_Type_BoneMeca:
+      case MDF_Cul_Type_Shadow:
+      case MDF_Cul_Type_BoneRefine:
+      case MDF_Cul_Type_XMEN:
+      case MDF_Cul_Type_SoftBody:
+      case MDF_Cul_Type_Disturber:
+      case MDF_Cul_Type_AnimatedScale:
+      case MDF_Cul_Type_Wind:
+      case MDF_Cul_Type_SectoElement:
+      case MDF_Cul_Type_AnimatedGAO:
+      case MDF_Cul_Type_SoundBank:
       case 65:
       case 66:
         return m;

@@ -48,6 +48,17 @@ void SetScaleWords(MATH_tdst_Matrix_* m, float x, float y, float z) {
 
 bool Valid(const OBJ_tdst_GameObject_* o) { return o != nullptr && o->pst_GlobalMatrix != nullptr; }
 
+// A paste's record: a word nothing reads, then the key of the object whose matrix part it pastes.
+uint32_t LoadPasteSource(MDF_Modifier* m, char* cursor, const char* end, OBJ_tdst_GameObject_** source) {
+  MDF_Reader r(cursor, end);
+  r.U32();
+  const uint32_t key = r.U32();
+  if (!r.Ok()) return MDF_Cul_LoadFailed;
+  MDF_MakeObjectRef(m, key, reinterpret_cast<uintptr_t*>(source));
+  m->ul_Flags |= MDF_C_Modifier_ObjectPass;
+  return r.Result();
+}
+
 }  // namespace
 
 // ---- Semi look-at ----
@@ -204,13 +215,7 @@ MDF_RotationPaste::MDF_RotationPaste(OBJ_tdst_GameObject_* owner, MDF_RotationPa
 }
 
 uint32_t MDF_RotationPaste::Load(char* cursor, const char* end) {
-  MDF_Reader r(cursor, end);
-  r.U32();
-  const uint32_t key = r.U32();
-  if (!r.Ok()) return MDF_Cul_LoadFailed;
-  MDF_MakeObjectRef(this, key, reinterpret_cast<uintptr_t*>(&pst_Source));
-  ul_Flags |= MDF_C_Modifier_ObjectPass;
-  return r.Result();
+  return LoadPasteSource(this, cursor, end, &pst_Source);
 }
 
 void MDF_RotationPaste::Apply(GEO_tdst_Object_*) {
@@ -231,13 +236,7 @@ MDF_TranslationPaste::MDF_TranslationPaste(OBJ_tdst_GameObject_* owner, MDF_Tran
 }
 
 uint32_t MDF_TranslationPaste::Load(char* cursor, const char* end) {
-  MDF_Reader r(cursor, end);
-  r.U32();
-  const uint32_t key = r.U32();
-  if (!r.Ok()) return MDF_Cul_LoadFailed;
-  MDF_MakeObjectRef(this, key, reinterpret_cast<uintptr_t*>(&pst_Source));
-  ul_Flags |= MDF_C_Modifier_ObjectPass;
-  return r.Result();
+  return LoadPasteSource(this, cursor, end, &pst_Source);
 }
 
 void MDF_TranslationPaste::Apply(GEO_tdst_Object_*) {

@@ -42,7 +42,7 @@ uint32_t EvtObj_Load(COL_tdst_EventObject_** destination, const char* buffer, co
     return 0;
   }
   host::ByteReader r(buffer, end);
-  const uint32_t count = r.U32LE();
+  const uint32_t count = r.U32();
   // Every element takes at least its kind word: a count the data cannot hold is damage.
   if (r.failed() || count > r.remaining() / 4) {
     if (ok != nullptr) *ok = false;
@@ -62,7 +62,7 @@ uint32_t EvtObj_Load(COL_tdst_EventObject_** destination, const char* buffer, co
   e->ul_NbElements = count;
   e->apst_Elements = slots;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t kind = r.U32LE();
+    const uint32_t kind = r.U32();
     if (r.failed()) break;
     GEObject* element = MakeElement(kind);
     slots[i] = element;

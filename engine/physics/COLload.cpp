@@ -40,10 +40,10 @@ struct Reader {
 
   bool ok() const { return r.ok(); }
   uint8_t U8() { return r.U8(); }
-  uint16_t U16() { return r.U16LE(); }
-  int16_t S16() { return r.S16LE(); }
-  uint32_t U32() { return r.U32LE(); }
-  float F32() { return r.F32LE(); }
+  uint16_t U16() { return r.U16(); }
+  int16_t S16() { return r.S16(); }
+  uint32_t U32() { return r.U32(); }
+  float F32() { return r.F32(); }
   MATH_tdst_Vector_ Vec() {
     MATH_tdst_Vector_ v;
     v.x = F32();
@@ -196,7 +196,7 @@ bool ReadMesh(Reader& in, COL_tdst_Cob_* cob) {
   bool neighbours = in.binary;
   if (!in.binary && in.r.remaining() >= 4) {
     host::ByteReader peek = in.r;
-    if (peek.U32LE() == kNeighbourMarker) {
+    if (peek.U32() == kNeighbourMarker) {
       in.r.Skip(4);
       neighbours = true;
     }

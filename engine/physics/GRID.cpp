@@ -77,7 +77,7 @@ GRID_tdst_AllGrids_* GRID_pst_LoadGridGroup(const char* data, uint32_t length) {
   // The entries that name a world grid, each into the next slot of the group's array.
   auto gridKey = [data](uint32_t e) -> uint32_t {
     host::ByteReader in(data + uint64_t{e} * 8, 8);
-    const uint32_t key = in.U32LE();
+    const uint32_t key = in.U32();
     return std::memcmp(data + uint64_t{e} * 8 + 4, ".gri", 4) == 0 ? key : 0;
   };
   uint32_t grids = 0;
@@ -112,22 +112,22 @@ GRID_tdst_World_* GRID_pst_LoadWorldGrid(const char* data, uint32_t length) {
   auto* g = static_cast<GRID_tdst_World_*>(Zeroed(sizeof(GRID_tdst_World_)));
   if (g == nullptr) return nullptr;
   editor(8);
-  const uint32_t compressedKey = in.U32LE();
+  const uint32_t compressedKey = in.U32();
   editor(8);
-  const float level = in.F32LE();
+  const float level = in.F32();
   float placement[4];
-  for (float& p : placement) p = in.F32LE();
+  for (float& p : placement) p = in.F32();
   g->af_Placement[0] = placement[0];
   g->af_Placement[1] = placement[1];
   g->af_Placement[2] = level >= -500.0f && level <= 500.0f ? level : 0.0f;
   g->af_Placement[3] = placement[2];
   g->af_Placement[4] = placement[3];
-  g->w_BlocksAcross = in.S16LE();
-  g->w_BlocksDown = in.S16LE();
-  g->w_WindowAcross = in.S16LE();
-  g->w_WindowDown = in.S16LE();
-  g->w_WindowOffsetAcross = in.S16LE();
-  g->w_WindowOffsetDown = in.S16LE();
+  g->w_BlocksAcross = in.S16();
+  g->w_BlocksDown = in.S16();
+  g->w_WindowAcross = in.S16();
+  g->w_WindowDown = in.S16();
+  g->w_WindowOffsetAcross = in.S16();
+  g->w_WindowOffsetDown = in.S16();
   g->uc_BlockSize = in.U8();
   editor(7);
   bool ok = in.ok() && g->w_BlocksAcross >= 0 && g->w_BlocksDown >= 0 && g->w_WindowAcross >= 0 &&
@@ -138,7 +138,7 @@ GRID_tdst_World_* GRID_pst_LoadWorldGrid(const char* data, uint32_t length) {
     g->pul_BlockTable = static_cast<uint32_t*>(Zeroed(uint64_t{blocks} * 4));
     g->ppuc_Replacements = static_cast<uint8_t**>(Zeroed(uint64_t{blocks} * sizeof(uint8_t*)));
     ok = g->pul_BlockTable != nullptr && g->ppuc_Replacements != nullptr;
-    for (uint32_t b = 0; ok && b < blocks; ++b) g->pul_BlockTable[b] = in.U32LE();
+    for (uint32_t b = 0; ok && b < blocks; ++b) g->pul_BlockTable[b] = in.U32();
   }
   const uint32_t cells = ok ? static_cast<uint32_t>(WindowCells(g)) : 0;
   if (ok && cells != 0) {
@@ -302,7 +302,7 @@ bool GRI_UnCompress(GRID_tdst_World_* grid, uint8_t* destination, int32_t i, int
       return false;
     }
     host::ByteReader word(file + offset, 4);
-    const uint32_t size = word.U32LE();
+    const uint32_t size = word.U32();
     run = file + offset + 4;
     end = file + offset + (size < 4 || size > fileLength - offset ? fileLength - offset : size);
   }

@@ -145,23 +145,23 @@ void CWindSource::Init(OBJ_tdst_GameObject_* owner) {
 uint32_t CWindSource::Load(const char* cursor, const char* end) {
   if (cursor == nullptr || end < cursor) return 0;
   host::ByteReader in(cursor, end);
-  const uint32_t version = in.U32LE();
+  const uint32_t version = in.U32();
   if (!in.ok() || version > 6) return 0;
   float v[10];
-  for (float& f : v) f = in.F32LE();
+  for (float& f : v) f = in.F32();
   float start = 0.0f, reach = 0.0f;
   if (version >= 1 && version <= 3) {
     in.Skip(8);
-    start = in.F32LE();
-    reach = in.F32LE();
+    start = in.F32();
+    reach = in.F32();
     if (version >= 2) in.Skip(4);
     if (version == 3) in.Skip(8);
   } else if (version >= 4) {
-    start = in.F32LE();
-    reach = in.F32LE();
+    start = in.F32();
+    reach = in.F32();
   }
-  const uint32_t noOcclusion = version >= 5 ? in.U32LE() : 0;
-  const uint32_t moving = version >= 6 ? in.U32LE() : 0;
+  const uint32_t noOcclusion = version >= 5 ? in.U32() : 0;
+  const uint32_t moving = version >= 6 ? in.U32() : 0;
   if (!in.ok()) return 0;
   m_MinStrength = v[0];
   m_MaxStrength = v[1];
@@ -298,8 +298,8 @@ int32_t CCurrentStaticWind::GetWind(MATH_tdst_Vector_* out, const OBJ_tdst_GameO
 uint32_t CCurrentStaticWind::Load(const char* cursor, const char* end) {
   if (cursor == nullptr || end < cursor) return 0;
   host::ByteReader in(cursor, end);
-  in.U32LE();
-  const uint32_t key = in.U32LE();
+  in.U32();
+  const uint32_t key = in.U32();
   if (!in.ok()) return static_cast<uint32_t>(end - cursor);
   if (key != 0xFFFFFFFFu && Hooks().pfnul_GameObjectCallback != nullptr)
     _LOA_MakeFileRef(key, reinterpret_cast<uintptr_t*>(&m_pSourceObject), Hooks().pfnul_GameObjectCallback,

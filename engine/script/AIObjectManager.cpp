@@ -21,9 +21,9 @@ AIObjectMessage** TailOf(AIObjectMessage** head) {
 
 MATH_tdst_Vector_ ReadVector(host::ByteReader& r) {
   MATH_tdst_Vector_ v;
-  v.x = r.F32BE();
-  v.y = r.F32BE();
-  v.z = r.F32BE();
+  v.x = r.F32();
+  v.y = r.F32();
+  v.z = r.F32();
   return v;
 }
 
@@ -191,10 +191,10 @@ size_t AIObjectManager::QueuedCount(uint32_t key) const {
 
 int32_t AIObjectManager::LoadContent(const void* data, uint32_t size) {
   ClearAllMessages();
-  host::ByteReader r(data, data != nullptr ? size : 0);
-  const uint32_t magic = r.U32BE();
-  const uint32_t content = r.U32BE();
-  const uint32_t count = r.U32BE();
+  host::ByteReader r(data, data != nullptr ? size : 0, host::Endian::kBig);
+  const uint32_t magic = r.U32();
+  const uint32_t content = r.U32();
+  const uint32_t count = r.U32();
   if (r.failed() || magic != AI_Cul_MessageBlockMagic) {
     ClearAllMessages();
     return 0;
@@ -205,15 +205,15 @@ int32_t AIObjectManager::LoadContent(const void* data, uint32_t size) {
       ClearAllMessages();
       return 0;
     }
-    const uint32_t key = r.U32BE();
+    const uint32_t key = r.U32();
     AI_tdst_Message_ m;
     m.st_Vector1 = ReadVector(r);
     m.st_Vector2 = ReadVector(r);
-    m.f_Float1 = r.F32BE();
-    m.f_Float2 = r.F32BE();
-    m.i_Int1 = r.S32BE();
-    m.i_Int2 = r.S32BE();
-    m.i_Id = r.S32BE();
+    m.f_Float1 = r.F32();
+    m.f_Float2 = r.F32();
+    m.i_Int1 = r.S32();
+    m.i_Int2 = r.S32();
+    m.i_Id = r.S32();
     PostMessage(key, &m);
   }
   return 1;

@@ -165,7 +165,7 @@ uint32_t AIReader::Left() const {
 // The shared cursor moves only over what was read.
 uint32_t AIReader::U32() {
   host::ByteReader r(*cursor, Left());
-  const uint32_t v = r.U32LE();
+  const uint32_t v = r.U32();
   if (r.failed()) {
     bad = true;
     return 0;
@@ -176,7 +176,7 @@ uint32_t AIReader::U32() {
 
 uint16_t AIReader::U16() {
   host::ByteReader r(*cursor, Left());
-  const uint16_t v = r.U16LE();
+  const uint16_t v = r.U16();
   if (r.failed()) {
     bad = true;
     return 0;

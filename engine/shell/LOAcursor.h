@@ -1,7 +1,7 @@
 // A bounded reader over one file of the archive for the object and world loaders: each field read through
-// the host's bounded reader in the archive's byte order, and a field that would pass the end fails the
-// file instead (the reader then reads zeros), so that a damaged file is refused whole and never read past
-// its end.
+// the host's bounded reader in the byte order of the reader's swapper form, and a field that would pass
+// the end fails the file instead (the reader then reads zeros), so that a damaged file is refused whole
+// and never read past its end.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,26 @@
 
 class LOA_Run;
 
+// The swapper form of a loader's reader, chosen when it is made. Active (the game's form): the archive's
+// fields are little-endian and are turned into the console's order as they are read. Off: the fields
+// stand in the console's big-endian order, and a structure of binary data is taken as it stands, its
+// words in one pass; a structure absent from binary data still reads as zeros and takes no bytes.
+enum LOA_eSwapper_ : uint32_t {
+  LOA_eSwapper_Active = 1,
+  LOA_eSwapper_Off = 0,
+};
+
+// The byte order of a reader of the given swapper form.
+constexpr host::Endian LOA_SwapperOrder(LOA_eSwapper_ swapper) {
+  return swapper == LOA_eSwapper_Off ? host::Endian::kBig : LOA_kArchiveOrder;
+}
+
 class LOA_Cursor {
  public:
-  LOA_Cursor(char* data, uint32_t length) : base_(data), r_(data, length, LOA_kArchiveOrder) {}
+  LOA_Cursor(char* data, uint32_t length, LOA_eSwapper_ swapper = LOA_eSwapper_Active)
+      : base_(data), r_(data, length, LOA_SwapperOrder(swapper)), swapper_(swapper) {}
+
+  LOA_eSwapper_ Swapper() const { return swapper_; }
 
   uint32_t Left() const { return static_cast<uint32_t>(r_.remaining()); }
   bool Bad() const { return r_.failed(); }
@@ -98,14 +115,16 @@ class LOA_Cursor {
 
   char* base_;
   host::ByteReader r_;
+  LOA_eSwapper_ swapper_;
 };
 
 // A run of fields whose layout the reader knows before reading them (the cursor's TakeRun checked the
-// whole run), read in the archive's byte order; a run that was not there reads zeros.
+// whole run), read in the byte order of the cursor it came from; a run that was not there reads zeros.
 class LOA_Run {
  public:
   LOA_Run() { r_.Fail(); }
-  LOA_Run(const char* at, uint32_t size) : r_(at, size, LOA_kArchiveOrder) {}
+  LOA_Run(const char* at, uint32_t size, LOA_eSwapper_ swapper = LOA_eSwapper_Active)
+      : r_(at, size, LOA_SwapperOrder(swapper)) {}
   bool Ok() const { return r_.ok(); }
   uint32_t U32() { return r_.U32(); }
   uint16_t U16() { return r_.U16(); }
@@ -121,5 +140,5 @@ class LOA_Run {
 
 inline LOA_Run LOA_Cursor::TakeRun(uint32_t n) {
   const char* p = Take(n);
-  return p != nullptr ? LOA_Run(p, n) : LOA_Run();
+  return p != nullptr ? LOA_Run(p, n, swapper_) : LOA_Run();
 }

@@ -13,8 +13,11 @@
 #include <set>
 #include <vector>
 
-namespace Quor {
+namespace host {
 class Event;
+}
+namespace Quor {
+using Event = host::Event;
 class Thread;
 }  // namespace Quor
 
@@ -193,7 +196,8 @@ extern int64_t gs64NextTableCall;
 // Merges a loaded world into the super world: its objects join the super world's tables (through the
 // loader's merge world on the loader thread), the last world merged gives its colour, byte value and
 // matrix, and its waypoint networks and grids join the super world's. The int has no effect.
-void WOR_MergeWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t unused, WOR_tdst_World_* mergeWorld);
+void WOR_MergeWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t unused,
+                    WOR_tdst_World_* mergeWorld);
 // Takes a merged world out of the super world: objects no other held world keeps are detached (queued
 // with a loader, detached at the end unless keepQueued), its networks leave the super world's array.
 void WOR_RemoveWorld(WOR_tdst_World_* super, WOR_tdst_World_* world, int32_t keepQueued);

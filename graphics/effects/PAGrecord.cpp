@@ -29,11 +29,11 @@ void ObjectRef(uint32_t key, OBJ_tdst_GameObject_** field) {
 // The record's values, read before anything is kept, so a damaged record leaves nothing behind.
 struct Reader {
   host::ByteReader r;
-  uint32_t U32() { return r.U32LE(); }
-  uint16_t U16() { return r.U16LE(); }
+  uint32_t U32() { return r.U32(); }
+  uint16_t U16() { return r.U16(); }
   uint8_t U8() { return r.U8(); }
   int8_t S8() { return r.S8(); }
-  float F() { return r.F32LE(); }
+  float F() { return r.F32(); }
   void F(float* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = F();
   }

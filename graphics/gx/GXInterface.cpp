@@ -291,8 +291,8 @@ uint32_t GXI_GetCmprTexel(const uint8_t* data, uint32_t size, uint32_t width, ui
   const size_t block = ((static_cast<size_t>(width / 8) * (y / 8) + x / 8) * 4 + ((x / 4) & 1) + ((y / 4) & 1) * 2) * 8;
   if (block + 8 > size) return 0;
   const uint8_t* b = data + block;
-  host::ByteReader colours(b, 4);
-  const uint32_t c0 = colours.U16BE(), c1 = colours.U16BE();
+  host::ByteReader colours(b, 4, host::Endian::kBig);
+  const uint32_t c0 = colours.U16(), c1 = colours.U16();
   const uint32_t index = (b[4 + (y & 3)] >> (6 - 2 * (x & 3))) & 3;
   struct Rgb {
     uint32_t r, g, b;

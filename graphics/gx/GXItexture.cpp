@@ -49,7 +49,7 @@ uint8_t ReverseIndices(uint8_t b) {
 
 // RGB565 little-endian in, big-endian out, red scaled by 0.97 and truncated.
 void ConvertColour(const uint8_t* in, uint8_t* out) {
-  const uint32_t c = host::ByteReader(in, 2).U16LE();
+  const uint32_t c = host::ByteReader(in, 2).U16();
   float r = static_cast<float>(c >> 11) * 0.97f;
   float g = static_cast<float>((c >> 5) & 63);
   float b = static_cast<float>(c & 31);
@@ -353,6 +353,17 @@ uint8_t* AllocTlut(uint32_t entries) {
   return p;
 }
 
+// A palette of `entries` colours and a texture of `size` bytes, both or neither (false: none is kept).
+bool AllocPaletted(uint8_t*& tlut, uint8_t*& data, uint32_t entries, uint32_t size) {
+  tlut = AllocTlut(entries);
+  data = AllocTexture(size);
+  if (tlut != nullptr && data != nullptr) return true;
+  _MEM_Free(tlut);
+  _MEM_Free(data);
+  tlut = data = nullptr;
+  return false;
+}
+
 void Put16(uint8_t* at, uint32_t v) { host::ByteWriter(at, 2).U16BE(static_cast<uint16_t>(v)); }
 
 // The eight 2-bit fields of a 16-bit value in reverse order.
@@ -380,9 +391,9 @@ GXITexture::GXITexture(uint32_t width, uint32_t height, const uint8_t* data, uin
         const uint8_t* in = data + (static_cast<size_t>(by) * bw + bx) * 8;
         uint8_t* out = p_Data + (static_cast<size_t>(by / 2) * tilesPerRow + bx / 2) * 32 + ((by % 2) * 2 + bx % 2) * 8;
         std::memcpy(out, in, 4);
-        host::ByteReader indices(in + 4, 4);
-        Put16(out + 4, ReverseFields16(indices.U16BE()));
-        Put16(out + 6, ReverseFields16(indices.U16BE()));
+        host::ByteReader indices(in + 4, 4, host::Endian::kBig);
+        Put16(out + 4, ReverseFields16(indices.U16()));
+        Put16(out + 6, ReverseFields16(indices.U16()));
       }
     }
     DCFlushRange(p_Data, size);
@@ -390,15 +401,8 @@ GXITexture::GXITexture(uint32_t width, uint32_t height, const uint8_t* data, uin
     GXInitTexObjLOD(&st_TexObj, GX_NEAR, GX_NEAR, 0.0f, 0.0f, 0.0f, GX_FALSE, GX_FALSE, GX_ANISO_1);
   } else if (format == Cul_FormatIndexed8) {
     if (palette == nullptr || static_cast<uint64_t>(w) * h > dataSize) return;
-    p_TlutData = AllocTlut(256);
     const uint32_t size = GXGetTexBufferSize(w, h, GX_TF_C8, GX_FALSE, 0);
-    p_Data = AllocTexture(size);
-    if (p_TlutData == nullptr || p_Data == nullptr) {
-      _MEM_Free(p_TlutData);
-      _MEM_Free(p_Data);
-      p_TlutData = p_Data = nullptr;
-      return;
-    }
+    if (!AllocPaletted(p_TlutData, p_Data, 256, size)) return;
     for (uint32_t i = 0; i < 256; ++i) {
       const uint8_t* c = palette + 4 * i;  // red, green, blue, alpha
       Put16(p_TlutData + 2 * i, static_cast<uint32_t>((c[3] >> 5) << 12 | (c[0] >> 4) << 8 | (c[1] >> 4) << 4 | c[2] >> 4));
@@ -415,15 +419,8 @@ GXITexture::GXITexture(uint32_t width, uint32_t height, const uint8_t* data, uin
 GXITexture::GXITexture(uint32_t width, uint32_t height) {
   const uint16_t w = Clamp16(width), h = Clamp16(height);
   if (w == 0 || h == 0) return;
-  p_TlutData = AllocTlut(16);
   const uint32_t size = GXGetTexBufferSize(w, h, GX_TF_C4, GX_FALSE, 0);
-  p_Data = AllocTexture(size);
-  if (p_TlutData == nullptr || p_Data == nullptr) {
-    _MEM_Free(p_TlutData);
-    _MEM_Free(p_Data);
-    p_TlutData = p_Data = nullptr;
-    return;
-  }
+  if (!AllocPaletted(p_TlutData, p_Data, 16, size)) return;
   for (uint32_t k = 0; k < 16; ++k) {
     const uint32_t grey = k == 0 ? 0 : k == 15 ? 255 : 255 * (k - 1) / 13;
     Put16(p_TlutData + 2 * k, grey << 8 | grey);

@@ -9,10 +9,13 @@
 #include "graphics/display/LIGHT.h"
 #include "graphics/kit/GEO_SKIN.h"
 #include "graphics/kit/GEOobject.h"
+#include "platform/host/hook_table.h"
 
 namespace {
 
-GEO_tdst_DrawHooks_ s_stHooks = {};
+// Filled piece by piece: the materials' entries, the modifiers' pair, then the modifiers' other entries.
+host::SlotHookTable<GEO_tdst_DrawHooks_> s_drawHooks("geometry draw");
+GEO_tdst_DrawHooks_& s_stHooks = s_drawHooks.Slots();
 void (*s_pfnClearReflectionOwner)() = nullptr;
 void (*s_pfnClearRendererVertexColor)(uint32_t) = nullptr;
 const GEO_tdst_DrawHooks_* const s_pHooks = &s_stHooks;  // read at each call
@@ -107,10 +110,7 @@ void GEO_SetReflectionOwnerClear(void (*clear)()) { s_pfnClearReflectionOwner = 
 void GEO_SetRendererVertexColorClear(void (*clear)(uint32_t)) { s_pfnClearRendererVertexColor = clear; }
 
 void GEO_SetDrawHooks(const GEO_tdst_DrawHooks_* hooks) {
-  if (hooks != nullptr)
-    s_stHooks = *hooks;
-  else
-    s_stHooks = {};
+  s_drawHooks.Replace(hooks != nullptr ? *hooks : GEO_tdst_DrawHooks_{});
 }
 
 const GEO_tdst_DrawHooks_& GEO_GetDrawHooks() { return s_stHooks; }

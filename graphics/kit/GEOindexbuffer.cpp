@@ -90,7 +90,7 @@ bool GEO_IndexBuffer::Create(UsageType usage, uint32_t vertexCount, const GEO_Ve
 
 uint32_t GEO_IndexBuffer::GetVertexCount() const {
   if (m_pData == nullptr) return 0;
-  return host::ByteReader(m_pData - 2, 2).U16BE();  // the count word before the records
+  return host::ByteReader(m_pData - 2, 2, host::Endian::kBig).U16();  // the count word before the records
 }
 
 uint32_t GEO_IndexBuffer::GetNumTriangles() const {
@@ -102,7 +102,7 @@ uint32_t GEO_IndexBuffer::GetNumTriangles() const {
 uint32_t GEO_IndexBuffer::GetIndex(uint32_t slot, uint32_t vertex) const {
   const uint8_t* at = m_pData + vertex * m_ucRecordSize + m_auc_Slot[slot];
   if (slot == GEO_IB_MatrixIndex || !m_bWide) return at[0];
-  return host::ByteReader(at, 2).U16BE();
+  return host::ByteReader(at, 2, host::Endian::kBig).U16();
 }
 
 void GEO_IndexBuffer::SetIndex(uint32_t slot, uint32_t vertex, uint32_t index) {

@@ -41,23 +41,23 @@ MAT_tdst_SpriteGen_* MAT_pst_SpriteGen_Load(uint32_t key, const char* data, uint
   } else {
     // The file's record, little-endian in its field order; word 48 is not read.
     host::ByteReader r(data, size);
-    g->ul_Id0 = r.U32LE();
-    g->ul_Id1 = r.U32LE();
-    g->ul_TextureKey = r.U32LE();
-    g->uw_Flags = static_cast<uint16_t>(r.U32LE() & 0xFFFF);
+    g->ul_Id0 = r.U32();
+    g->ul_Id1 = r.U32();
+    g->ul_TextureKey = r.U32();
+    g->uw_Flags = static_cast<uint16_t>(r.U32() & 0xFFFF);
     g->w_TextureId = -1;
-    g->f_Size = r.F32LE();
-    g->f_NormalOffset = r.F32LE();
-    g->ul_Reserved0 = r.U32LE();
-    g->f_Jitter = r.F32LE();
-    g->f_SizeJitter = r.F32LE();
-    g->f_DistanceFactor = r.F32LE();
-    g->f_MaxStretch = r.F32LE();
-    g->ul_BumpKey = r.U32LE();
+    g->f_Size = r.F32();
+    g->f_NormalOffset = r.F32();
+    g->ul_Reserved0 = r.U32();
+    g->f_Jitter = r.F32();
+    g->f_SizeJitter = r.F32();
+    g->f_DistanceFactor = r.F32();
+    g->f_MaxStretch = r.F32();
+    g->ul_BumpKey = r.U32();
     r.Skip(4);
-    g->f_Reserved1 = r.F32LE();
-    g->f_NormalJitter = r.F32LE();
-    g->ul_Reserved2 = r.U32LE();
+    g->f_Reserved1 = r.F32();
+    g->f_NormalJitter = r.F32();
+    g->ul_Reserved2 = r.U32();
   }
   g->w_TextureId = ReferenceTexture(g->ul_TextureKey);
   g->pst_BumpMap = MAT_pst_BumpMap_Add(g->ul_BumpKey);

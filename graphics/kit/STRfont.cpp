@@ -42,28 +42,28 @@ STR_tdst_FontDesc_* Append() {
 // metrics); the file ends with 0xFFFFFFFF.
 int32_t STR_b_LoadFontDescriptorBuffer(STR_tdst_FontDesc_* e, const char* data, uint32_t size) {
   if (data == nullptr || size < 12 || std::memcmp(data, "FONTDESC", 8) != 0 ||
-      host::ByteReader(data + size - 4, 4).U32LE() != 0xFFFFFFFFu)
+      host::ByteReader(data + size - 4, 4).U32() != 0xFFFFFFFFu)
     return 0;
   host::ByteReader r(data, size);
   r.Skip(8);
-  const uint32_t second = r.U32LE();
+  const uint32_t second = r.U32();
   while (r.remaining() > 4) {
-    const uint32_t code = r.U32LE();
+    const uint32_t code = r.U32();
     if (code == 0xFFFFFFFFu) break;
     if (code < 32 || code > 255 || r.remaining() < 16) return 0;
     STR_tdst_FontLetterDesc_& l = e->ast_Letter[code - 32];
-    l.f_LeftU = r.F32LE();
-    l.f_TopV = r.F32LE();
-    l.f_RightU = r.F32LE();
-    l.f_BottomV = r.F32LE();
+    l.f_LeftU = r.F32();
+    l.f_TopV = r.F32();
+    l.f_RightU = r.F32();
+    l.f_BottomV = r.F32();
   }
   if (second != 0) {
     while (r.remaining() > 4) {
-      const uint32_t code = r.U32LE();
+      const uint32_t code = r.U32();
       if (code < 32 || code > 255 || r.remaining() < 8) return 0;
       STR_tdst_FontLetterDesc_& l = e->ast_Letter[code - 32];
-      l.f_Metric1 = r.F32LE();
-      float m2 = r.F32LE();
+      l.f_Metric1 = r.F32();
+      float m2 = r.F32();
       if (code == 'A' || code == 'a') {
         if (m2 > 0.0f) m2 = -m2;
         m2 *= 0.5f;

@@ -39,13 +39,13 @@ TgaHeader ReadTgaHeader(const char* data) {
   h.ucIdLength = r.U8();
   h.ucMapType = r.U8();
   h.ucImageType = r.U8();
-  h.uwMapFirst = r.U16LE();
-  h.uwMapLength = r.U16LE();
+  h.uwMapFirst = r.U16();
+  h.uwMapLength = r.U16();
   h.ucMapBits = r.U8();
-  h.uwOriginX = r.U16LE();
-  h.uwOriginY = r.U16LE();
-  h.uwWidth = r.U16LE();
-  h.uwHeight = r.U16LE();
+  h.uwOriginX = r.U16();
+  h.uwOriginY = r.U16();
+  h.uwWidth = r.U16();
+  h.uwHeight = r.U16();
   h.ucBPP = r.U8();
   h.ucDescriptor = r.U8();
   return h;
@@ -62,10 +62,10 @@ BmpHeader ReadBmpHeader(const char* data) {
   host::ByteReader r(data, kBmpHeaderSize);
   BmpHeader h{};
   r.Seek(18);
-  h.ulWidth = r.U32LE();
-  h.ulHeight = r.U32LE();
+  h.ulWidth = r.U32();
+  h.ulHeight = r.U32();
   r.Skip(2);  // planes
-  h.uwBitCount = r.U16LE();
+  h.uwBitCount = r.U16();
   return h;
 }
 
@@ -81,12 +81,12 @@ struct OtxHeader {
 OtxHeader ReadOtxHeader(const char* data, uint32_t size) {
   host::ByteReader r(data, size);
   OtxHeader h{};
-  h.ulVersion = r.U32LE();
-  h.ulFormat = r.U32LE();
-  h.ulWidth = r.U32LE();
-  h.ulHeight = r.U32LE();
-  h.ulLevels = r.U32LE();
-  h.fLodBias = h.ulVersion >= 3 ? r.F32LE() : -2.0f;
+  h.ulVersion = r.U32();
+  h.ulFormat = r.U32();
+  h.ulWidth = r.U32();
+  h.ulHeight = r.U32();
+  h.ulLevels = r.U32();
+  h.fLodBias = h.ulVersion >= 3 ? r.F32() : -2.0f;
   return h;
 }
 
@@ -101,11 +101,11 @@ struct ProceduralHeader {
 ProceduralHeader ReadProceduralHeader(const char* data) {
   host::ByteReader r(data, 12);
   ProceduralHeader h{};
-  h.ulHeaderSize = r.U32LE();
-  h.uwFlags = r.U16LE();
-  h.uwWidth = r.U16LE();
-  h.uwHeight = r.U16LE();
-  h.uwType = r.U16LE();
+  h.ulHeaderSize = r.U32();
+  h.uwFlags = r.U16();
+  h.uwWidth = r.U16();
+  h.uwHeight = r.U16();
+  h.uwType = r.U16();
   return h;
 }
 
@@ -141,7 +141,7 @@ bool WidenTo32(TEX_tdst_File_Desc_* d, uint8_t fileBpp, bool topBitIsAlpha = fal
   } else {
     auto eight = [](uint32_t five) { return static_cast<uint8_t>((five << 3) | (five >> 2)); };
     for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t w = host::ByteReader(in + 2 * i, 2).U16LE();
+      const uint32_t w = host::ByteReader(in + 2 * i, 2).U16();
       out[4 * i] = eight(w & 0x1F);
       out[4 * i + 1] = eight((w >> 5) & 0x1F);
       out[4 * i + 2] = eight((w >> 10) & 0x1F);
@@ -347,7 +347,7 @@ int32_t TEX_l_File_LoadOTX(const char* data, uint32_t size, TEX_tdst_File_Desc_*
   uint32_t paletteKey = f.palette;
   if (f.palette == 1) {
     if (size - at < 4) return 0;
-    paletteKey = host::ByteReader(data + at, 4).U32LE();
+    paletteKey = host::ByteReader(data + at, 4).U32();
     at += 4;
   }
   if (InfoMode(d)) {
@@ -390,9 +390,9 @@ int32_t TEX_l_File_LoadRawPalette(const char* data, uint32_t size, TEX_tdst_File
   if (size == 8 || size == 12) {
     // The raw picture's key, the palette's key and, in the 12-byte form, the alternative's key.
     host::ByteReader r(data, size);
-    raw = r.U32LE();
-    pal = r.U32LE();
-    if (size == 12) alt = r.U32LE();
+    raw = r.U32();
+    pal = r.U32();
+    if (size == 12) alt = r.U32();
   }
   d->st_Tex.ul_FontDesc = raw;
   d->st_Tex.ul_Magic0 = pal;
@@ -442,7 +442,7 @@ int32_t TEX_l_File_LoadAnimated(const char* data, uint32_t size, TEX_tdst_File_D
   // The head: a word not read, the animation's value, the frame count (and a pad byte when not speed form).
   host::ByteReader head(data, headSize);
   head.Skip(4);
-  const uint16_t value = head.U16LE();
+  const uint16_t value = head.U16();
   const uint8_t count = head.U8();
   if (static_cast<uint64_t>(count) * frameSize > size - headSize) return 0;
   d->st_Tex.ul_Magic0 = value;
@@ -452,8 +452,8 @@ int32_t TEX_l_File_LoadAnimated(const char* data, uint32_t size, TEX_tdst_File_D
   // A frame: the texture's key and its duration (and two pad bytes when not speed form).
   for (uint32_t i = 0; i < count; ++i) {
     host::ByteReader frame(data + headSize + i * frameSize, frameSize);
-    frames[i].ul_Key = frame.U32LE();
-    frames[i].w_Duration = frame.S16LE();
+    frames[i].ul_Key = frame.U32();
+    frames[i].w_Duration = frame.S16();
     frames[i].w_Index = -1;
   }
   d->st_Tex.ul_FontDesc = count;
@@ -494,17 +494,17 @@ int32_t TEX_l_File_ReadBuffer(uint32_t key, TEX_tdst_File_Desc_* d, const char* 
   }
   TEX_tdst_File_Tex_ t = {};
   host::ByteReader r(trailer, TEX_Cul_TrailerSize);
-  t.ul_Mark = r.U32LE();
-  t.uw_Flags = r.U16LE();
+  t.ul_Mark = r.U32();
+  t.uw_Flags = r.U16();
   t.uc_Type = r.U8();
   t.uc_Format = r.U8();
-  t.uw_Width = r.U16LE();
-  t.uw_Height = r.U16LE();
-  t.ul_Kept = r.U32LE();
-  t.ul_FontDesc = r.U32LE();
-  t.ul_Magic0 = r.U32LE();
-  t.ul_Magic1 = r.U32LE();
-  t.ul_Magic2 = r.U32LE();
+  t.uw_Width = r.U16();
+  t.uw_Height = r.U16();
+  t.ul_Kept = r.U32();
+  t.ul_FontDesc = r.U32();
+  t.ul_Magic0 = r.U32();
+  t.ul_Magic1 = r.U32();
+  t.ul_Magic2 = r.U32();
   if (t.ul_Mark != TEX_Cul_TrailerMark) return 0;
   if (t.uc_Type == TEX_FP_OtxFile && !speedForm) {
     // Host: the archive header's bytes are taken off the data size too, so no reader runs past the data.
@@ -589,10 +589,10 @@ const char* ReadArchiveFile(uint32_t key, uint32_t* size, bool* speedForm, bool 
     data = a->ReadFileTmp(key, &len, true, false);
     if (data == nullptr) break;
     host::ByteReader head(data, len);
-    const uint32_t fileKey = head.U32LE();
-    keyed = len >= 4 && fileKey == key &&
-            (texture ? len < 4 + TEX_Cul_TrailerSize || head.U32LE() == TEX_Cul_TrailerMark
-                     : PaletteSize(len - 4));
+    const uint32_t fileKey = head.U32();
+    keyed =
+        len >= 4 && fileKey == key &&
+        (texture ? len < 4 + TEX_Cul_TrailerSize || head.U32() == TEX_Cul_TrailerMark : PaletteSize(len - 4));
     if (!speed || keyed || BIG_gi_ReadMode != 2) break;
   }
   LOA_OverrideCurrentKey(0xFFFFFFFFu);

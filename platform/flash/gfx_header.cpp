@@ -100,10 +100,10 @@ GRectF ReadRect(host::ByteReader& r) {
 // A shape definition: its id, bounds and first fill style when that is solid (RGB, or RGBA from the
 // third version on). Shapes without a solid first fill are not kept.
 bool ReadShape(host::ByteReader r, uint16_t code, ShapeDef* shape) {
-  shape->Id = r.U16LE();
+  shape->Id = r.U16();
   shape->Bounds = ReadRect(r);
   unsigned count = r.U8();
-  if (count == 0xFF && code != 2) count = r.U16LE();
+  if (count == 0xFF && code != 2) count = r.U16();
   if (count == 0 || r.U8() != 0x00) return false;
   uint8_t red = r.U8(), green = r.U8(), blue = r.U8();
   uint8_t alpha = code == 32 ? r.U8() : 255;
@@ -131,23 +131,23 @@ bool ReadString(host::ByteReader& r, char* out, size_t size) {
 
 // An edit-text definition: bounds, font height, colour, alignment, variable name and initial text.
 bool ReadEditText(host::ByteReader r, TextDef* def) {
-  def->Id = r.U16LE();
+  def->Id = r.U16();
   GFxPlacedText& f = def->Field;
   f = GFxPlacedText();
   f.Bounds = ReadRect(r);
   const uint8_t flags1 = r.U8(), flags2 = r.U8();
   f.WordWrap = (flags1 & 0x40) != 0;
-  if (flags1 & 0x01) r.U16LE();  // font id: every font is the host's
+  if (flags1 & 0x01) r.U16();    // font id: every font is the host's
   if (flags2 & 0x80) {           // font class name
     char name[2];
     if (!ReadString(r, name, sizeof name)) return false;
   }
-  if (flags1 & 0x01) f.FontHeight = float(r.U16LE());
+  if (flags1 & 0x01) f.FontHeight = float(r.U16());
   if (flags1 & 0x04) {
     uint8_t red = r.U8(), green = r.U8(), blue = r.U8(), alpha = r.U8();
     f.Color = GColor(red, green, blue, alpha);
   }
-  if (flags1 & 0x02) r.U16LE();  // maximum length
+  if (flags1 & 0x02) r.U16();  // maximum length
   if (flags2 & 0x20) {
     f.Alignment = r.U8();
     r.Skip(8);  // margins, indent and leading
@@ -160,9 +160,9 @@ bool ReadEditText(host::ByteReader r, TextDef* def) {
 // A placement with a character: its depth, id and the matrix's scale and translation.
 bool ReadPlace(host::ByteReader r, unsigned* depth, uint16_t* id, GMatrix2D* m) {
   const uint8_t flags = r.U8();
-  *depth = r.U16LE();
+  *depth = r.U16();
   if (!(flags & 0x02)) return false;
-  *id = r.U16LE();
+  *id = r.U16();
   m->SetIdentity();
   if (flags & 0x04) {
     BitReader bits{r};
@@ -250,17 +250,17 @@ bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
   BitReader bits{r};
   int n = int(bits.Bits(5));
   int32_t xmin = bits.Signed(n), xmax = bits.Signed(n), ymin = bits.Signed(n), ymax = bits.Signed(n);
-  uint16_t rate = r.U16LE();
-  h->FrameCount = r.U16LE();
+  uint16_t rate = r.U16();
+  h->FrameCount = r.U16();
   // A frame whose right (bottom) edge lies left of (above) its left (top) edge is damage, not a movie.
   if (r.failed() || rate == 0 || xmax < xmin || ymax < ymin) return false;
   h->FrameRate = float(rate) / 256.0f;
   h->Width = float(int64_t(xmax) - xmin) / 20.0f;
   h->Height = float(int64_t(ymax) - ymin) / 20.0f;
   while (!r.AtEnd()) {
-    uint16_t code = r.U16LE();
+    uint16_t code = r.U16();
     uint32_t length = code & 0x3F;
-    if (length == 0x3F) length = r.U32LE();
+    if (length == 0x3F) length = r.U32();
     if (r.failed() || length > r.remaining()) return false;
     code >>= 6;
     if (code == 0) return true;  // end tag
@@ -296,12 +296,12 @@ bool FindTag(host::ByteReader& r, uint16_t wanted, host::ByteReader* found) {
   BitReader bits{r};
   int n = int(bits.Bits(5));
   for (int i = 0; i < 4; ++i) bits.Signed(n);
-  r.U16LE();
-  r.U16LE();
+  r.U16();
+  r.U16();
   while (!r.AtEnd() && r.ok()) {
-    uint16_t code = r.U16LE();
+    uint16_t code = r.U16();
     uint32_t length = code & 0x3F;
-    if (length == 0x3F) length = r.U32LE();
+    if (length == 0x3F) length = r.U32();
     if (r.failed() || length > r.remaining()) return false;
     code >>= 6;
     if (code == 0) return false;
@@ -335,11 +335,11 @@ const GFxBitmapGlyph* GFxBitmapFont::Find(uint32_t code) const {
 
 GFxBitmapFont* GFx_ReadBitmapFont(const void* tag, size_t size) {
   host::ByteReader r(tag, size);
-  r.U16LE();  // font id
+  r.U16();  // font id
   char name[64];
   if (!ReadString(r, name, sizeof name)) return nullptr;
-  const unsigned pixelHeight = r.U16LE(), ascent = r.U16LE(), descent = r.U16LE();
-  const unsigned width = r.U16LE(), height = r.U16LE(), count = r.U16LE();
+  const unsigned pixelHeight = r.U16(), ascent = r.U16(), descent = r.U16();
+  const unsigned width = r.U16(), height = r.U16(), count = r.U16();
   if (r.failed() || pixelHeight == 0 || width == 0 || height == 0 || width > 1024 || height > 1024 ||
       size_t(count) * 14 > r.remaining())
     return nullptr;
@@ -353,16 +353,16 @@ GFxBitmapFont* GFx_ReadBitmapFont(const void* tag, size_t size) {
   bool ok = count == 0 || font->pGlyphs != nullptr;
   for (unsigned i = 0; ok && i < count; ++i) {
     GFxBitmapGlyph& g = font->pGlyphs[i];
-    g.Code = r.U32LE();
-    g.X = r.U16LE(), g.Y = r.U16LE();
+    g.Code = r.U32();
+    g.X = r.U16(), g.Y = r.U16();
     g.Width = r.U8(), g.Height = r.U8();
     g.Left = int8_t(r.U8()), g.Top = int8_t(r.U8());
-    g.Advance16 = r.U16LE();
+    g.Advance16 = r.U16();
     ok = r.ok() && unsigned(g.X) + g.Width <= width && unsigned(g.Y) + g.Height <= height &&
          (i == 0 || g.Code > font->pGlyphs[i - 1].Code);
     font->GlyphCount = i + 1;
   }
-  const uint32_t compressed = r.U32LE();
+  const uint32_t compressed = r.U32();
   ok = ok && r.ok() && compressed <= r.remaining();
   GImage* picture = ok ? GImage::CreateImage(GImageBase::Image_A_8, width, height) : nullptr;
   uint8_t* pixels = picture ? Inflate(r.cursor(), compressed, size_t(width) * height) : nullptr;
@@ -383,7 +383,7 @@ GFxBitmapFont* GFx_ReadMovieFont(const void* data, size_t size) {
   host::ByteReader r(data, size);
   uint8_t sig[3] = {r.U8(), r.U8(), r.U8()};
   r.U8();
-  const uint32_t length = r.U32LE();
+  const uint32_t length = r.U32();
   if (r.failed() || sig[1] != 'W' || sig[2] != 'S' || (sig[0] != 'F' && sig[0] != 'C') || length < 8)
     return nullptr;
   const size_t bodySize = length - 8;
@@ -409,7 +409,7 @@ bool GFx_ReadMovieHeader(const void* data, size_t size, GFxMovieHeader* header) 
   host::ByteReader r(data, size);
   uint8_t sig[3] = {r.U8(), r.U8(), r.U8()};
   header->Version = r.U8();
-  header->FileLength = r.U32LE();
+  header->FileLength = r.U32();
   if (r.failed() || sig[1] != 'W' || sig[2] != 'S' || (sig[0] != 'F' && sig[0] != 'C')) return false;
   if (header->FileLength < 8) return false;
   header->Compressed = sig[0] == 'C';

@@ -73,8 +73,8 @@ Rgba DecodeTlutEntry(uint16_t v, uint32_t fmt) {
 namespace {
 
 Rgba Cmpr(const uint8_t* block, uint32_t x, uint32_t y) {
-  host::ByteReader colours(block, 4);
-  const uint16_t c0 = colours.U16BE(), c1 = colours.U16BE();
+  host::ByteReader colours(block, 4, host::Endian::kBig);
+  const uint16_t c0 = colours.U16(), c1 = colours.U16();
   const Rgba a = DecodeTlutEntry(c0, GX_TL_RGB565), b = DecodeTlutEntry(c1, GX_TL_RGB565);
   const uint32_t idx = (block[4 + y] >> (6 - 2 * x)) & 3;
   switch (idx) {
@@ -157,13 +157,13 @@ bool DecodeTexture(const uint8_t* data, uint32_t w, uint32_t h, uint32_t fmt, co
               c = Grey(tile[2 * i + 1], tile[2 * i]);
               break;
             case GX_TF_RGB565:
-              c = DecodeTlutEntry(host::ByteReader(tile + 2 * i, 2).U16BE(), GX_TL_RGB565);
+              c = DecodeTlutEntry(host::ByteReader(tile + 2 * i, 2, host::Endian::kBig).U16(), GX_TL_RGB565);
               break;
             case GX_TF_RGB5A3:
-              c = DecodeTlutEntry(host::ByteReader(tile + 2 * i, 2).U16BE(), GX_TL_RGB5A3);
+              c = DecodeTlutEntry(host::ByteReader(tile + 2 * i, 2, host::Endian::kBig).U16(), GX_TL_RGB5A3);
               break;
             case GX_TF_CI14:
-              c = ci(host::ByteReader(tile + 2 * i, 2).U16BE() & 0x3FFF);
+              c = ci(host::ByteReader(tile + 2 * i, 2, host::Endian::kBig).U16() & 0x3FFF);
               break;
             case GX_TF_CMPR: {
               const uint32_t sub = (iy / 4) * 2 + ix / 4;
@@ -270,8 +270,8 @@ void GXLoadTlut(const GXTlutObj* tlut, uint32_t name) {
   // The table is copied now, as into the console's texture memory: what is queued draws with the old one.
   FlushRaster();
   const uint32_t n = tlut->count > 256 ? 256 : tlut->count;
-  host::ByteReader entries(tlut->data, tlut->data != nullptr ? size_t{n} * 2 : 0);
-  for (uint32_t i = 0; i < 256; ++i) g.tlut[name][i] = i < n ? entries.U16BE() : 0;
+  host::ByteReader entries(tlut->data, tlut->data != nullptr ? size_t{n} * 2 : 0, host::Endian::kBig);
+  for (uint32_t i = 0; i < 256; ++i) g.tlut[name][i] = i < n ? entries.U16() : 0;
   g.tlutFmt[name] = tlut->format;
   g.tlutCount[name] = n;
   ++g.tlutGeneration[name];

@@ -826,7 +826,7 @@ bool ReadInstancedList(const uint8_t* p, uint32_t size, InstBatch* b) {
     const uint8_t op = p[at++];
     if (op >= 0x80 && op < 0xC0) {
       if (size - at < 2) return false;
-      const uint16_t count = host::ByteReader(p + at, 2).U16BE();
+      const uint16_t count = host::ByteReader(p + at, 2, host::Endian::kBig).U16();
       at += 2;
       const uint32_t fmt = op & 7, type = op & 0xF8;
       const uint32_t vsize = VertexSize(fmt);
@@ -877,7 +877,7 @@ bool ReadInstancedList(const uint8_t* p, uint32_t size, InstBatch* b) {
         break;
       case 0x10:
         if (size - at < 4) return false;
-        skip = 4 + 4 * ((host::ByteReader(p + at, 4).U32BE() >> 16) + 1);
+        skip = 4 + 4 * ((host::ByteReader(p + at, 4, host::Endian::kBig).U32() >> 16) + 1);
         break;
       case 0x20:
       case 0x28:
@@ -1404,7 +1404,7 @@ void GXCallDisplayList(const void* list, uint32_t size) {
     uint32_t skip = 0;
     if (op >= 0x80 && op < 0xC0) {
       if (size - at < 2) return;
-      const uint16_t count = host::ByteReader(p + at, 2).U16BE();
+      const uint16_t count = host::ByteReader(p + at, 2, host::Endian::kBig).U16();
       at += 2;
       const uint32_t used = RunPrimitive(op, count, p + at, size - at);
       if (used == UINT32_MAX) return;
@@ -1420,7 +1420,7 @@ void GXCallDisplayList(const void* list, uint32_t size) {
         break;
       case 0x10: {  // transform-unit registers: count - 1 and address, then the values
         if (size - at < 4) return;
-        skip = 4 + 4 * ((host::ByteReader(p + at, 4).U32BE() >> 16) + 1);
+        skip = 4 + 4 * ((host::ByteReader(p + at, 4, host::Endian::kBig).U32() >> 16) + 1);
         break;
       }
       case 0x20:

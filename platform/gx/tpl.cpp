@@ -18,10 +18,10 @@ void TPLBind(TPLPalettePtr pal) {
   if (pal == nullptr) return;
   pal->numDescriptors = 0;
   if (pal->image == nullptr || pal->size < kHeaderSize) return;
-  host::ByteReader r(pal->image, pal->size);
-  const uint32_t version = r.U32BE();
-  const uint32_t count = r.U32BE();
-  const uint32_t table = r.U32BE();
+  host::ByteReader r(pal->image, pal->size, host::Endian::kBig);
+  const uint32_t version = r.U32();
+  const uint32_t count = r.U32();
+  const uint32_t table = r.U32();
   if (!r.ok() || version != TPL_VERSION || table > pal->size) return;
   if (count > (pal->size - table) / kDescriptorSize) return;
   pal->numDescriptors = count;
@@ -31,19 +31,19 @@ void TPLGetGXTexObjFromPalette(TPLPalettePtr pal, GXTexObj* obj, uint32_t id) {
   if (obj == nullptr) return;
   std::memset(obj, 0, sizeof *obj);
   if (pal == nullptr || pal->image == nullptr || id >= pal->numDescriptors) return;
-  host::ByteReader r(pal->image, pal->size);
+  host::ByteReader r(pal->image, pal->size, host::Endian::kBig);
   r.Seek(8);
-  const uint32_t table = r.U32BE();
+  const uint32_t table = r.U32();
   r.Seek(static_cast<size_t>(table) + static_cast<size_t>(id) * kDescriptorSize);
-  const uint32_t header = r.U32BE();
+  const uint32_t header = r.U32();
   if (!r.ok() || header > pal->size || pal->size - header < kTextureHeaderSize) return;
   r.Seek(header);
-  const uint16_t height = r.U16BE();
-  const uint16_t width = r.U16BE();
-  const uint32_t format = r.U32BE();
-  const uint32_t texels = r.U32BE();
-  const uint32_t wrapS = r.U32BE();
-  const uint32_t wrapT = r.U32BE();
+  const uint16_t height = r.U16();
+  const uint16_t width = r.U16();
+  const uint32_t format = r.U32();
+  const uint32_t texels = r.U32();
+  const uint32_t wrapS = r.U32();
+  const uint32_t wrapT = r.U32();
   r.Skip(12);  // filters and LOD bias
   r.U8();      // edge LOD
   const uint8_t minLod = r.U8();

@@ -49,11 +49,11 @@ GXTexObj g_FontTexture;
 bool ReadLayout(const void* data, uint32_t size, Layout* out) {
   *out = Layout();
   host::ByteReader r(data, size);
-  if (r.U8() != 'H' || r.U8() != 'B' || r.U8() != 'M' || r.U8() != 'L' || r.U32LE() != 1) return false;
-  const uint32_t texts = r.U16LE();
+  if (r.U8() != 'H' || r.U8() != 'B' || r.U8() != 'M' || r.U8() != 'L' || r.U32() != 1) return false;
+  const uint32_t texts = r.U16();
   if (texts < kTextCount) return false;
   for (uint32_t i = 0; i < texts; ++i) {
-    const uint32_t length = r.U16LE();
+    const uint32_t length = r.U16();
     if (r.failed() || length > r.remaining()) return false;
     if (i < kTextCount) {
       if (length >= kMaxTextBytes) return false;
@@ -62,23 +62,23 @@ bool ReadLayout(const void* data, uint32_t size, Layout* out) {
     }
     r.Skip(length);
   }
-  out->pixelHeight = r.U16LE(), out->ascent = r.U16LE(), out->descent = r.U16LE();
-  out->width = r.U16LE(), out->height = r.U16LE(), out->glyphCount = r.U16LE();
+  out->pixelHeight = r.U16(), out->ascent = r.U16(), out->descent = r.U16();
+  out->width = r.U16(), out->height = r.U16(), out->glyphCount = r.U16();
   if (r.failed() || out->pixelHeight == 0 || out->width == 0 || out->height == 0 || out->width > kMaxSide ||
       out->height > kMaxSide || out->width % 8 != 0 || out->height % 4 != 0 || out->glyphCount > kMaxGlyphs)
     return false;
   for (uint32_t i = 0; i < out->glyphCount; ++i) {
     Glyph16& g = out->glyphs[i];
-    g.code = r.U32LE();
-    g.x = r.U16LE(), g.y = r.U16LE();
+    g.code = r.U32();
+    g.x = r.U16(), g.y = r.U16();
     g.width = r.U8(), g.height = r.U8();
     g.left = static_cast<int8_t>(r.U8()), g.top = static_cast<int8_t>(r.U8());
-    g.advance16 = r.U16LE();
+    g.advance16 = r.U16();
     if (r.failed() || g.x + g.width > out->width || g.y + g.height > out->height ||
         (i > 0 && g.code <= out->glyphs[i - 1].code))
       return false;
   }
-  const uint32_t packed = r.U32LE();
+  const uint32_t packed = r.U32();
   if (r.failed() || packed > r.remaining()) return false;
   uLongf unpacked = out->width * out->height;
   if (uncompress(g_Linear, &unpacked, r.cursor(), packed) != Z_OK || unpacked != out->width * out->height)

@@ -15,7 +15,7 @@
 namespace host {
 
 // A reader has a byte order, chosen when it is made: U16(), U32() and the others read in it. The
-// readers that name an order (U32LE(), U32(Endian::kBig)) are for formats that mix the two.
+// readers that name an order (U32(Endian::kBig)) are for formats that mix the two.
 class ByteReader {
  public:
   ByteReader() = default;
@@ -91,21 +91,6 @@ class ByteReader {
     return true;
   }
 
-  uint16_t U16LE() { return U16(Endian::kLittle); }
-  uint32_t U32LE() { return U32(Endian::kLittle); }
-  uint64_t U64LE() { return U64(Endian::kLittle); }
-  int16_t S16LE() { return S16(Endian::kLittle); }
-  int32_t S32LE() { return S32(Endian::kLittle); }
-  float F32LE() { return F32(Endian::kLittle); }
-  double F64LE() { return F64(Endian::kLittle); }
-  uint16_t U16BE() { return U16(Endian::kBig); }
-  uint32_t U32BE() { return U32(Endian::kBig); }
-  uint64_t U64BE() { return U64(Endian::kBig); }
-  int16_t S16BE() { return S16(Endian::kBig); }
-  int32_t S32BE() { return S32(Endian::kBig); }
-  float F32BE() { return F32(Endian::kBig); }
-  double F64BE() { return F64(Endian::kBig); }
-
   // Copies n raw bytes; on a short read the destination is zeroed and the reader fails.
   bool Bytes(void* dst, size_t n) {
     if (!Need(n)) {
@@ -156,20 +141,14 @@ class ByteReader {
   Endian order_ = Endian::kLittle;
 };
 
-// Writes into a fixed buffer; a write that would pass the end sets a sticky error and writes nothing.
-class ByteWriter {
+// The numbers a writer puts, each in the order the call names: Derived supplies Put(value, bytes, order)
+// and U8.
+template <class Derived>
+class ByteSink {
  public:
-  ByteWriter(void* begin, size_t size)
-      : begin_(static_cast<uint8_t*>(begin)), end_(begin_ + size), cur_(begin_) {}
-
-  bool ok() const { return ok_; }
-  size_t offset() const { return static_cast<size_t>(cur_ - begin_); }
-  size_t remaining() const { return static_cast<size_t>(end_ - cur_); }
-
-  void U8(uint8_t v) { Write(v, 1, Endian::kLittle); }
-  void U16(uint16_t v, Endian e) { Write(v, 2, e); }
-  void U32(uint32_t v, Endian e) { Write(v, 4, e); }
-  void U64(uint64_t v, Endian e) { Write(v, 8, e); }
+  void U16(uint16_t v, Endian e) { Self().Put(v, 2, e); }
+  void U32(uint32_t v, Endian e) { Self().Put(v, 4, e); }
+  void U64(uint64_t v, Endian e) { Self().Put(v, 8, e); }
   void F32(float f, Endian e) {
     uint32_t bits;
     std::memcpy(&bits, &f, 4);
@@ -186,6 +165,22 @@ class ByteWriter {
   void U16BE(uint16_t v) { U16(v, Endian::kBig); }
   void U32BE(uint32_t v) { U32(v, Endian::kBig); }
   void F32BE(float v) { F32(v, Endian::kBig); }
+
+ private:
+  Derived& Self() { return static_cast<Derived&>(*this); }
+};
+
+// Writes into a fixed buffer; a write that would pass the end sets a sticky error and writes nothing.
+class ByteWriter : public ByteSink<ByteWriter> {
+ public:
+  ByteWriter(void* begin, size_t size)
+      : begin_(static_cast<uint8_t*>(begin)), end_(begin_ + size), cur_(begin_) {}
+
+  bool ok() const { return ok_; }
+  size_t offset() const { return static_cast<size_t>(cur_ - begin_); }
+  size_t remaining() const { return static_cast<size_t>(end_ - cur_); }
+
+  void U8(uint8_t v) { Put(v, 1, Endian::kLittle); }
   void Bytes(const void* src, size_t n) {
     if (!ok_ || n > remaining()) { ok_ = false; return; }
     if (n != 0) std::memcpy(cur_, src, n);
@@ -193,7 +188,8 @@ class ByteWriter {
   }
 
  private:
-  void Write(uint64_t v, size_t n, Endian e) {
+  friend class ByteSink<ByteWriter>;
+  void Put(uint64_t v, size_t n, Endian e) {
     if (!ok_ || n > remaining()) { ok_ = false; return; }
     for (size_t i = 0; i < n; ++i) {
       size_t shift = e == Endian::kLittle ? i : n - 1 - i;
@@ -209,28 +205,9 @@ class ByteWriter {
 };
 
 // Appends to a growable string: for the project's own writers (tools/) that make fixtures and files.
-class ByteBuffer {
+class ByteBuffer : public ByteSink<ByteBuffer> {
  public:
   void U8(uint8_t v) { data_.push_back(static_cast<char>(v)); }
-  void U16(uint16_t v, Endian e) { Put(v, 2, e); }
-  void U32(uint32_t v, Endian e) { Put(v, 4, e); }
-  void U64(uint64_t v, Endian e) { Put(v, 8, e); }
-  void F32(float f, Endian e) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    U32(bits, e);
-  }
-  void F64(double d, Endian e) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    U64(bits, e);
-  }
-  void U16LE(uint16_t v) { U16(v, Endian::kLittle); }
-  void U32LE(uint32_t v) { U32(v, Endian::kLittle); }
-  void F32LE(float v) { F32(v, Endian::kLittle); }
-  void U16BE(uint16_t v) { U16(v, Endian::kBig); }
-  void U32BE(uint32_t v) { U32(v, Endian::kBig); }
-  void F32BE(float v) { F32(v, Endian::kBig); }
   void Bytes(const void* src, size_t n) {
     if (n != 0) data_.append(static_cast<const char*>(src), n);  // an empty source may be null
   }
@@ -250,6 +227,7 @@ class ByteBuffer {
   std::string& data() { return data_; }
 
  private:
+  friend class ByteSink<ByteBuffer>;
   void Put(uint64_t v, size_t n, Endian e) {
     for (size_t i = 0; i < n; ++i) {
       size_t shift = e == Endian::kLittle ? i : n - 1 - i;

@@ -43,6 +43,11 @@ template <typename T>
 class HookTable : public HookTableEntry {
  public:
   explicit HookTable(const char* name, size_t size = sizeof(T)) : HookTableEntry(name, size) {}
+  // A table with a table in force from the start (a default that forwards to the service below), unless
+  // one was installed earlier.
+  HookTable(const char* name, const T* initial) : HookTableEntry(name, sizeof(T)) {
+    if (table_ == nullptr) table_ = initial;
+  }
   void Install(const T* table) { table_ = table; }
   // The table in force, or null.
   const T* Get() const { return static_cast<const T*>(table_); }
@@ -51,6 +56,28 @@ class HookTable : public HookTableEntry {
     static constexpr T kNone{};
     return table_ != nullptr ? *Get() : kNone;
   }
+};
+
+// A table that several subsystems fill slot by slot, each the slots it owns at its own start: the table
+// holds its slots, which are the table in force from the start. Nothing fills a slot before static
+// initialisation ends (the subsystems fill theirs when they start).
+template <typename T>
+class SlotHookTable : public HookTable<T> {
+ public:
+  explicit SlotHookTable(const char* name, size_t size = sizeof(T)) : HookTable<T>(name, size) {
+    this->Install(&slots_);
+  }
+  T& Slots() { return slots_; }
+  const T& Slots() const { return slots_; }
+  // Replaces every slot (an empty table clears them all) and returns the slots it had.
+  T Replace(const T& slots) {
+    const T previous = slots_;
+    slots_ = slots;
+    return previous;
+  }
+
+ private:
+  T slots_{};
 };
 
 }  // namespace host

@@ -66,34 +66,26 @@ bool IsHostSharedObject(const uint8_t* so, uint32_t size) {
   if (size < sizeof(Elf64_Ehdr)) return false;
   if (std::memcmp(so, ELFMAG, SELFMAG) != 0) return false;
   if (so[EI_CLASS] != ELFCLASS64 || so[EI_VERSION] != EV_CURRENT) return false;
-  host::ByteReader r(so, size);
+  const uint8_t hostData = host::kHostOrder == host::Endian::kLittle ? ELFDATA2LSB : ELFDATA2MSB;
+  if (so[EI_DATA] != hostData) return false;
+  host::ByteReader r(so, size, host::kHostOrder);
   r.Seek(16);
-  if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
-    if (so[EI_DATA] != ELFDATA2LSB) return false;
-    const uint16_t type = r.U16LE();
-    const uint16_t machine = r.U16LE();
-    return type == ET_DYN && machine == kHostMachine;
-  } else {
-    if (so[EI_DATA] != ELFDATA2MSB) return false;
-    const uint16_t type = r.U16BE();
-    const uint16_t machine = r.U16BE();
-    return type == ET_DYN && machine == kHostMachine;
-  }
+  const uint16_t type = r.U16();
+  const uint16_t machine = r.U16();
+  return type == ET_DYN && machine == kHostMachine;
 }
 
 // Whether the shared object imports a function of the address sanitizer: an undefined symbol of its
 // dynamic symbol table whose name starts "__asan_". Every field is read bounded; a table that does not
 // fit is read as far as it does.
 bool ImportsAddressSanitizer(const uint8_t* so, uint32_t size) {
-  constexpr host::Endian e =
-      __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? host::Endian::kLittle : host::Endian::kBig;
   constexpr char kPrefix[] = "__asan_";
-  host::ByteReader r(so, size);
+  host::ByteReader r(so, size, host::kHostOrder);
   r.Seek(0x28);
-  const uint64_t shoff = r.U64(e);
+  const uint64_t shoff = r.U64();
   r.Seek(0x3A);
-  const uint16_t shentsize = r.U16(e);
-  const uint16_t shnum = r.U16(e);
+  const uint16_t shentsize = r.U16();
+  const uint16_t shnum = r.U16();
   if (!r.ok() || shentsize < sizeof(Elf64_Shdr) || shoff > size) return false;
   struct Section {
     uint32_t type = 0;
@@ -106,15 +98,15 @@ bool ImportsAddressSanitizer(const uint8_t* so, uint32_t size) {
     Section out;
     const uint64_t at = shoff + static_cast<uint64_t>(index) * shentsize;
     if (index >= shnum || at > size || size - at < sizeof(Elf64_Shdr)) return out;
-    host::ByteReader h(so + at, sizeof(Elf64_Shdr));
+    host::ByteReader h(so + at, sizeof(Elf64_Shdr), host::kHostOrder);
     h.Skip(4);
-    out.type = h.U32(e);
+    out.type = h.U32();
     h.Skip(16);
-    out.offset = h.U64(e);
-    out.size = h.U64(e);
-    out.link = h.U32(e);
+    out.offset = h.U64();
+    out.size = h.U64();
+    out.link = h.U32();
     h.Skip(12);
-    out.entsize = h.U64(e);
+    out.entsize = h.U64();
     if (!h.ok() || out.offset > size || out.size > size - out.offset) out = Section();
     return out;
   };
@@ -125,10 +117,10 @@ bool ImportsAddressSanitizer(const uint8_t* so, uint32_t size) {
     if (names.type != SHT_STRTAB) continue;
     for (uint64_t at = symbols.offset; symbols.offset + symbols.size - at >= sizeof(Elf64_Sym);
          at += symbols.entsize) {
-      host::ByteReader y(so + at, sizeof(Elf64_Sym));
-      const uint32_t name = y.U32(e);
+      host::ByteReader y(so + at, sizeof(Elf64_Sym), host::kHostOrder);
+      const uint32_t name = y.U32();
       y.Skip(2);
-      const uint16_t shndx = y.U16(e);
+      const uint16_t shndx = y.U16();
       if (shndx != SHN_UNDEF || name >= names.size || names.size - name < sizeof(kPrefix)) continue;
       if (std::memcmp(so + names.offset + name, kPrefix, sizeof(kPrefix) - 1) == 0) return true;
     }
@@ -202,28 +194,28 @@ bool Link(void* module, void* bss, uint32_t length, bool fixed) {
 bool OSReadModuleHeader(const void* module, uint32_t length, OSModuleHeaderInfo* info) {
   *info = {};
   if (module == nullptr) return false;
-  host::ByteReader r(module, length);
-  info->id = r.U32BE();
+  host::ByteReader r(module, length, host::Endian::kBig);
+  info->id = r.U32();
   r.Skip(8);
-  info->numSections = r.U32BE();
-  info->sectionInfoOffset = r.U32BE();
-  info->nameOffset = r.U32BE();
-  info->nameSize = r.U32BE();
-  info->version = r.U32BE();
-  info->bssSize = r.U32BE();
-  info->relOffset = r.U32BE();
-  info->impOffset = r.U32BE();
-  info->impSize = r.U32BE();
+  info->numSections = r.U32();
+  info->sectionInfoOffset = r.U32();
+  info->nameOffset = r.U32();
+  info->nameSize = r.U32();
+  info->version = r.U32();
+  info->bssSize = r.U32();
+  info->relOffset = r.U32();
+  info->impOffset = r.U32();
+  info->impSize = r.U32();
   r.Skip(4);
-  info->prolog = r.U32BE();
-  info->epilog = r.U32BE();
-  info->unresolved = r.U32BE();
+  info->prolog = r.U32();
+  info->epilog = r.U32();
+  info->unresolved = r.U32();
   if (!r.ok()) return false;
   if (info->version >= 2) {
-    info->align = r.U32BE();
-    info->bssAlign = r.U32BE();
+    info->align = r.U32();
+    info->bssAlign = r.U32();
   }
-  if (info->version >= 3) info->fixSize = r.U32BE();
+  if (info->version >= 3) info->fixSize = r.U32();
   return r.ok();
 }
 
@@ -246,12 +238,12 @@ bool OSHostCheckModule(const void* module, uint32_t length, uint32_t* codeOffset
   if (!SymbolNameAt(image, length, info.prolog, &name) || !SymbolNameAt(image, length, info.epilog, &name) ||
       !SymbolNameAt(image, length, info.unresolved, &name))
     return false;
-  host::ByteReader r(module, length);
+  host::ByteReader r(module, length, host::Endian::kBig);
   r.Seek(info.sectionInfoOffset);
   uint32_t found = 0;
   for (uint32_t i = 0; i < info.numSections; ++i) {
-    const uint32_t offset = r.U32BE() & ~1u;
-    const uint32_t size = r.U32BE();
+    const uint32_t offset = r.U32() & ~1u;
+    const uint32_t size = r.U32();
     if (size == 0) continue;
     if (offset < header || offset > length || size > length - offset) return false;
     if (++found > 1) return false;

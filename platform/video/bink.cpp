@@ -148,7 +148,7 @@ class ContainerDecoder final : public videohost::Decoder {
       // Little-endian in the file; each sample is read before it is written over in host order.
       host::ByteReader samples(bytes, audioBytes_[index]);
       for (uint32_t i = 0; i + 1 < audioBytes_[index]; i += 2) {
-        const int16_t s = samples.S16LE();
+        const int16_t s = samples.S16();
         std::memcpy(bytes + i, &s, 2);
       }
       audioSamples_ = audioBytes_[index] / (2 * info_.channels);

@@ -25,18 +25,18 @@ bool ReadContainerHeader(Source& source, ContainerInfo* info, const char** error
     *error = "not a video file";
     return false;
   }
-  if (r.U32LE() != 1) {
+  if (r.U32() != 1) {
     *error = "unknown video file version";
     return false;
   }
   ContainerInfo c;
-  c.width = r.U32LE();
-  c.height = r.U32LE();
-  c.frames = r.U32LE();
-  c.rateNumerator = r.U32LE();
-  c.rateDenominator = r.U32LE();
-  c.sampleRate = r.U32LE();
-  c.channels = r.U32LE();
+  c.width = r.U32();
+  c.height = r.U32();
+  c.frames = r.U32();
+  c.rateNumerator = r.U32();
+  c.rateDenominator = r.U32();
+  c.sampleRate = r.U32();
+  c.channels = r.U32();
   if (c.width == 0 || c.height == 0 || c.width > kMaxVideoSide || c.height > kMaxVideoSide) {
     *error = "bad video size";
     return false;
@@ -71,7 +71,7 @@ bool IndexContainer(Source& source, const ContainerInfo& info, uint64_t* offsets
       *error = "video frame cut short";
       return false;
     }
-    const uint32_t pcm = host::ByteReader(word, 4).U32LE();  // the frame's sound data size
+    const uint32_t pcm = host::ByteReader(word, 4).U32();  // the frame's sound data size
     if ((sampleFrame == 0 && pcm != 0) || (sampleFrame != 0 && pcm % sampleFrame != 0)) {
       *error = "bad sound data size";
       return false;

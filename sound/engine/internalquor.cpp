@@ -196,57 +196,6 @@ void Error::DefaultErrorCallback(bool get, uint32_t& code) {
   }
 }
 
-// ---- Events ----------------------------------------------------------------------------------------
-
-Event::Event(bool signalled, bool autoReset) : m_pSemaphore(&m_semaphore), m_autoReset(autoReset) {
-  OSInitSemaphore(m_pSemaphore, signalled ? 1 : 0);
-}
-
-void Event::SetDone() { OSSignalSemaphore(m_pSemaphore); }
-
-// Drains the count to 0 with the scheduler off, so that no other thread takes from it in between.
-void Event::Reset() {
-  Private::DisableScheduler();
-  while (OSTryWaitSemaphore(m_pSemaphore) > 1) {
-  }
-  Private::EnableScheduler();
-}
-
-void Event::ApplyResetRule(int32_t previous) {
-  if (m_autoReset) {
-    if (previous > 1) Reset();
-  } else if (previous == 1) {
-    SetDone();
-  }
-}
-
-void Event::WaitUntilDone() { ApplyResetRule(OSWaitSemaphore(m_pSemaphore)); }
-
-bool Event::TryWait() {
-  const int32_t previous = OSTryWaitSemaphore(m_pSemaphore);
-  if (previous < 1) return false;
-  ApplyResetRule(previous);
-  return true;
-}
-
-bool Event::WaitWithTimeout(uint32_t ms) {
-  if (ms == kInfinite) {
-    WaitUntilDone();
-    return true;
-  }
-  bool signalled = TryWait();
-  uint32_t remaining = ms;
-  while (remaining != 0 && !signalled) {
-    const uint32_t before = Time::GetMilliSec();
-    System::Sleep(1);
-    const uint32_t after = Time::GetMilliSec();
-    signalled = TryWait();
-    const uint32_t spent = after - before;
-    remaining = spent >= remaining ? 0 : remaining - spent;
-  }
-  return signalled;
-}
-
 // ---- System and time -------------------------------------------------------------------------------
 
 uintptr_t System::GetTID() { return reinterpret_cast<uintptr_t>(OSGetCurrentThread()); }

@@ -7,8 +7,9 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "platform/os/os_mutex.h"
 #include "platform/os/os_thread.h"
+#include "platform/sync/blocking_lock.h"
+#include "platform/sync/event.h"
 
 namespace SndQuor {
 
@@ -39,19 +40,8 @@ extern void (*g_CbLockFunction)(bool lock);
 
 // ---- Locks and events ----------------------------------------------------------------------------
 
-// Recursive for its owner: the owning thread may lock again and must unlock as often.
-class BlockingLock {
- public:
-  BlockingLock() : m_pMutex(&m_mutex) { OSInitMutex(m_pMutex); }
-  BlockingLock(const BlockingLock&) = delete;
-  BlockingLock& operator=(const BlockingLock&) = delete;
-  void Lock() { OSLockMutex(m_pMutex); }
-  void Unlock() { OSUnlockMutex(m_pMutex); }
-
- private:
-  OSMutex* m_pMutex;
-  OSMutex m_mutex;
-};
+// The host's one lock, recursive for its owner.
+using BlockingLock = host::BlockingLock;
 
 // A lock policy that does nothing.
 struct NulLock {
@@ -71,30 +61,9 @@ class AutoLock {
   L& m_lock;
 };
 
-// An event over a semaphore whose count is the signal state. An auto-reset event lets one wait through
-// and consumes every pending signal; a manual-reset event stays signalled until Reset.
-class Event {
- public:
-  static constexpr uint32_t kInfinite = 0xFFFFFFFFu;
-
-  Event(bool signalled, bool autoReset);
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
-  void SetDone();
-  void Reset();
-  void WaitUntilDone();
-  bool TryWait();
-  // Whether the event was signalled within ms milliseconds (kInfinite waits without limit; 0 makes one
-  // attempt). Measured by 1 ms sleeps.
-  bool WaitWithTimeout(uint32_t ms);
-
- private:
-  void ApplyResetRule(int32_t previous);
-
-  OSSemaphore* m_pSemaphore;
-  OSSemaphore m_semaphore;
-  bool m_autoReset;
-};
+// The host's one event: an auto-reset event lets one wait through and consumes every pending signal; a
+// manual-reset event stays signalled until Reset.
+using Event = host::Event;
 
 // ---- System services and time ----------------------------------------------------------------------
 

@@ -78,10 +78,9 @@ namespace {
 // One table as the running game holds it: its slots, all pointer-sized.
 struct Table {
   const char* name;
-  const void* (*get)();  // the table in force; null when none is installed
   size_t size;
-  const host::HookTableEntry* entry;  // for a table of the list: the table in force is asked of it
-  const void* Installed() const { return entry != nullptr ? entry->Installed() : get(); }
+  const host::HookTableEntry* entry;  // the table in force is asked of it
+  const void* Installed() const { return entry->Installed(); }
 };
 
 template <typename T>
@@ -90,33 +89,13 @@ constexpr size_t Slots() {
   return sizeof(T) / sizeof(void*);
 }
 
-#define TABLE(name, type, expr)                                                \
-  Table {                                                                      \
-    name, [] { return static_cast<const void*>(expr); }, sizeof(type), nullptr \
-  }
-
-// The tables held another way, each with how the game holds it; every other table is found in the list
-// that the host::HookTable objects link themselves into.
-const Table kOtherTables[] = {
-    TABLE("geometry draw", GEO_tdst_DrawHooks_, &GEO_GetDrawHooks()),
-    TABLE("sound manager", Rulo::Private::SndManagerHooks, &Rulo::Private::GetSndManagerHooks()),
-    TABLE("sound play notices", Rulo::Private::SndPlayNotifyHooks, &Rulo::Private::GetSndPlayNotifyHooks()),
-    TABLE("sound engine calls", SSoundEngineCalls, &CRuloInterface::Calls()),
-    // The data loader's hooks; the converters by resource kind that follow them are a registry of
-    // formats, not slots: a kind without one is read in the loader's least form.
-    Table{"sound data loads", [] { return static_cast<const void*>(&Rulo::Private::GetDataLoadHooks()); },
-          offsetof(Rulo::Private::DataLoadHooks, loadResourceKind), nullptr},
-};
-#undef TABLE
-
 constexpr size_t kMaxTables = 96;
 
-// Every table: those of the list, then the others.
+// Every table, found in the list that the host::HookTable objects link themselves into.
 std::vector<Table> AllTables() {
   std::vector<Table> tables;
   for (const host::HookTableEntry* e = host::HookTableEntry::First(); e != nullptr; e = e->Next())
-    tables.push_back(Table{e->Name(), nullptr, e->Size(), e});
-  for (const Table& t : kOtherTables) tables.push_back(t);
+    tables.push_back(Table{e->Name(), e->Size(), e});
   return tables;
 }
 const std::vector<Table> kTables = AllTables();

@@ -358,9 +358,9 @@ float RetObjectSoundMultiLayerParameterDefault(void*, void*, uint32_t id) {
   Rulo::RuloProjectSettings* settings = Rulo::RuloProjectSettings::Instance();
   const uint8_t* record = settings != nullptr ? settings->GetMultilayerParameter(id) : nullptr;
   if (record == nullptr) return 0.0f;
-  host::ByteReader r(record, Rulo::kMultilayerParameterSize);
+  host::ByteReader r(record, Rulo::kMultilayerParameterSize, host::Endian::kBig);
   r.Skip(4);
-  return r.F32BE();
+  return r.F32();
 }
 int32_t RetObjectSoundMultiLayerActivationFlagDefault(void*, void*, uint32_t) { return 1; }
 int32_t RetObjectSoundOccObstDefault(void*, void*, SND_tdstOccObstParam&) { return 0; }

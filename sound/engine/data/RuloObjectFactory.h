@@ -26,7 +26,7 @@ constexpr uint32_t kRolloffHeadSize = 8;
 
 // Word access to loaded images, whose offsets were checked against the object's size at load.
 inline uint32_t ReadBE32(const void* base, uint32_t offset) {
-  return host::ByteReader(static_cast<const uint8_t*>(base) + offset, 4).U32BE();
+  return host::ByteReader(static_cast<const uint8_t*>(base) + offset, 4, host::Endian::kBig).U32();
 }
 inline void WriteBE32(void* base, uint32_t offset, uint32_t value) {
   host::ByteWriter(static_cast<uint8_t*>(base) + offset, 4).U32BE(value);

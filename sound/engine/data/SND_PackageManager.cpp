@@ -44,7 +44,7 @@ PackageHeader ReadPackageHeader(const uint8_t* bytes) {
   h.ucMajorVersion = r.U8();
   h.ucMinorVersion = r.U8();
   r.Skip(1);
-  h.ulIndexSize = r.U32LE();
+  h.ulIndexSize = r.U32();
   return h;
 }
 
@@ -55,8 +55,8 @@ struct PackageIndexEntry {
 };
 PackageIndexEntry ReadPackageIndexEntry(host::ByteReader& r) {
   PackageIndexEntry e{};
-  e.ulId = r.U32LE();
-  e.ulSize = r.U32LE();
+  e.ulId = r.U32();
+  e.ulSize = r.U32();
   return e;
 }
 
@@ -69,8 +69,8 @@ constexpr uint32_t kSectionHeadSize = 8;
 PackageSectionHead ReadPackageSectionHead(const uint8_t* bytes) {
   host::ByteReader r(bytes, kSectionHeadSize);
   PackageSectionHead h{};
-  h.ulCount = r.U32LE();
-  h.ulNamesSize = r.U32LE();
+  h.ulCount = r.U32();
+  h.ulNamesSize = r.U32();
   return h;
 }
 
@@ -78,10 +78,10 @@ PackageSectionHead ReadPackageSectionHead(const uint8_t* bytes) {
 constexpr uint32_t kStreamedRecordSize = 16;
 _tdstStreamedBaoInfo ReadStreamedRecord(host::ByteReader& r) {
   _tdstStreamedBaoInfo record{};
-  record.id = r.U32LE();
-  record.nameOffset = r.U32LE();
-  record.dataOffset = r.U32LE();
-  record.spare = r.U32LE();
+  record.id = r.U32();
+  record.nameOffset = r.U32();
+  record.dataOffset = r.U32();
+  record.spare = r.U32();
   return record;
 }
 

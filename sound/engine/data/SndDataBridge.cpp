@@ -32,18 +32,18 @@ bool DataGetEventHead(uint32_t id, SND_tdstEventHead* head) {
   const ObjectInfoHandle handle = manager->GetObjectHandleNoCreate(id);
   const uint8_t* event = static_cast<const uint8_t*>(handle.GetObjectInternal());
   if (event == nullptr || (handle.GetUserData() & 0xF0000000u) != SND_AtomicType_Event) return false;
-  host::ByteReader r(event, kEventHeadSize);
+  host::ByteReader r(event, kEventHeadSize, host::Endian::kBig);
   r.Skip(4);
   head->ulId = id;
-  head->ulKind = r.U32BE();
-  for (uint32_t& word : head->aulWords) word = r.U32BE();
-  head->bDynamic = r.U32BE();
-  head->bCanalVoice = r.U32BE();
-  head->bDoppler = r.U32BE();
-  head->bValid = r.U32BE();
-  head->bPositioned = r.U32BE();
-  head->bSynthesis = r.U32BE();
-  head->lSecondPlayArgument = r.S32BE();
+  head->ulKind = r.U32();
+  for (uint32_t& word : head->aulWords) word = r.U32();
+  head->bDynamic = r.U32();
+  head->bCanalVoice = r.U32();
+  head->bDoppler = r.U32();
+  head->bValid = r.U32();
+  head->bPositioned = r.U32();
+  head->bSynthesis = r.U32();
+  head->lSecondPlayArgument = r.S32();
   // The reference words of each kind hold entry indices in the image.
   constexpr uint32_t kWordsOffset = 8;
   auto resolve = [&](uint32_t word) { head->aulWords[word] = IdOf(ReadRef(event, kWordsOffset + 4 * word)); };

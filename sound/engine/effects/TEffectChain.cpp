@@ -11,17 +11,17 @@
 
 _tdstOcclusionPreset ReadOcclusionPreset(const uint8_t* record) {
   static_assert(sizeof(_tdstOcclusionPreset) == Rulo::kOcclusionPresetSize, "the record's layout");
-  host::ByteReader r(record, Rulo::kOcclusionPresetSize);
+  host::ByteReader r(record, Rulo::kOcclusionPresetSize, host::Endian::kBig);
   _tdstOcclusionPreset p{};
-  p.ulWord0 = r.U32BE();
-  p.bSoftwareFilter = r.U32BE();
-  p.ulWord2 = r.U32BE();
-  p.fVolume = r.F32BE();
-  p.fCutoff = r.F32BE();
-  p.fCentre = r.F32BE();
-  p.fBandwidth = r.F32BE();
-  p.fGain = r.F32BE();
-  p.ulFlags = r.U32BE();
+  p.ulWord0 = r.U32();
+  p.bSoftwareFilter = r.U32();
+  p.ulWord2 = r.U32();
+  p.fVolume = r.F32();
+  p.fCutoff = r.F32();
+  p.fCentre = r.F32();
+  p.fBandwidth = r.F32();
+  p.fGain = r.F32();
+  p.ulFlags = r.U32();
   return p;
 }
 

@@ -22,7 +22,7 @@ int16_t Step(_channel_ima_adpcm_state* s, uint32_t code) {
 // written over).
 void DecodeLe16(const uint8_t* bytes, int16_t* samples, uint32_t count) {
   host::ByteReader r(bytes, size_t{count} * 2);
-  for (uint32_t i = 0; i < count; ++i) samples[i] = r.S16LE();
+  for (uint32_t i = 0; i < count; ++i) samples[i] = r.S16();
 }
 
 // The 28-byte stream header that opens an IMA ADPCM stream, in its order.
@@ -44,13 +44,13 @@ ImaAdpcmHeader ReadImaAdpcmHeader(const uint8_t* h, uint32_t size) {
   head.cStereo = r.S8();
   for (int c = 0; c < 2; ++c) {
     r.Seek(16 + 4 * static_cast<size_t>(c));
-    head.sPredictor[c] = r.S16LE();
+    head.sPredictor[c] = r.S16();
     head.ucStepIndex[c] = r.U8();
   }
   r.Seek(24);
   head.cFinalSampleFlag = r.S8();
   r.Skip(1);
-  head.sFinalSample = r.S16LE();
+  head.sFinalSample = r.S16();
   return head;
 }
 

@@ -21,10 +21,10 @@ struct ChunkHeader {
 
 // The chunk buffer must hold at least the tag and the next size.
 ChunkHeader ReadChunkHeader(const uint8_t* chunk, uint32_t size) {
-  host::ByteReader r(chunk, size);
+  host::ByteReader r(chunk, size, host::Endian::kBig);
   ChunkHeader h{};
-  h.ulTag = r.U32BE();
-  h.ulNextChunkSize = r.U32BE();
+  h.ulTag = r.U32();
+  h.ulNextChunkSize = r.U32();
   h.counts = r;
   return h;
 }
@@ -62,16 +62,16 @@ TMultiTrack::~TMultiTrack() {
 }
 
 TMultiTrack::Header TMultiTrack::ReadHeader() const {
-  host::ByteReader r(m_aucHeader, sizeof m_aucHeader);
+  host::ByteReader r(m_aucHeader, sizeof m_aucHeader, host::Endian::kBig);
   Header h{};
-  h.ulTag = r.U32BE();
-  h.ulUnused = r.U32BE();
-  h.ulNbTracks = r.U32BE();
-  h.ulNbChunks = r.U32BE();
-  h.ulChunkHeaderSize = r.U32BE();
-  h.ulExtraHeaderAreaSize = r.U32BE();
-  h.ulFirstChunkSize = r.U32BE();
-  for (uint32_t& size : h.aulTrackSize) size = r.U32BE();
+  h.ulTag = r.U32();
+  h.ulUnused = r.U32();
+  h.ulNbTracks = r.U32();
+  h.ulNbChunks = r.U32();
+  h.ulChunkHeaderSize = r.U32();
+  h.ulExtraHeaderAreaSize = r.U32();
+  h.ulFirstChunkSize = r.U32();
+  for (uint32_t& size : h.aulTrackSize) size = r.U32();
   return h;
 }
 
@@ -260,10 +260,10 @@ bool TMultiTrack::InitExtraHeaderBuffers() {
   if (m_ulExtraHeaderAreaSize < 4 * tracks) return false;
   if (m_pExtraHeaders == nullptr) m_pExtraHeaders = AllocArray<SND_tdstMttExtraHeader>(tracks);
   if (m_pExtraHeaders == nullptr) return false;
-  host::ByteReader lengths(m_pExtraHeaderArea, 4 * tracks);
+  host::ByteReader lengths(m_pExtraHeaderArea, 4 * tracks, host::Endian::kBig);
   uint64_t at = 4 * tracks;
   for (uint32_t i = 0; i < tracks; ++i) {
-    const uint32_t length = lengths.U32BE();
+    const uint32_t length = lengths.U32();
     // Lengths that run past the area are refused rather than read beyond it.
     if (at + length > m_ulExtraHeaderAreaSize) return false;
     m_pExtraHeaders[i] = {length, length != 0 ? m_pExtraHeaderArea + at : nullptr, 0, 0};
@@ -321,13 +321,13 @@ bool TMultiTrack::DispatchChunkDataToTrackBuffers(uint32_t size) {
   if (chunk.ulTag != SND_C_MTT_CHUNK_TAG) return false;
   uint64_t at = headerSize;
   host::ByteReader counts = chunk.counts;
-  for (uint32_t i = 0; i < m_ulNbTracks; ++i) at += counts.U32BE();
+  for (uint32_t i = 0; i < m_ulNbTracks; ++i) at += counts.U32();
   // Counts that run past the chunk are refused before anything is stored.
   if (at > size) return false;
   at = headerSize;
   counts = chunk.counts;
   for (uint32_t i = 0; i < m_ulNbTracks; ++i) {
-    const uint32_t count = counts.U32BE();
+    const uint32_t count = counts.U32();
     if (count == 0) continue;
     CDataBlockMemory* block = static_cast<CDataBlockMemory*>(m_pTrackBuffers[i].GetBlockMemory(count, -1));
     if (block == nullptr) return false;
@@ -371,7 +371,7 @@ int32_t TMultiTrack::FeedTrackBuffer(uint32_t track, uint32_t needed) {
       if (chunk.ulTag != SND_C_MTT_CHUNK_TAG) return SND_TOOL_FAILED;
       m_ulNextChunkSize = chunk.ulNextChunkSize;
       chunk.counts.Skip(4 * size_t{track});
-      const uint32_t count = chunk.counts.U32BE();
+      const uint32_t count = chunk.counts.U32();
       needed -= count < needed ? count : needed;
       if (r == SND_TOOL_END_NEAR) endNear = true;
     } else if (r == SND_TOOL_END) {

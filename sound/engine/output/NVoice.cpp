@@ -41,23 +41,23 @@ uint16_t Linear16(int32_t dB) {
 }  // namespace
 
 DspAdpcmHeader ReadDspAdpcmHeader(const uint8_t* bytes) {
-  host::ByteReader r(bytes, kDspAdpcmHeaderSize);
+  host::ByteReader r(bytes, kDspAdpcmHeaderSize, host::Endian::kBig);
   DspAdpcmHeader h{};
   r.Skip(4);
-  h.ulLoopNibble = r.U32BE();
-  h.ulEndNibble = r.U32BE();
+  h.ulLoopNibble = r.U32();
+  h.ulEndNibble = r.U32();
   r.Skip(4);
   for (auto& pair : h.ausCoef) {
-    pair[0] = r.U16BE();
-    pair[1] = r.U16BE();
+    pair[0] = r.U16();
+    pair[1] = r.U16();
   }
-  h.usGain = r.U16BE();
-  h.usPredScale = r.U16BE();
-  h.usYn1 = r.U16BE();
-  h.usYn2 = r.U16BE();
-  h.usLoopPredScale = r.U16BE();
-  h.usLoopYn1 = r.U16BE();
-  h.usLoopYn2 = r.U16BE();
+  h.usGain = r.U16();
+  h.usPredScale = r.U16();
+  h.usYn1 = r.U16();
+  h.usYn2 = r.U16();
+  h.usLoopPredScale = r.U16();
+  h.usLoopYn1 = r.U16();
+  h.usLoopYn2 = r.U16();
   return h;
 }
 

@@ -250,8 +250,8 @@ struct ReverbPreset {
 };
 
 ReverbPreset ReadReverbPreset(const uint8_t* preset) {
-  host::ByteReader r(preset, Rulo::kReverbPresetSize);
-  auto fixed = [&r] { return static_cast<float>(r.S32BE()) / 65536.0f; };
+  host::ByteReader r(preset, Rulo::kReverbPresetSize, host::Endian::kBig);
+  auto fixed = [&r] { return static_cast<float>(r.S32()) / 65536.0f; };
   ReverbPreset p{};
   p.fWord0 = fixed();
   p.fTime = fixed();

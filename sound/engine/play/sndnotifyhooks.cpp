@@ -1,20 +1,20 @@
 // The play layer's notification hooks (see sndnotifyhooks.h).
 #include "sound/engine/play/sndnotifyhooks.h"
 
+#include "platform/host/hook_table.h"
+
 namespace Rulo {
 namespace Private {
 
 namespace {
-SndPlayNotifyHooks g_notifyHooks;
+host::SlotHookTable<SndPlayNotifyHooks> g_notifyHooks("sound play notices");
 }  // namespace
 
 SndPlayNotifyHooks SetSndPlayNotifyHooks(const SndPlayNotifyHooks* hooks) {
-  const SndPlayNotifyHooks previous = g_notifyHooks;
-  g_notifyHooks = hooks != nullptr ? *hooks : SndPlayNotifyHooks();
-  return previous;
+  return g_notifyHooks.Replace(hooks != nullptr ? *hooks : SndPlayNotifyHooks());
 }
 
-const SndPlayNotifyHooks& GetSndPlayNotifyHooks() { return g_notifyHooks; }
+const SndPlayNotifyHooks& GetSndPlayNotifyHooks() { return g_notifyHooks.Slots(); }
 
 }  // namespace Private
 }  // namespace Rulo

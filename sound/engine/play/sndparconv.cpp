@@ -323,10 +323,10 @@ float SND_fn_fGetSWOccObstAttenuationdB(const SND_tdstOccObstParam* param) {
       if (preset == nullptr) return 0.0f;
       // The preset's record: its id, its kind (non-zero: the software filter renders it), its
       // attenuation in dB.
-      host::ByteReader r(preset, Rulo::kOcclusionPresetSize);
+      host::ByteReader r(preset, Rulo::kOcclusionPresetSize, host::Endian::kBig);
       r.Skip(4);
-      const uint32_t softwareFilter = r.U32BE();
-      const float attenuation = r.F32BE();
+      const uint32_t softwareFilter = r.U32();
+      const float attenuation = r.F32();
       if (Rulo::Private::UsingSoftwareFilterOcclusion(static_cast<int32_t>(softwareFilter)) == 0)
         sum += attenuation * group.pairs[k].amount;
     }

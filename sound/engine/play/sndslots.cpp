@@ -1,22 +1,25 @@
 // The play dispatch and its voice slots (see sndslots.h).
 #include "sound/engine/play/sndslots.h"
 
+#include "platform/host/hook_table.h"
 #include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/play/Containers.h"
 #include "sound/engine/play/ManagerVoice.h"
-#include "sound/engine/play/SndManagerHooks.h"
-#include "sound/engine/play/sndmultitrack.h"
 #include "sound/engine/play/MultitrackExt.h"
+#include "sound/engine/play/SndManagerHooks.h"
+#include "sound/engine/play/ThemeManager.h"
+#include "sound/engine/play/sndmultitrack.h"
 #include "sound/engine/play/sndnotifyhooks.h"
 #include "sound/engine/play/sndresource.h"
-#include "sound/engine/play/ThemeManager.h"
 
 namespace Rulo {
 namespace Private {
 
 namespace {
 
-SndManagerHooks g_managerHooks;
+// Filled piece by piece by the output layer when it starts.
+host::SlotHookTable<SndManagerHooks> g_managerTable("sound manager");
+SndManagerHooks& g_managerHooks = g_managerTable.Slots();
 SND_tdstVoiceSlot g_slots[SND_C_NB_VOICE_SLOTS];
 
 SND_tdstVoiceSlot* Slot(void* handle) {
@@ -71,9 +74,7 @@ void PushResourceNotification(_tduRefRes res, const _SoundParam* param) {
 }  // namespace
 
 SndManagerHooks SetSndManagerHooks(const SndManagerHooks* hooks) {
-  const SndManagerHooks previous = g_managerHooks;
-  g_managerHooks = hooks != nullptr ? *hooks : SndManagerHooks();
-  return previous;
+  return g_managerTable.Replace(hooks != nullptr ? *hooks : SndManagerHooks());
 }
 
 const SndManagerHooks& GetSndManagerHooks() { return g_managerHooks; }

@@ -42,32 +42,32 @@ static_assert(kTablesOffset == 12 && kImpactNoise == 28 && kNbHarmonics == 80 &&
               "the field list follows the head's offsets");
 
 SynthDiskHead ReadSynthDiskHead(const uint8_t* bytes) {
-  host::ByteReader r(bytes, kHeadSize);
+  host::ByteReader r(bytes, kHeadSize, host::Endian::kBig);
   SynthDiskHead h{};
-  h.ulId = r.U32BE();
-  h.ulType = r.U32BE();
-  h.ulWord8 = r.U32BE();
-  h.ulTablesOffset = r.U32BE();
-  h.ulWord16 = r.U32BE();
-  h.rVolumeOffset = r.S32BE();
-  h.ulSecondWord = r.U32BE();
-  h.bImpactNoise = r.U32BE();
-  h.bRollingLowPass = r.U32BE();
-  h.bEffectSend = r.U32BE();
-  h.bUserEffects = r.U32BE();
-  h.fResonatorGain = r.F32BE();
-  h.fImpactContactTime = r.F32BE();
-  h.fRollingContactVolume = r.F32BE();
-  h.fScrapingContactVolume = r.F32BE();
-  h.fImpactNoiseGain = r.F32BE();
-  h.fImpactNoiseDecayRate = r.F32BE();
-  h.fImpactNoiseVolume = r.F32BE();
-  h.ulCutOffSpeed0 = r.U32BE();
-  h.ulCutOffSpeed1 = r.U32BE();
-  h.ulNbHarmonics = r.U32BE();
-  h.ulNbCoefs = r.U32BE();
-  h.ulChannels = r.U32BE();
-  h.ulRate = r.U32BE();
+  h.ulId = r.U32();
+  h.ulType = r.U32();
+  h.ulWord8 = r.U32();
+  h.ulTablesOffset = r.U32();
+  h.ulWord16 = r.U32();
+  h.rVolumeOffset = r.S32();
+  h.ulSecondWord = r.U32();
+  h.bImpactNoise = r.U32();
+  h.bRollingLowPass = r.U32();
+  h.bEffectSend = r.U32();
+  h.bUserEffects = r.U32();
+  h.fResonatorGain = r.F32();
+  h.fImpactContactTime = r.F32();
+  h.fRollingContactVolume = r.F32();
+  h.fScrapingContactVolume = r.F32();
+  h.fImpactNoiseGain = r.F32();
+  h.fImpactNoiseDecayRate = r.F32();
+  h.fImpactNoiseVolume = r.F32();
+  h.ulCutOffSpeed0 = r.U32();
+  h.ulCutOffSpeed1 = r.U32();
+  h.ulNbHarmonics = r.U32();
+  h.ulNbCoefs = r.U32();
+  h.ulChannels = r.U32();
+  h.ulRate = r.U32();
   return h;
 }
 
@@ -92,8 +92,8 @@ int32_t LoadSynthResource(const uint8_t* head, const uint8_t* data, uint32_t dat
   if (nbFloats > 0) {
     tables = static_cast<float*>(SndTool::Alloc(static_cast<uint32_t>(4 * nbFloats)));
     if (tables == nullptr) return 0;
-    host::ByteReader r(data + offset, static_cast<size_t>(4 * nbFloats));
-    for (uint64_t i = 0; i < nbFloats; ++i) tables[i] = r.F32BE();
+    host::ByteReader r(data + offset, static_cast<size_t>(4 * nbFloats), host::Endian::kBig);
+    for (uint64_t i = 0; i < nbFloats; ++i) tables[i] = r.F32();
   }
   mem->ulId = h.ulId;
   mem->ulType = SND_C_RES_SYNTHESIS;

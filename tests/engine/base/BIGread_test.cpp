@@ -304,7 +304,7 @@ TEST_F(BIGreadTest, TheSizeWordCountsTheWholeStreamAndAPlainReadOfTheRootStaysIn
   s.AddFile(0x10, "ten");
   const std::string stream = s.Build();
   host::ByteReader word(stream.data(), 4);
-  EXPECT_EQ(word.U32LE(), stream.size());
+  EXPECT_EQ(word.U32(), stream.size());
   for (bool last : {false, true}) {
     SCOPED_TRACE(last ? "written last" : "followed by a file");
     manager_->Shutdown();

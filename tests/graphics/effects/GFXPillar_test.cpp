@@ -9,24 +9,12 @@
 #include "graphics/kit/GEOindexbuffer.h"
 #include "graphics/kit/GEOvertexbuffer.h"
 #include "tests/graphics/effects/effect_family.h"
+#include "tests/graphics/effects/frame_memory.h"
 
 namespace {
 
 // A display that hands out frame memory (freed when the test ends).
-class FrameDevice : public fx_test::RecordingDevice {
- public:
-  std::vector<void*> blocks;
-  void* GetFrameMemory(uint32_t size, uint32_t alignment) override {
-    auto* raw = static_cast<uint8_t*>(_MEM_p_Alloc(size + alignment, "test"));
-    if (raw == nullptr) return nullptr;
-    blocks.push_back(raw);
-    const auto at = reinterpret_cast<uintptr_t>(raw);
-    return raw + (alignment - at % alignment) % alignment;
-  }
-  ~FrameDevice() override {
-    for (void* b : blocks) _MEM_Free(b);
-  }
-};
+using FrameDevice = fx_test::WithFrameMemory<fx_test::RecordingDevice>;
 
 struct Mesh {
   std::vector<MATH_tdst_Vector_> positions;

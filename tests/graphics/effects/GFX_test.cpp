@@ -17,6 +17,7 @@
 #include "graphics/effects/GFXdraw.h"
 #include "graphics/effects/GFXfade.h"
 #include "graphics/kit/GEOobject.h"
+#include "tests/graphics/effects/shell_object.h"
 
 namespace {
 
@@ -37,29 +38,14 @@ class Device : public GDInterface {
   void SetViewMatrix(MATH_tdst_Matrix_*) override { ++viewLoads; }
 };
 
-// The shell's side of the scratch object, as small as the effects need it: an object with a base part and
-// a visual (the game fills the table with the shell's own object making, as the hooks test shows).
-struct ShellObject {
-  OBJ_tdst_GameObject_ object;
-  OBJ_tdst_BasicParts_ base;
-};
-OBJ_tdst_GameObject_* MakeObject(uint32_t identity) {
-  auto* s = static_cast<ShellObject*>(_MEM_p_Alloc(sizeof(ShellObject), "test"));
-  *s = ShellObject{};
-  s->object.ul_IdentityFlags = identity;
-  s->object.pst_Base = &s->base;
-  s->base.pst_Visu = _GRO_AllocVisu("test");
-  return &s->object;
-}
-void RemoveObject(OBJ_tdst_GameObject_* object, int32_t) {
-  auto* visual = static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
-  GRO_Struct_Release(visual->pst_Object);
-  GRO_FreeVisu(&visual);
-  _MEM_Free(object);
-}
-const GFX_tdst_ShellHooks_ kShell = {
-    &MakeObject, &RemoveObject, [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); }, nullptr, nullptr,
-    nullptr,     nullptr, nullptr};
+const GFX_tdst_ShellHooks_ kShell = {&fx_test::MakeShellObject<false>,
+                                     &fx_test::RemoveShellObject,
+                                     [] { return static_cast<OBJ_tdst_GameObject_*>(nullptr); },
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr};
 
 class EffectTest : public ::testing::Test {
  protected:

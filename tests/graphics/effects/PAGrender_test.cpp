@@ -21,6 +21,7 @@
 #include "graphics/kit/MATDraw.h"
 #include "graphics/kit/MATstruct.h"
 #include "tests/graphics/effects/particle_fixture.h"
+#include "tests/graphics/effects/shell_object.h"
 
 namespace {
 
@@ -74,27 +75,14 @@ void Capture(OBJ_tdst_GameObject_* object) {
   g_draws.push_back(std::move(d));
 }
 
-struct ShellObject {
-  OBJ_tdst_GameObject_ object;
-  OBJ_tdst_BasicParts_ base;
-  MATH_tdst_Matrix_ matrix;
-};
-OBJ_tdst_GameObject_* MakeObject(uint32_t identity) {
-  auto* s = static_cast<ShellObject*>(_MEM_p_Alloc(sizeof(ShellObject), "test"));
-  *s = ShellObject{};
-  s->object.ul_IdentityFlags = identity;
-  s->object.pst_Base = &s->base;
-  s->object.pst_GlobalMatrix = &s->matrix;
-  s->base.pst_Visu = _GRO_AllocVisu("test");
-  return &s->object;
-}
-void RemoveObject(OBJ_tdst_GameObject_* object, int32_t) {
-  auto* visual = static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
-  GRO_Struct_Release(visual->pst_Object);
-  GRO_FreeVisu(&visual);
-  _MEM_Free(object);
-}
-const GFX_tdst_ShellHooks_ kShell = {&MakeObject, &RemoveObject, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const GFX_tdst_ShellHooks_ kShell = {&fx_test::MakeShellObject<true>,
+                                     &fx_test::RemoveShellObject,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr};
 int32_t g_running = 1;
 const PAG_tdst_ShellHooks_ kParticles = {[] { return g_running; }, nullptr, nullptr, nullptr};
 
@@ -317,7 +305,7 @@ TEST_F(Render, TheSegmentBetweenTwoJointsIsHidden) {
 // ---- 3D particles ----
 
 TEST_F(Render, EachParticleDrawsTheObjectAtItsPlaceAndTheMatrixComesBack) {
-  ShellObject drawn{};
+  fx_test::ShellObject drawn{};
   drawn.object.ul_IdentityFlags = OBJ_IdFlag_Visual | OBJ_IdFlag_Base;
   drawn.object.pst_Base = &drawn.base;
   drawn.object.pst_GlobalMatrix = &drawn.matrix;

@@ -21,6 +21,7 @@
 #include "graphics/effects/GFXdraw.h"
 #include "graphics/kit/GEOobject.h"
 #include "platform/crt/crt.h"
+#include "tests/graphics/effects/shell_object.h"
 
 namespace fx_test {
 
@@ -75,27 +76,13 @@ inline void CaptureRender(OBJ_tdst_GameObject_*) {
   if (g_onDraw) g_onDraw();
 }
 
-struct ShellObject {
-  OBJ_tdst_GameObject_ object;
-  OBJ_tdst_BasicParts_ base;
-  MATH_tdst_Matrix_ matrix;
-};
+// The shell's object making, its matrix the identity.
 inline OBJ_tdst_GameObject_* MakeObject(uint32_t identity) {
-  auto* s = static_cast<ShellObject*>(_MEM_p_Alloc(sizeof(ShellObject), "test"));
-  *s = ShellObject{};
-  s->object.ul_IdentityFlags = identity;
-  s->object.pst_Base = &s->base;
-  s->base.pst_Visu = _GRO_AllocVisu("test");
-  MATH_SetIdentityMatrix(&s->matrix);
-  s->object.pst_GlobalMatrix = &s->matrix;
-  return &s->object;
+  OBJ_tdst_GameObject_* o = MakeShellObject<true>(identity);
+  MATH_SetIdentityMatrix(o->pst_GlobalMatrix);
+  return o;
 }
-inline void RemoveObject(OBJ_tdst_GameObject_* object, int32_t) {
-  auto* visual = static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
-  GRO_Struct_Release(visual->pst_Object);
-  GRO_FreeVisu(&visual);
-  _MEM_Free(object);
-}
+inline void RemoveObject(OBJ_tdst_GameObject_* object, int32_t reason) { RemoveShellObject(object, reason); }
 inline int32_t g_engineRunning = 1;
 inline const GFX_tdst_ShellHooks_ kShell = {&MakeObject,
                                             &RemoveObject,

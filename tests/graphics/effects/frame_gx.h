@@ -3,27 +3,11 @@
 // build their buffers there. The blocks are freed with the device.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include "framework/MEMdyn.h"
 #include "graphics/gx/GXInterface.h"
+#include "tests/graphics/effects/frame_memory.h"
 
 namespace fx_test {
 
-class FrameGX : public GXInterface {
- public:
-  std::vector<void*> blocks;
-  void* GetFrameMemory(uint32_t size, uint32_t alignment) override {
-    auto* raw = static_cast<uint8_t*>(_MEM_p_Alloc(size + alignment, "test"));
-    if (raw == nullptr) return nullptr;
-    blocks.push_back(raw);
-    const auto at = reinterpret_cast<uintptr_t>(raw);
-    return raw + (alignment - at % alignment) % alignment;
-  }
-  ~FrameGX() override {
-    for (void* b : blocks) _MEM_Free(b);
-  }
-};
+using FrameGX = WithFrameMemory<GXInterface>;
 
 }  // namespace fx_test

@@ -84,8 +84,8 @@ TEST(ByteReader, FloatsRoundTripThroughTheWriterInBothOrders) {
 TEST(ByteReader, ReadPastEndIsStickyAndYieldsZeros) {
   const uint8_t data[] = {0xAA, 0xBB, 0xCC};
   ByteReader r(data, sizeof data);
-  EXPECT_EQ(r.U16LE(), 0xBBAA);
-  EXPECT_EQ(r.U32LE(), 0u);  // only one byte left
+  EXPECT_EQ(r.U16(), 0xBBAA);
+  EXPECT_EQ(r.U32(), 0u);  // only one byte left
   EXPECT_TRUE(r.failed());
   EXPECT_EQ(r.U8(), 0u);  // sticky: even a read that would fit now yields zero
   uint8_t out[2] = {1, 1};

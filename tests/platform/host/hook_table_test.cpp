@@ -15,6 +15,9 @@ struct Hooks {
 
 host::HookTable<Hooks> g_table("hook table test");
 host::HookTable<Hooks> g_partial("hook table test, first slot", sizeof(void*));
+const Hooks kDefault = {[] { return 1; }, nullptr};
+host::HookTable<Hooks> g_withDefault("hook table test, default", &kDefault);
+host::SlotHookTable<Hooks> g_slots("hook table test, slots");
 
 const host::HookTableEntry* Find(const char* name) {
   for (const host::HookTableEntry* e = host::HookTableEntry::First(); e != nullptr; e = e->Next())
@@ -47,6 +50,32 @@ TEST(HookTable, EveryTableIsInTheListWithItsNameAndSize) {
   EXPECT_EQ(whole->Installed(), &filled);
   g_table.Install(nullptr);
   EXPECT_EQ(whole->Installed(), nullptr);
+}
+
+TEST(HookTable, ATableWithADefaultHoldsItUntilAnotherIsInstalled) {
+  EXPECT_EQ(g_withDefault.Get(), &kDefault);
+  static const Hooks other = {[] { return 2; }, nullptr};
+  g_withDefault.Install(&other);
+  EXPECT_EQ(g_withDefault.InForce().pfn_First(), 2);
+  g_withDefault.Install(&kDefault);
+}
+
+// Filled slot by slot, as several subsystems fill one table at their own starts: the table in force is
+// the table's own slots from the start, and replacing them hands back the old ones.
+TEST(HookTable, ASlotTableIsInForceFromTheStartAndFilledInPlace) {
+  const host::HookTableEntry* entry = Find("hook table test, slots");
+  ASSERT_EQ(entry, &g_slots);
+  EXPECT_EQ(entry->Installed(), &g_slots.Slots());
+  EXPECT_EQ(g_slots.Get()->pfn_First, nullptr);
+  g_slots.Slots().pfn_First = [] { return 3; };
+  g_slots.Slots().pfn_Second = [](int) {};
+  EXPECT_EQ(g_slots.InForce().pfn_First(), 3);
+  const Hooks old = g_slots.Replace(Hooks{});
+  EXPECT_EQ(old.pfn_First(), 3);
+  EXPECT_NE(old.pfn_Second, nullptr);
+  EXPECT_EQ(g_slots.Get()->pfn_First, nullptr);
+  EXPECT_EQ(g_slots.Get()->pfn_Second, nullptr);
+  EXPECT_EQ(entry->Installed(), &g_slots.Slots());
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // Event reset rules over the semaphore count.
-#include "framework/event.h"
+#include "platform/sync/event.h"
 
-#include "framework/system.h"
 #include "platform/os/os_interrupt.h"
 #include "platform/os/os_thread.h"
 #include "platform/os/os_time.h"
 
-namespace Quor {
+namespace host {
 
 namespace {
 // The scheduler is switched with interrupts held off, so that no interrupt's wake-up falls in between.
@@ -71,16 +70,17 @@ bool Event::WaitWithTimeout(uint32_t ms) {
     return true;
   }
   if (TryWait()) return true;
+  constexpr OSTime kOneMilliSec = OSMillisecondsToTicks(1);
   while (ms != 0) {
     const OSTick before = OSGetTick();
-    System::Sleep(1);
+    OSSleepTicks(kOneMilliSec);
     const OSTick after = OSGetTick();
     const bool taken = TryWait();
-    const uint32_t elapsed = (after - before) / Time::kTicksPerMilliSec;
+    const uint32_t elapsed = static_cast<uint32_t>((after - before) / kOneMilliSec);
     ms = elapsed >= ms ? 0 : ms - elapsed;
     if (taken) return true;
   }
   return false;
 }
 
-}  // namespace Quor
+}  // namespace host
