@@ -221,13 +221,20 @@ TEST_F(AnimBones, RenderMarksBonesInViewAndPlacesThoseOfAVisibleObject) {
   EXPECT_EQ(hidden.bones[1]->o.uc_InView, 255);
 }
 
-TEST_F(AnimBones, ABoneThatIsASkinnedObjectIsDrawnAtItsOwnersPlaceAndGivenBack) {
-  Arm c;
+// Bone 1 of an arm made a skinned object of its own: it carries two gizmos.
+struct SkinnedBone {
   OBJ_tdst_GizmoSet_ own{};
   MATH_tdst_Matrix_ two[2];
-  own.l_NbGizmos = 2;
-  own.p_Gizmos = two;
-  c.bones[1]->base.pst_AddMatrix = &own;
+  explicit SkinnedBone(Arm& c) {
+    own.l_NbGizmos = 2;
+    own.p_Gizmos = two;
+    c.bones[1]->base.pst_AddMatrix = &own;
+  }
+};
+
+TEST_F(AnimBones, ABoneThatIsASkinnedObjectIsDrawnAtItsOwnersPlaceAndGivenBack) {
+  Arm c;
+  SkinnedBone skinned(c);
   Place(c.bones[1]->o.pst_GlobalMatrix, 7, 7, 7);
   static OBJ_tdst_GameObject_* handed;
   static MATH_tdst_Vector_ at;
@@ -264,11 +271,7 @@ TEST_F(AnimBones, AShadowedObjectDrawsItsBonesWithTheReflectionFlagSet) {
   ANI_SetShellHooks(&h);
   for (int32_t k : {1, 0}) {
     Arm c;
-    OBJ_tdst_GizmoSet_ own{};
-    MATH_tdst_Matrix_ two[2];
-    own.l_NbGizmos = 2;
-    own.p_Gizmos = two;
-    c.bones[1]->base.pst_AddMatrix = &own;
+    SkinnedBone skinned(c);
     shadowed = k;
     probes = clears = 0;
     flagWhileDrawing = -1;
