@@ -215,8 +215,11 @@ void ANI_Render(OBJ_tdst_GameObject_* object) {
     if (d != nullptr) d->pst_CurrentAnimObject = nullptr;
     return;
   }
-  if ((part->uc_RenderRefresh & 0x80) != 0 && d != nullptr) part->ul_LastRenderFrame = d->ul_FrameCount;
   const ANI_tdst_ShellHooks_& h = ANI_gst_ShellHooks();
+  // An object carrying a shadow modifier finds the floor that may mirror it before its bones draw.
+  if (h.pfnb_SetupReflection != nullptr && h.pfnb_SetupReflection(object) != 0 && d != nullptr)
+    d->l_Reflection = 1;
+  if ((part->uc_RenderRefresh & 0x80) != 0 && d != nullptr) part->ul_LastRenderFrame = d->ul_FrameCount;
   const bool killed = (object->ul_StatusAndControlFlags & ANI_Cul_Ctl_Killed) != 0;
   const bool visible = (object->ul_StatusAndControlFlags & OBJ_StFlag_Visible) != 0;
   const uint32_t n = ProcessedBones(object, part);
@@ -241,6 +244,10 @@ void ANI_Render(OBJ_tdst_GameObject_* object) {
       ANI_RenderBone(bone);
     }
   }
-  if (d != nullptr) d->pst_CurrentAnimObject = nullptr;
+  if (d != nullptr) {
+    d->l_Reflection = 0;
+    d->pst_CurrentAnimObject = nullptr;
+  }
+  if (h.pfn_ClearReflection != nullptr) h.pfn_ClearReflection();
 }
 

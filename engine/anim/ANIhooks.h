@@ -56,6 +56,10 @@ struct ANI_tdst_ShellHooks_ {
   // The reinitialisation of a bone: its procedural bones are reinitialised, then all its modifiers of
   // flags 0x9000000 applied once and unapplied.
   void (*pfn_ReinitBoneModifiers)(OBJ_tdst_GameObject_* bone);
+  // The animated-object render: for an object carrying a shadow modifier, prepares the floor-reflection
+  // plane and returns 1 (0 for any other object); after the bones, the renderer's plane is given up.
+  int32_t (*pfnb_SetupReflection)(OBJ_tdst_GameObject_* object);
+  void (*pfn_ClearReflection)();
 };
 
 // Null clears the table; it is read at each call, so it must outlive its use.

@@ -77,6 +77,7 @@
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFX.h"
 #include "graphics/effects/GrassField.h"
+#include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXInterface.h"
 #include "graphics/kit/GEO_SubGeometry.h"
 #include "graphics/kit/GEOindexbuffer.h"
@@ -418,6 +419,24 @@ void AddIdentity(OBJ_tdst_GameObject_* object, uint32_t flag) {
   OBJ_ChangeIdentityFlags(object, object->ul_IdentityFlags | flag, object->ul_IdentityFlags);
 }
 
+namespace {
+
+// The floor-reflection probe's rays: straight down through the collision maps of the drawn object's world.
+OBJ_tdst_GameObject_* gs_pstReflectionCaster = nullptr;
+bool ReflectionRayCast(const MATH_tdst_Vector_* origin, const MATH_tdst_Vector_* direction, float length,
+                       float* hitZ) {
+  OBJ_tdst_GameObject_* caster = gs_pstReflectionCaster;
+  WOR_tdst_World_* world = caster != nullptr ? WOR_World_GetWorldOfObject(caster) : nullptr;
+  if (world == nullptr ||
+      COL_ColMap_RayCast(world, caster, origin, direction, length, 0xFFFFFFFFu, 0x20, 0, nullptr, 0, 0, 0, 0,
+                         0, nullptr, -1.0f, -1.0f, nullptr, 0, nullptr, 0, nullptr, nullptr) == nullptr)
+    return false;
+  *hitZ = world->st_RayCast.st_HitPoint.z;
+  return true;
+}
+
+}  // namespace
+
 const ANI_tdst_ShellHooks_ kAnimHooks = {
     &GRP_ul_LoadGrpCallback,
     &GRP_pst_CreateNewGroup,
@@ -486,6 +505,16 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
       MDF_ApplyAllGao(bone, MDF_C_Modifier_ObjectPass | MDF_C_Modifier_ApplyInEngineCall);
       MDF_UnApplyAllGao(bone);
     },
+    [](OBJ_tdst_GameObject_* object) -> int32_t {
+      if (MDF_pst_GetByType(object, MDF_Cul_Type_Shadow, 0, 0) == nullptr ||
+          object->pst_GlobalMatrix == nullptr)
+        return 0;
+      gs_pstReflectionCaster = object;
+      GXI_SetupReflectionPlane(&object->pst_GlobalMatrix->T, &ReflectionRayCast);
+      gs_pstReflectionCaster = nullptr;
+      return 1;
+    },
+    [] { gs_st_Globals.ul_ReflectionValid = 0; },
 };
 
 void ENG_InitHooks() {

@@ -225,6 +225,8 @@ bool OBJ_b_TestFlag(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none, i
     const bool hit = all ? (word & any) == any : (word & any) != 0;
     return hit && (word & none) == 0;
   };
+  // The words that may be empty: a word of 0 passes an unfiltered test too.
+  auto ruleOrEmpty = [&](uint32_t word) { return (word == 0 && noFilter) || rule(word); };
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
   OBJ_tdst_ValueRecord_* vr =
       (object->ul_IdentityFlags & OBJ_IdFlag_ValueRecord) != 0 && x != nullptr ? x->pst_ValueRecord : nullptr;
@@ -232,13 +234,14 @@ bool OBJ_b_TestFlag(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none, i
     case 0:
       return rule(object->ul_IdentityFlags);
     case 1:
-      return (object->uc_TestByte == 0 && noFilter) || rule(object->uc_TestByte);
+      return ruleOrEmpty(object->uc_TestByte);
     case 2:
-      return vr != nullptr && rule(vr->aul_Words[0]);
+      return vr != nullptr && ruleOrEmpty(vr->aul_Words[0]);
     case 4:
-      return vr != nullptr && rule(vr->aul_Trailing[8]);
+      return vr != nullptr && ruleOrEmpty(vr->aul_Trailing[8]);
     case 3:
-      return (object->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && x != nullptr && rule(x->uw_FlagsA);
+      return (object->ul_IdentityFlags & OBJ_IdFlag_Extended) != 0 && x != nullptr &&
+             ruleOrEmpty(x->uw_FlagsA);
     case 5:
       return rule(object->ul_StatusAndControlFlags);
     case 20: {

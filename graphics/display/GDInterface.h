@@ -287,6 +287,7 @@ class GDInterface {
   float f_ScreenScale255 = 0.0f;
   OBJ_tdst_GameObject_* pst_CurrentObject = nullptr;
   OBJ_tdst_GameObject_* pst_CurrentAnimObject = nullptr;
+  int32_t l_Reflection = 0;  // 1 while an object carrying a shadow modifier draws its bones
   // The animated object whose light set the parts being drawn share (the skeleton draw sets it), the
   // ambient of the object being drawn (0 between objects) and the ambient of objects that compute none.
   OBJ_tdst_GameObject_* pst_LightOwner = nullptr;

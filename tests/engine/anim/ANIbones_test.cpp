@@ -14,6 +14,7 @@
 #include "engine/base/LOAref.h"
 #include "engine/base/MATHmatrixRot.h"
 #include "engine/objects/WORstruct.h"
+#include "graphics/display/GDInterface.h"
 #include "tests/engine/anim/anim_fixture.h"
 #include "tools/animwriter.h"
 #include "tools/dancerrig.h"
@@ -220,13 +221,20 @@ TEST_F(AnimBones, RenderMarksBonesInViewAndPlacesThoseOfAVisibleObject) {
   EXPECT_EQ(hidden.bones[1]->o.uc_InView, 255);
 }
 
-TEST_F(AnimBones, ABoneThatIsASkinnedObjectIsDrawnAtItsOwnersPlaceAndGivenBack) {
-  Arm c;
+// Bone 1 of an arm made a skinned object of its own: it carries two gizmos.
+struct SkinnedBone {
   OBJ_tdst_GizmoSet_ own{};
   MATH_tdst_Matrix_ two[2];
-  own.l_NbGizmos = 2;
-  own.p_Gizmos = two;
-  c.bones[1]->base.pst_AddMatrix = &own;
+  explicit SkinnedBone(Arm& c) {
+    own.l_NbGizmos = 2;
+    own.p_Gizmos = two;
+    c.bones[1]->base.pst_AddMatrix = &own;
+  }
+};
+
+TEST_F(AnimBones, ABoneThatIsASkinnedObjectIsDrawnAtItsOwnersPlaceAndGivenBack) {
+  Arm c;
+  SkinnedBone skinned(c);
   Place(c.bones[1]->o.pst_GlobalMatrix, 7, 7, 7);
   static OBJ_tdst_GameObject_* handed;
   static MATH_tdst_Vector_ at;
@@ -242,6 +250,43 @@ TEST_F(AnimBones, ABoneThatIsASkinnedObjectIsDrawnAtItsOwnersPlaceAndGivenBack) 
   ExpectPoint(at, 10, 0, 0, "at the owner's matrix");
   ExpectPoint(c.bones[1]->o.pst_GlobalMatrix->T, 7, 7, 7, "restored");
   ANI_SetShellHooks(&anim_test::Hooks());
+}
+
+// The render asks the shell's probe once, before the bones, whether the object carries a shadow modifier:
+// the display's reflection flag is set while the bones of such an object draw, and the renderer's plane is
+// given up after every object's bones. An object without skeleton asks nothing.
+TEST_F(AnimBones, AShadowedObjectDrawsItsBonesWithTheReflectionFlagSet) {
+  GDInterface display;
+  GDInterface* const kept = GDI_pst_GlobalDD;
+  GDI_pst_GlobalDD = &display;
+  static int32_t shadowed, probes, clears, flagWhileDrawing;
+  ANI_tdst_ShellHooks_ h = anim_test::Hooks();
+  h.pfnb_SetupReflection = [](OBJ_tdst_GameObject_*) -> int32_t {
+    ++probes;
+    return shadowed;
+  };
+  h.pfn_ClearReflection = [] { ++clears; };
+  // Called for the bone carrying two gizmos, in the middle of the bone loop.
+  h.pfn_AddToProjectorList = [](OBJ_tdst_GameObject_*) { flagWhileDrawing = GDI_pst_GlobalDD->l_Reflection; };
+  ANI_SetShellHooks(&h);
+  for (int32_t k : {1, 0}) {
+    Arm c;
+    SkinnedBone skinned(c);
+    shadowed = k;
+    probes = clears = 0;
+    flagWhileDrawing = -1;
+    ANI_Render(&c.owner.o);
+    EXPECT_EQ(probes, 1);
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(flagWhileDrawing, k) << "shadowed " << k;
+    EXPECT_EQ(display.l_Reflection, 0);
+  }
+  anim_test::Object lone;
+  probes = clears = 0;
+  ANI_Render(&lone.o);
+  EXPECT_EQ(probes + clears, 0);
+  ANI_SetShellHooks(&anim_test::Hooks());
+  GDI_pst_GlobalDD = kept;
 }
 
 // ---- A golden frame mid-blend ---------------------------------------------------------------------------

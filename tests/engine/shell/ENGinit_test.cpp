@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/anim/ANIhooks.h"
 #include "engine/anim/EVEload.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/base/BIGfat.h"
@@ -14,6 +15,7 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/Timer.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_Shadow.h"
 #include "engine/physics/INTSnP.h"
 #include "engine/script/AI.h"
 #include "engine/script/AIHypervisor.h"
@@ -29,6 +31,7 @@
 #include "framework/MEMdyn.h"
 #include "graphics/display/DrawList.h"
 #include "graphics/display/GDInterface.h"
+#include "graphics/gx/GXInterface.h"
 #include "graphics/kit/MATstruct.h"
 #include "graphics/visibility/VIShooks.h"
 #include "graphics/visibility/VisibilityManager.h"
@@ -184,6 +187,34 @@ TEST_F(EngineInitTest, StartUpFillsTheShellsOwnTables) {
   ENG_InitHooks();
   ASSERT_NE(COL_pst_GetGeometryHooks(), nullptr);
   EXPECT_EQ(EmptySlots(*COL_pst_GetGeometryHooks()), 0);
+}
+
+// The animated-object render's probe answers for an object carrying a shadow modifier only, and runs the
+// renderer's floor probe for it; the plane is given up once the bones are drawn.
+TEST_F(EngineInitTest, TheAnimatedRenderProbesTheFloorOfShadowedObjectsOnly) {
+  const ANI_tdst_ShellHooks_& h = ANI_gst_ShellHooks();
+  ASSERT_NE(h.pfnb_SetupReflection, nullptr);
+  ASSERT_NE(h.pfn_ClearReflection, nullptr);
+  MATH_tdst_Matrix_ m;
+  MATH_SetIdentityMatrix(&m);
+  OBJ_tdst_ExtraParts_ extended{};
+  OBJ_tdst_GameObject_ o{};
+  o.pst_GlobalMatrix = &m;
+  o.pst_Extended = &extended;
+  o.ul_IdentityFlags = OBJ_IdFlag_Extended;
+  EXPECT_EQ(h.pfnb_SetupReflection(&o), 0);
+  MDF_Modifier shadow;
+  shadow.ul_Type = MDF_Cul_Type_Shadow;
+  extended.pst_Modifiers = &shadow;
+  // The probe on, but no floor under the object: the plane stays as it was.
+  gs_st_Globals.ul_ReflectionProbe = 1;
+  gs_st_Globals.ul_ReflectionValid = 0;
+  EXPECT_EQ(h.pfnb_SetupReflection(&o), 1);
+  EXPECT_EQ(gs_st_Globals.ul_ReflectionValid, 0u);
+  gs_st_Globals.ul_ReflectionProbe = 0;
+  gs_st_Globals.ul_ReflectionValid = 1;
+  h.pfn_ClearReflection();
+  EXPECT_EQ(gs_st_Globals.ul_ReflectionValid, 0u);
 }
 
 TEST_F(EngineInitTest, ASecondCycleGetsDisplayMemoryAndTimeManagerAgain) {

@@ -66,6 +66,19 @@ TEST_F(ObjectFlagsTest, FlagFilter) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(OBJ_b_TestFlag(o, c.any, c.none, c.kind), c.expected) << c.kind << " " << c.any;
+  // The test byte, the value record's two words and the capability flags may be empty: a word of 0
+  // passes the unfiltered test (any and all alike) and fails a filtered one; the control flags may not.
+  OBJ_tdst_GameObject_* empty = OBJ_GameObject_Create(OBJ_IdFlag_Extended);
+  OBJ_ChangeIdentityFlags(empty, OBJ_IdFlag_Extended | OBJ_IdFlag_ValueRecord, 0xFFFFFFFFu);
+  empty->pst_Extended->uw_FlagsA = 0;
+  empty->ul_StatusAndControlFlags = 0;
+  for (int32_t kind : {1, 2, 3, 4, 11, 12, 13, 14}) {
+    EXPECT_TRUE(OBJ_b_TestFlag(empty, 0xFFFFFFFFu, 0, kind)) << kind;
+    EXPECT_FALSE(OBJ_b_TestFlag(empty, 0x1, 0, kind)) << kind;
+  }
+  EXPECT_FALSE(OBJ_b_TestFlag(empty, 0xFFFFFFFFu, 0, 5));
+  EXPECT_FALSE(OBJ_b_TestFlag(empty, 0xFFFFFFFFu, 0, 15));
+  OBJ_GameObject_Delete(empty, 0);
   EXPECT_STREQ(OBJ_GetName(nullptr), "None");
   EXPECT_STREQ(OBJ_GetName(o), "Invalid Key");
   manager_->AddAddressWithKey(0xBEEF, reinterpret_cast<uintptr_t>(o));
