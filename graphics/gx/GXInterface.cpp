@@ -103,7 +103,7 @@ GXInterface::~GXInterface() {
     VIWaitForRetrace();
   }
   // The copies into the frame buffers are written before their memory goes.
-  GXDrawDone();
+  if (p_XfbA != nullptr) GXHostReleaseMemory(p_XfbA, 2 * GXI_MaxExternalFrameBufferSize);
   _MEM_Free(p_XfbA);
   delete p_FrameMemory;
   delete pst_ScratchVertexBuffer;

@@ -711,6 +711,11 @@ GXHostInstance* GXHostBeginInstances(uint32_t count);
 // vertex work is done at the next flush. A damaged list, or one of more than 256 vertices, draws nothing.
 void GXHostCallDisplayListInstanced(const void* list, uint32_t size, uint32_t count);
 
+// Host: copies out of the EFB are written while the processor goes on, as on the console's graphics
+// chip. Before memory that a copy may still write (a frame buffer, a texture made from the EFB) goes
+// back to its allocator, this waits for the copies queued into [p, p + bytes); it flushes nothing.
+void GXHostReleaseMemory(const void* p, uint32_t bytes);
+
 // ---- Transform ---------------------------------------------------------------------------------------
 
 void GXSetProjection(const Mtx44 m, GXProjectionType type);

@@ -795,7 +795,10 @@ void GXCopyDisp(void* dest, GXBool clear) {
   c.clearAfter = clear && !c.fuse && MakeClear(sx, sy, sw, sh, &c.clear);
   if (!c.copies && !c.clearAfter) return;
   const uint32_t serial = QueueFifo(RunDispCopy, &c, sizeof c);
-  if (c.copies) NoteDisplayCopy(out, serial);
+  if (c.copies) {
+    NoteDisplayCopy(out, serial);
+    NoteCopyInto(out, lines * stride * 2, serial);
+  }
 }
 
 namespace {
@@ -887,8 +890,8 @@ void GXCopyTex(void* dest, GXBool clear) {
   const uint32_t serial = QueueFifo(RunTexCopy, &c, sizeof c);
   // What it writes: its rows of tiles.
   if (c.copies)
-    NoteTextureCopy(
-        out, static_cast<uint32_t>((c.job.dh + c.job.th - 1) / c.job.th * c.job.tilesX * c.job.tb), serial);
+    NoteCopyInto(out, static_cast<uint32_t>((c.job.dh + c.job.th - 1) / c.job.th * c.job.tilesX * c.job.tb),
+                 serial);
 }
 
 void GXPeekARGB(uint16_t x, uint16_t y, uint32_t* color) {

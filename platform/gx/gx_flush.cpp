@@ -204,24 +204,17 @@ void NoteDisplayCopy(const void* dest, uint32_t serial) {
 
 namespace {
 
-// The texture copies queued and not yet known to be done.
+// The copies queued and not yet known to be done, and what each writes.
 struct CopyRange {
   uintptr_t begin, end;
   uint32_t serial;
 };
 HostVec<CopyRange> gTexCopies;
 
-}  // namespace
-
-void NoteTextureCopy(const void* dest, uint32_t bytes, uint32_t serial) {
-  if (serial == 0 || dest == nullptr || bytes == 0) return;
-  const uintptr_t b = reinterpret_cast<uintptr_t>(dest);
-  gTexCopies.Push(CopyRange{b, b + bytes, serial});
-}
-
-bool CopyPendingInto(const void* p, uint32_t bytes) {
+// The last of the copies still to run that write any of [p, p + bytes), 0 for none.
+uint32_t LastCopyInto(const void* p, uint32_t bytes) {
   const uintptr_t b = reinterpret_cast<uintptr_t>(p), e = b + bytes;
-  bool pending = false;
+  uint32_t last = 0;
   for (uint32_t i = 0; i < gTexCopies.size;) {
     const CopyRange& r = gTexCopies[i];
     if (FifoDone(r.serial)) {
@@ -229,10 +222,22 @@ bool CopyPendingInto(const void* p, uint32_t bytes) {
       --gTexCopies.size;
       continue;
     }
-    pending = pending || (r.begin < e && b < r.end);
+    if (r.begin < e && b < r.end && (last == 0 || static_cast<int32_t>(r.serial - last) > 0)) last = r.serial;
     ++i;
   }
-  return pending;
+  return last;
+}
+
+}  // namespace
+
+bool CopyPendingInto(const void* p, uint32_t bytes) { return LastCopyInto(p, bytes) != 0; }
+
+void NoteCopyInto(const void* dest, uint32_t bytes, uint32_t serial) {
+  if (serial == 0 || dest == nullptr || bytes == 0) return;
+  const uintptr_t b = reinterpret_cast<uintptr_t>(dest);
+  // Those done give way, so that the list stays short whatever reads it.
+  if (gTexCopies.size >= 32) LastCopyInto(nullptr, 0);
+  gTexCopies.Push(CopyRange{b, b + bytes, serial});
 }
 
 }  // namespace gxhost
@@ -251,6 +256,12 @@ void GXHostFinishCopiesInto(const void* frameBuffer) {
 void GXHostHoldDrawing(bool hold) {
   gHeld.store(hold ? 1 : 0, std::memory_order_release);
   if (!hold) futex::Wake(&gHeld, INT32_MAX);
+}
+
+void GXHostReleaseMemory(const void* p, uint32_t bytes) {
+  Guard lock(Lock());
+  if (p == nullptr || bytes == 0) return;
+  if (const uint32_t last = LastCopyInto(p, bytes)) WaitDone(gFifo, last);
 }
 
 uint64_t GXHostDrawingThreadFlushes() { return gxhost::gFifo.drawn.load(std::memory_order_relaxed); }

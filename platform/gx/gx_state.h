@@ -254,9 +254,9 @@ void DrainFifo();
 bool FifoAsync();
 // A display copy into `dest` was queued as command `serial` (for the retrace that shows it).
 void NoteDisplayCopy(const void* dest, uint32_t serial);
-// A texture copy into [dest, dest + bytes) was queued as command `serial`; whether one still to run
-// writes any of [p, p + bytes).
-void NoteTextureCopy(const void* dest, uint32_t bytes, uint32_t serial);
+// A copy into [dest, dest + bytes) was queued as command `serial`; whether one still to run writes any
+// of [p, p + bytes).
+void NoteCopyInto(const void* dest, uint32_t bytes, uint32_t serial);
 bool CopyPendingInto(const void* p, uint32_t bytes);
 // Between the FIFO and the rasteriser (gx_raster.cpp): whether the fill slot has nothing to draw; its
 // textures captured on the caller; a slot drawn (on the drawing thread, or on the caller with one
