@@ -46,8 +46,10 @@ GXColor SplitColour(uint32_t c) {
 }
 
 void Scissor(uint32_t w, uint32_t h, bool border) {
-  if (border) GXSetScissor(2, 2, w - 4, h - 4);
-  else GXSetScissor(0, 0, w, h);
+  if (border)
+    GXSetScissor(2, 2, w - 4, h - 4);
+  else
+    GXSetScissor(0, 0, w, h);
 }
 
 // One full-screen quad in the 0..1 orthographic projection, position only or with a vertex colour.
@@ -100,6 +102,8 @@ GXInterface::~GXInterface() {
     VIFlush();
     VIWaitForRetrace();
   }
+  // The copies into the frame buffers are written before their memory goes.
+  if (p_XfbA != nullptr) GXHostReleaseMemory(p_XfbA, 2 * GXI_MaxExternalFrameBufferSize);
   _MEM_Free(p_XfbA);
   delete p_FrameMemory;
   delete pst_ScratchVertexBuffer;
@@ -169,7 +173,8 @@ void GXInterface::Clear(uint32_t flags, uint32_t colour) {
     GXSetProjectionv(projection);
     GX_GXSetColorUpdate(GX_TRUE);
     GX_GXSetAlphaUpdate(GX_FALSE);
-    if (byViewport) GX_GXSetViewport(viewport[0], viewport[1], viewport[2], viewport[3], viewport[4], viewport[5]);
+    if (byViewport)
+      GX_GXSetViewport(viewport[0], viewport[1], viewport[2], viewport[3], viewport[4], viewport[5]);
   } else {
     GXSetCopyClear(SplitColour(colour), 0xFFFFFF);
     GX_GXSetZMode(depth ? GX_TRUE : GX_FALSE, GX_ALWAYS, depth ? GX_TRUE : GX_FALSE);
@@ -280,7 +285,8 @@ void GXInterface::AbortFrame() {
   GXI_HW_States_Init();
 }
 
-uint32_t GXI_GetCmprTexel(const uint8_t* data, uint32_t size, uint32_t width, uint32_t height, float u, float v) {
+uint32_t GXI_GetCmprTexel(const uint8_t* data, uint32_t size, uint32_t width, uint32_t height, float u,
+                          float v) {
   if (data == nullptr || width == 0 || height == 0) return 0;
   auto coordinate = [](float t, uint32_t extent) {
     const float f = t - std::floor(t);
@@ -288,7 +294,8 @@ uint32_t GXI_GetCmprTexel(const uint8_t* data, uint32_t size, uint32_t width, ui
     return c < extent ? c : extent - 1;
   };
   const uint32_t x = coordinate(u, width), y = coordinate(v, height);
-  const size_t block = ((static_cast<size_t>(width / 8) * (y / 8) + x / 8) * 4 + ((x / 4) & 1) + ((y / 4) & 1) * 2) * 8;
+  const size_t block =
+      ((static_cast<size_t>(width / 8) * (y / 8) + x / 8) * 4 + ((x / 4) & 1) + ((y / 4) & 1) * 2) * 8;
   if (block + 8 > size) return 0;
   const uint8_t* b = data + block;
   host::ByteReader colours(b, 4, host::Endian::kBig);
@@ -318,10 +325,11 @@ uint32_t GXI_GetCmprTexel(const uint8_t* data, uint32_t size, uint32_t width, ui
   return out.b << 24 | out.g << 16 | out.r << 8 | 0xFFu;
 }
 
-
 // ---- The base's operations on GX ----------------------------------------------------------------------
 
-void GXInterface::SetViewMatrix(MATH_tdst_Matrix_* matrix) { GXI_SetViewMatrix(matrix, ul_DrawMask, ul_ObjectDrawFlags); }
+void GXInterface::SetViewMatrix(MATH_tdst_Matrix_* matrix) {
+  GXI_SetViewMatrix(matrix, ul_DrawMask, ul_ObjectDrawFlags);
+}
 
 void GXInterface::SetProjectionMatrix(CAM_tdst_Camera_* c) {
   if (c == nullptr) return;
@@ -363,8 +371,8 @@ void GXInterface::SetTexGen(GDI_TexGenSource source, MATH_tdst_Matrix_* matrix) 
 }
 
 uint32_t GXInterface::Request(uint32_t kind, uintptr_t data) {
-  const GXI_tdst_RequestState state = {ul_DrawMask,
-                                       pst_CurrentGraphicObject != nullptr ? pst_CurrentGraphicObject->ul_Flags : 0};
+  const GXI_tdst_RequestState state = {
+      ul_DrawMask, pst_CurrentGraphicObject != nullptr ? pst_CurrentGraphicObject->ul_Flags : 0};
   return static_cast<uint32_t>(GXI_l_Request(this, kind, data, &state));
 }
 
@@ -381,8 +389,8 @@ void GXInterface::ResetLights() {
 
 void GXInterface::SetLight(LIGHT_tdst_Light_* light, GDI_LightType type) {
   if (light == nullptr) return;
-  const int32_t n = GXI_SetLight(this, static_cast<uint32_t>(type), light->ul_Color, &LIGHT_gst_LP, &LIGHT_gst_NIM,
-                                 light->f_Far);
+  const int32_t n = GXI_SetLight(this, static_cast<uint32_t>(type), light->ul_Color, &LIGHT_gst_LP,
+                                 &LIGHT_gst_NIM, light->f_Far);
   if (n >= 0) apst_LightSent[n] = light;
 }
 
@@ -477,7 +485,8 @@ void GXInterface::DrawTriangles() {
   if (mask != 0 && b.b_HasColourBuffer) {
     if (uint32_t* c = DrawColours(this, colours, 1)) {
       const auto* src = static_cast<const uint8_t*>(b.st_Colour.p_Data);
-      for (uint32_t i = 0; i < colours; ++i) std::memcpy(&c[i], src + static_cast<size_t>(i) * b.st_Colour.uc_Stride, 4);
+      for (uint32_t i = 0; i < colours; ++i)
+        std::memcpy(&c[i], src + static_cast<size_t>(i) * b.st_Colour.uc_Stride, 4);
       b.st_Colour = {c, colours * 4u, 4};
       b.pul_Colours = c;
       b.ul_ColourCount = colours;
@@ -514,8 +523,8 @@ void GXInterface::DrawTriangles() {
 
 void GXInterface::DrawIndexedTriangles(GEO_tdst_ElementIndexedTriangles_* element, MATH_tdst_Vector_* points,
                                        GEO_tdst_UV_* uvs, uint32_t count) {
-  if (element == nullptr || element->dst_Triangle == nullptr || element->l_NbTriangles == 0 || points == nullptr ||
-      count == 0 || count > 0xFFFFu)
+  if (element == nullptr || element->dst_Triangle == nullptr || element->l_NbTriangles == 0 ||
+      points == nullptr || count == 0 || count > 0xFFFFu)
     return;
   // The geometry being drawn tells how far its colour and coordinate arrays reach.
   const GRO_tdst_Struct_* current = pst_CurrentGraphicObject;
@@ -524,8 +533,10 @@ void GXInterface::DrawIndexedTriangles(GEO_tdst_ElementIndexedTriangles_* elemen
                                      : nullptr;
   uint32_t uvCount = 0;
   if (mesh != nullptr && uvs != nullptr) {
-    if (uvs == mesh->dst_UV && mesh->l_NbUVs > 0) uvCount = static_cast<uint32_t>(mesh->l_NbUVs);
-    else if (uvs == mesh->dst_UV1 && mesh->l_NbUVs1 > 0) uvCount = static_cast<uint32_t>(mesh->l_NbUVs1);
+    if (uvs == mesh->dst_UV && mesh->l_NbUVs > 0)
+      uvCount = static_cast<uint32_t>(mesh->l_NbUVs);
+    else if (uvs == mesh->dst_UV1 && mesh->l_NbUVs1 > 0)
+      uvCount = static_cast<uint32_t>(mesh->l_NbUVs1);
   }
   if (uvCount > 0xFFFFu) uvCount = 0;
   // The per-point colours follow their count word; they serve only when there is one for every point.
@@ -564,7 +575,8 @@ void GXInterface::DrawIndexedTriangles(GEO_tdst_ElementIndexedTriangles_* elemen
   b.st_Position = {points, count * static_cast<uint32_t>(sizeof(MATH_tdst_Vector_)),
                    static_cast<uint8_t>(sizeof(MATH_tdst_Vector_))};
   if (uvCount != 0) {
-    b.st_UV0 = {uvs, uvCount * static_cast<uint32_t>(sizeof(GEO_tdst_UV_)), static_cast<uint8_t>(sizeof(GEO_tdst_UV_))};
+    b.st_UV0 = {uvs, uvCount * static_cast<uint32_t>(sizeof(GEO_tdst_UV_)),
+                static_cast<uint8_t>(sizeof(GEO_tdst_UV_))};
     b.b_HasUV0Buffer = true;
   }
   const uint32_t constant = pul_ComputeArea != nullptr ? pul_ComputeArea[1] : 0xFFFFFFFFu;
@@ -586,12 +598,10 @@ void GXInterface::DrawIndexedTriangles(GEO_tdst_ElementIndexedTriangles_* elemen
       b.ul_ColourCount = count;
     }
   }
-  GXI_tdst_DrawState st = {ul_DrawMask,
-                           pst_CurrentGraphicObject != nullptr ? pst_CurrentGraphicObject->ul_Flags : 0,
-                           colourMask,
-                           constant,
-                           ul_UseVertexColors,
-                           ul_UseConstantColor};
+  GXI_tdst_DrawState st = {
+      ul_DrawMask,        pst_CurrentGraphicObject != nullptr ? pst_CurrentGraphicObject->ul_Flags : 0,
+      colourMask,         constant,
+      ul_UseVertexColors, ul_UseConstantColor};
   const GXI_tdst_Element e = ElementOf(ib);
   GXI_DrawTriangles(this, &st, &b, &e, 1, false);
   ul_UseConstantColor = st.ul_UseConstantColor;
@@ -605,7 +615,8 @@ void GXInterface::BeforeStitching(OBJ_tdst_GameObject_* object) {
 
 void GXInterface::DrawRectangle(const GDI_tdst_RectExInfo_& r) {
   const float st[4] = {r.f_S0, r.f_T0, r.f_S1, r.f_T1};
-  GXI_DrawRectangleEx(this, r.ast_Corners, r.f_Depth, st, r.aul_Colors, r.ul_BlendingFlags, r.ul_Texture, r.ul_Options);
+  GXI_DrawRectangleEx(this, r.ast_Corners, r.f_Depth, st, r.aul_Colors, r.ul_BlendingFlags, r.ul_Texture,
+                      r.ul_Options);
 }
 
 void GXInterface::LoadTexture(TEX_tdst_Data_*, TEX_tdst_File_Desc_* d, uint32_t index) {
@@ -648,7 +659,9 @@ void GXInterface::LoadPalette(TEX_tdst_Palette_* palette, uint32_t index) {
   GXI_Palette_Load(this, &p, index);
 }
 
-int32_t GXInterface::InitTexture(uint32_t textures, uint32_t palettes) { return GXI_l_Texture_Init(this, textures, palettes); }
+int32_t GXInterface::InitTexture(uint32_t textures, uint32_t palettes) {
+  return GXI_l_Texture_Init(this, textures, palettes);
+}
 
 void GXInterface::SetTexturePalette(uint32_t texture, uint32_t source, uint32_t palette, uint32_t alternate) {
   GXI_Set_Texture_Palette(this, static_cast<int32_t>(texture), static_cast<int32_t>(source),
@@ -667,13 +680,15 @@ uint32_t GXInterface::GetTexel(uint32_t texture, const GEO_tdst_UV_& uv) {
   return GXI_GetCmprTexel(e.p_Data, size, e.w_Width, e.w_Height, uv.fU, uv.fV);
 }
 
-void* GXInterface::CreateCustomTexture(uint32_t width, uint32_t height, void* data, uint8_t format, void* palette) {
+void* GXInterface::CreateCustomTexture(uint32_t width, uint32_t height, void* data, uint8_t format,
+                                       void* palette) {
   // The image's size follows from its format: 4 bits a texel for DXT1, 8 for the indexed one.
   const uint64_t texels = static_cast<uint64_t>(width) * height;
   const uint64_t size = format == GXITexture::Cul_FormatDXT1 ? texels / 2 : texels;
   if (size > 0xFFFFFFFFu) return nullptr;
-  return new (std::nothrow) GXITexture(width, height, static_cast<const uint8_t*>(data), static_cast<uint32_t>(size),
-                                       format, static_cast<const uint8_t*>(palette));
+  return new (std::nothrow)
+      GXITexture(width, height, static_cast<const uint8_t*>(data), static_cast<uint32_t>(size), format,
+                 static_cast<const uint8_t*>(palette));
 }
 
 void* GXInterface::CreateShadowTexture(uint32_t width, uint32_t height) {

@@ -86,7 +86,8 @@ void ConvertIndexed(const uint8_t* src, uint8_t* dst, uint32_t w, uint32_t h, ui
     for (uint32_t tx = 0; tx < tilesPerRow; ++tx) {
       const uint32_t start = tx * tileRowBytes;
       const uint32_t n = stride - start < tileRowBytes ? stride - start : tileRowBytes;
-      uint8_t* row = dst + (static_cast<size_t>(y / tileH) * tilesPerRow + tx) * 32 + (y % tileH) * tileRowBytes;
+      uint8_t* row =
+          dst + (static_cast<size_t>(y / tileH) * tilesPerRow + tx) * 32 + (y % tileH) * tileRowBytes;
       std::memcpy(row, src + static_cast<size_t>(y) * stride + start, n);
     }
   }
@@ -126,7 +127,8 @@ int32_t GXI_l_Texture_Init(GXInterface*, uint32_t count, uint32_t) {
   TEX_gpfn_SetHardwareFrame = GXI_SetAnimatedTexture;
   GXI_Texture_UnloadAll(nullptr);
   if (count == 0) count = 1;
-  auto* table = static_cast<GXI_tdst_Texture*>(_MEM_p_AllocAlign2(count * sizeof(GXI_tdst_Texture), 32, "GXI_tex"));
+  auto* table =
+      static_cast<GXI_tdst_Texture*>(_MEM_p_AllocAlign2(count * sizeof(GXI_tdst_Texture), 32, "GXI_tex"));
   auto* flags = static_cast<uint32_t*>(_MEM_p_Alloc2((count + 1) * sizeof(uint32_t), "GXI_tex"));
   if (table == nullptr || flags == nullptr) {
     _MEM_Free(table);
@@ -175,9 +177,10 @@ int32_t GXI_Texture_Load(GXInterface*, const GXI_tdst_TextureDesc* d, uint32_t i
     e->p_Data = AllocTexture(size);
     if (e->p_Data == nullptr) return 0;
     uint64_t srcAt = 0, dstAt = 0;
-    for (uint32_t level = 0, lw = w, lh = h; level <= levels && lw != 0 && lh != 0; ++level, lw /= 2, lh /= 2) {
-      const uint32_t step = GXGetTexBufferSize(static_cast<uint16_t>(lw), static_cast<uint16_t>(lh), GX_TF_CMPR,
-                                               GX_FALSE, 0);
+    for (uint32_t level = 0, lw = w, lh = h; level <= levels && lw != 0 && lh != 0;
+         ++level, lw /= 2, lh /= 2) {
+      const uint32_t step =
+          GXGetTexBufferSize(static_cast<uint16_t>(lw), static_cast<uint16_t>(lh), GX_TF_CMPR, GX_FALSE, 0);
       if (srcAt > d->ul_DataSize || dstAt + step > size ||
           !GXI_Texture_Load_S3TC(d->p_Data + srcAt, static_cast<uint32_t>(d->ul_DataSize - srcAt),
                                  e->p_Data + dstAt, lw, lh)) {
@@ -217,14 +220,15 @@ int32_t GXI_Texture_Load(GXInterface*, const GXI_tdst_TextureDesc* d, uint32_t i
     ClearEntry(index);
     return 0;
   }
-  if (e->ul_Format == GX_TF_RGBA8) DCFlushRange(e->p_Data, GXGetTexBufferSize(e->w_Width, e->w_Height, GX_TF_RGBA8, GX_FALSE, 0));
+  if (e->ul_Format == GX_TF_RGBA8)
+    DCFlushRange(e->p_Data, GXGetTexBufferSize(e->w_Width, e->w_Height, GX_TF_RGBA8, GX_FALSE, 0));
   e->uc_Mipmap = mipmap ? 1 : 0;
-  GXInitTexObj(&e->st_TexObj, e->p_Data, e->w_Width, e->w_Height, static_cast<GXTexFmt>(e->ul_Format), GX_CLAMP,
-               GX_CLAMP, mipmap ? GX_TRUE : GX_FALSE);
+  GXInitTexObj(&e->st_TexObj, e->p_Data, e->w_Width, e->w_Height, static_cast<GXTexFmt>(e->ul_Format),
+               GX_CLAMP, GX_CLAMP, mipmap ? GX_TRUE : GX_FALSE);
   InitLod(&e->st_TexObj, mipmap, levels, d->f_LodBias);
   if (e->p_Mask != nullptr) {
-    GXInitTexObj(&e->st_MaskObj, e->p_Mask, e->w_Width, e->w_Height, static_cast<GXTexFmt>(e->ul_Format), GX_CLAMP,
-                 GX_CLAMP, GX_FALSE);
+    GXInitTexObj(&e->st_MaskObj, e->p_Mask, e->w_Width, e->w_Height, static_cast<GXTexFmt>(e->ul_Format),
+                 GX_CLAMP, GX_CLAMP, GX_FALSE);
     InitLod(&e->st_MaskObj, false, 0, 0.0f);
   }
   const_cast<GXI_tdst_TextureDesc*>(d)->uc_MipmapLevels = levels;
@@ -240,7 +244,8 @@ void GXI_Texture_Unload(GXInterface*, uint32_t index) {
 
 void GXI_Texture_UnloadAll(GXInterface*) {
   for (uint32_t i = gs_st_Textures.ul_TextureCount; i-- > 0;) FreeOwned(&gs_st_Textures.dst_Textures[i]);
-  for (uint32_t i = gs_st_Textures.ul_PaletteCount; i-- > 0;) _MEM_Free(gs_st_Textures.dst_Palettes[i].p_Data);
+  for (uint32_t i = gs_st_Textures.ul_PaletteCount; i-- > 0;)
+    _MEM_Free(gs_st_Textures.dst_Palettes[i].p_Data);
   _MEM_Free(gs_st_Textures.dst_Textures);
   _MEM_Free(gs_st_Textures.dst_Palettes);
   _MEM_Free(gs_st_Textures.dul_BlendFlags);
@@ -248,14 +253,17 @@ void GXI_Texture_UnloadAll(GXInterface*) {
 }
 
 int32_t GXI_Palette_LoadData(const GXI_tdst_Palette* palette, uint32_t index, uint32_t count) {
-  if (palette == nullptr || palette->p_Colours == nullptr || count > palette->ul_ColourCount || count == 0) return 0;
+  if (palette == nullptr || palette->p_Colours == nullptr || count > palette->ul_ColourCount || count == 0)
+    return 0;
   if (index >= gs_st_Textures.ul_PaletteCount) {
     const uint32_t grown = gs_st_Textures.ul_PaletteCount == 0 && index < 256 ? 256 : index + 16;
-    auto* table = static_cast<GXI_tdst_PaletteEntry*>(_MEM_p_Alloc2(grown * sizeof(GXI_tdst_PaletteEntry), "GXI_pal"));
+    auto* table =
+        static_cast<GXI_tdst_PaletteEntry*>(_MEM_p_Alloc2(grown * sizeof(GXI_tdst_PaletteEntry), "GXI_pal"));
     if (table == nullptr) return 0;
     std::memset(table, 0, grown * sizeof(GXI_tdst_PaletteEntry));
     if (gs_st_Textures.dst_Palettes != nullptr) {
-      std::memcpy(table, gs_st_Textures.dst_Palettes, gs_st_Textures.ul_PaletteCount * sizeof(GXI_tdst_PaletteEntry));
+      std::memcpy(table, gs_st_Textures.dst_Palettes,
+                  gs_st_Textures.ul_PaletteCount * sizeof(GXI_tdst_PaletteEntry));
     }
     _MEM_Free(gs_st_Textures.dst_Palettes);
     gs_st_Textures.dst_Palettes = table;
@@ -304,7 +312,8 @@ void GXI_Palette_Unload(GXInterface*, uint32_t index) {
   std::memset(&gs_st_Textures.dst_Palettes[index], 0, sizeof(GXI_tdst_PaletteEntry));
 }
 
-void GXI_Set_Texture_Palette(GXInterface*, int32_t texture, int32_t source, int32_t palette, int32_t alternate) {
+void GXI_Set_Texture_Palette(GXInterface*, int32_t texture, int32_t source, int32_t palette,
+                             int32_t alternate) {
   if (palette < 0 || static_cast<uint32_t>(palette) >= gs_st_Textures.ul_PaletteCount) return;
   const int32_t from = alternate == -1 ? source : alternate;
   if (texture < 0 || from < 0) return;
@@ -330,7 +339,8 @@ void GXI_Set_Texture_Palette(GXInterface*, int32_t texture, int32_t source, int3
   e->uc_Mipmap = 0;
   gs_st_Textures.dul_BlendFlags[texture] = 0;
   GXInitTexObjCI(&e->st_TexObj, data, e->w_Width, e->w_Height, static_cast<GXCITexFmt>(e->ul_CIFormat),
-                 static_cast<GXTexWrapMode>(e->ul_WrapS), static_cast<GXTexWrapMode>(e->ul_WrapT), GX_FALSE, p.ul_Name);
+                 static_cast<GXTexWrapMode>(e->ul_WrapS), static_cast<GXTexWrapMode>(e->ul_WrapT), GX_FALSE,
+                 p.ul_Name);
   GXInitTexObjLOD(&e->st_TexObj, GX_LINEAR, GX_LINEAR, 0.0f, 0.0f, 0.0f, GX_FALSE, GX_FALSE, GX_ANISO_1);
 }
 
@@ -375,8 +385,8 @@ uint32_t ReverseFields16(uint32_t v) {
 
 }  // namespace
 
-GXITexture::GXITexture(uint32_t width, uint32_t height, const uint8_t* data, uint32_t dataSize, uint32_t format,
-                       const uint8_t* palette) {
+GXITexture::GXITexture(uint32_t width, uint32_t height, const uint8_t* data, uint32_t dataSize,
+                       uint32_t format, const uint8_t* palette) {
   const uint16_t w = Clamp16(width), h = Clamp16(height);
   if (w == 0 || h == 0 || data == nullptr || w != width || h != height) return;
   if (format == Cul_FormatDXT1) {
@@ -389,7 +399,8 @@ GXITexture::GXITexture(uint32_t width, uint32_t height, const uint8_t* data, uin
     for (uint32_t by = 0; by < bh; ++by) {
       for (uint32_t bx = 0; bx < bw; ++bx) {
         const uint8_t* in = data + (static_cast<size_t>(by) * bw + bx) * 8;
-        uint8_t* out = p_Data + (static_cast<size_t>(by / 2) * tilesPerRow + bx / 2) * 32 + ((by % 2) * 2 + bx % 2) * 8;
+        uint8_t* out =
+            p_Data + (static_cast<size_t>(by / 2) * tilesPerRow + bx / 2) * 32 + ((by % 2) * 2 + bx % 2) * 8;
         std::memcpy(out, in, 4);
         host::ByteReader indices(in + 4, 4, host::Endian::kBig);
         Put16(out + 4, ReverseFields16(indices.U16()));
@@ -405,7 +416,8 @@ GXITexture::GXITexture(uint32_t width, uint32_t height, const uint8_t* data, uin
     if (!AllocPaletted(p_TlutData, p_Data, 256, size)) return;
     for (uint32_t i = 0; i < 256; ++i) {
       const uint8_t* c = palette + 4 * i;  // red, green, blue, alpha
-      Put16(p_TlutData + 2 * i, static_cast<uint32_t>((c[3] >> 5) << 12 | (c[0] >> 4) << 8 | (c[1] >> 4) << 4 | c[2] >> 4));
+      Put16(p_TlutData + 2 * i,
+            static_cast<uint32_t>((c[3] >> 5) << 12 | (c[0] >> 4) << 8 | (c[1] >> 4) << 4 | c[2] >> 4));
     }
     DCFlushRange(p_TlutData, 512);
     GXInitTlutObj(&st_Tlut, p_TlutData, GX_TL_RGB5A3, 256);
@@ -440,6 +452,10 @@ GXITexture::GXITexture(uint32_t width, uint32_t height, bool) {
 }
 
 GXITexture::~GXITexture() {
+  // A copy from the frame into it is written before its memory goes.
+  if (p_Data != nullptr)
+    GXHostReleaseMemory(p_Data,
+                        GXGetTexBufferSize(st_TexObj.width, st_TexObj.height, GX_TF_RGBA8, GX_FALSE, 0));
   _MEM_Free(p_TlutData);
   _MEM_Free(p_Data);
 }

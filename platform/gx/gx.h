@@ -1,8 +1,9 @@
 // The console's graphics library (GX), as the engine calls it. On the host every call lands in one
 // state record that answers every getter; primitives are transformed, lit and rasterised in software
 // into an embedded frame buffer (EFB) of up to 640 x 528 pixels, copied out as the console does to
-// YUYV external frame buffers and to textures. Drawing is deferred and done in parallel over screen
-// tiles whenever the result can be observed: a copy, a peek, draw-done or a draw-sync token.
+// YUYV external frame buffers and to textures. As on the console, the drawing and the copies run from a
+// FIFO while the processor goes on, in parallel over screen tiles on the host; the caller waits only at
+// a draw-done, a peek or poke, and the retrace that shows a frame buffer copied into.
 //
 // Byte order: the command stream (immediate primitives and display lists), texels and colour tables are
 // the console's (big-endian 16- and 32-bit words); vertex arrays are read in host order, as the engine
@@ -710,6 +711,11 @@ GXHostInstance* GXHostBeginInstances(uint32_t count);
 // lines and points left out. The pixels are those of the copies drawn one after another in order; the
 // vertex work is done at the next flush. A damaged list, or one of more than 256 vertices, draws nothing.
 void GXHostCallDisplayListInstanced(const void* list, uint32_t size, uint32_t count);
+
+// Host: copies out of the EFB are written while the processor goes on, as on the console's graphics
+// chip. Before memory that a copy may still write (a frame buffer, a texture made from the EFB) goes
+// back to its allocator, this waits for the copies queued into [p, p + bytes); it flushes nothing.
+void GXHostReleaseMemory(const void* p, uint32_t bytes);
 
 // ---- Transform ---------------------------------------------------------------------------------------
 

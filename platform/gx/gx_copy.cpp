@@ -93,9 +93,9 @@ bool MakeClear(int x0, int y0, int w, int h, ClearJob* job) {
   return job->x0 < job->x1 && job->y0 < job->y1;
 }
 
-void ClearRect(int x0, int y0, int w, int h) {
-  ClearJob job;
-  if (!MakeClear(x0, y0, w, h, &job)) return;
+// A clear made by MakeClear, on the drawing side.
+void RunClear(const ClearJob& made) {
+  ClearJob job = made;
   ParallelForRows((job.y1 - job.y0 + kRowsPerJob - 1) / kRowsPerJob, ClearRows, &job, job.y0, kRowsPerJob);
 }
 
@@ -412,8 +412,8 @@ inline __attribute__((always_inline)) void LineVec(const uint32_t* up, const uin
       t[h] = Yuyv(f.br, f.ga);
     }
     // The low halves of the sixteen words, in order.
-    const U16x16 out = __builtin_shufflevector(reinterpret_cast<U16x16>(t[0]), reinterpret_cast<U16x16>(t[1]), 0, 2, 4,
-                                               6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const U16x16 out = __builtin_shufflevector(reinterpret_cast<U16x16>(t[0]), reinterpret_cast<U16x16>(t[1]),
+                                               0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     std::memcpy(line + 32 * g16, &out, sizeof out);
   }
 }
@@ -720,6 +720,38 @@ __attribute__((target_clones("avx2", "default"))) void DispRows(void* ctx, int p
 
 }  // namespace
 
+namespace {
+
+// A display copy as queued: what it reads of the state taken at its call.
+struct DispCommand {
+  DispJob job;  // its `clear` and `left` are set where it runs
+  ClearJob clear;
+  bool copies, fuse, clearAfter;
+  int parts, rowsPerPart;
+};
+static_assert(sizeof(DispCommand) <= kFifoArgBytes, "a display copy's arguments fit a FIFO command");
+
+void RunDispCopy(const void* args) {
+  const DispCommand& c = *static_cast<const DispCommand*>(args);
+  if (c.copies) {
+    DispJob job = c.job;
+    std::atomic<int32_t> left[kEfbHeight];
+    job.clear = c.fuse ? &c.clear : nullptr, job.left = left;
+    if (c.fuse && !job.plain) {
+      // A fused clear needs lines == sh <= kEfbHeight; each shared row starts with its readers.
+      for (uint32_t j = 0; j < job.lines; ++j) {
+        const int32_t readers = ReadersOf(j, job.lines);
+        if (readers > 1) left[j].store(readers, std::memory_order_relaxed);
+      }
+    }
+    // Each share's source rows go to the participant that drew them.
+    ParallelForRows(c.parts, DispRows, &job, job.sy, c.rowsPerPart);
+  }
+  if (c.clearAfter) RunClear(c.clear);
+}
+
+}  // namespace
+
 void GXCopyDisp(void* dest, GXBool clear) {
   Guard lock(Lock());
   GX_TRACE("GXCopyDisp %u", clear);
@@ -729,7 +761,9 @@ void GXCopyDisp(void* dest, GXBool clear) {
   const uint32_t stride = g.dispDst[0];
   const uint32_t lines = GXGetNumXfbLines(static_cast<uint16_t>(sh), g.yScale);
   uint8_t* out = static_cast<uint8_t*>(dest);
-  if (out != nullptr && sw > 0 && sh > 0 && stride > 0) {
+  DispCommand c{};
+  c.copies = out != nullptr && sw > 0 && sh > 0 && stride > 0;
+  if (c.copies) {
     int above = 0, centre = 64, below = 0;
     if (g.copyVF) {
       above = g.vfilter[0] + g.vfilter[1];
@@ -742,35 +776,29 @@ void GXCopyDisp(void* dest, GXBool clear) {
     const int width = sw < static_cast<int>(stride) ? sw : static_cast<int>(stride);
     // Where each line reads its own source row and its neighbours, the clear follows the copy in the
     // same pass.
-    ClearJob cj;
-    const bool fuse = clear && lines == static_cast<uint32_t>(sh) && sy + sh <= kEfbHeight &&
-                      MakeClear(sx, sy, sw, sh, &cj);
+    c.fuse = clear && lines == static_cast<uint32_t>(sh) && sy + sh <= kEfbHeight &&
+             MakeClear(sx, sy, sw, sh, &c.clear);
     const bool vector = identity && above + centre + below <= 256;
-    std::atomic<int32_t> left[kEfbHeight];
-    DispJob job{};
+    DispJob& job = c.job;
     job.sx = sx, job.sy = sy, job.sh = sh, job.lines = lines, job.stride = stride, job.width = width;
     job.above = above, job.centre = centre, job.below = below, job.copyClamp = g.copyClamp;
     job.identity = identity, job.plain = plain, job.vector = vector;
-    job.out = out, job.clear = fuse ? &cj : nullptr, job.left = left;
+    job.out = out;
     // The gamma table, where there is a gamma.
     if (!identity)
       for (int i = 0; i < 256; ++i)
         job.lut[i] = Clamp8(static_cast<int32_t>(255.0f * std::pow(i / 255.0f, 1.0f / gm) + 0.5f));
-    const int parts = static_cast<int>((lines + kRowsPerJob - 1) / kRowsPerJob);
-    if (fuse && !plain) {
-      // A fused clear needs lines == sh <= kEfbHeight; each shared row starts with its readers.
-      for (uint32_t j = 0; j < lines; ++j) {
-        const int32_t readers = ReadersOf(j, lines);
-        if (readers > 1) left[j].store(readers, std::memory_order_relaxed);
-      }
-    }
-    // Each share's source rows go to the participant that drew them.
-    const int rowsPerPart =
+    c.parts = static_cast<int>((lines + kRowsPerJob - 1) / kRowsPerJob);
+    c.rowsPerPart =
         lines != 0 ? static_cast<int>(kRowsPerJob * static_cast<uint32_t>(sh) / lines) : kRowsPerJob;
-    ParallelForRows(parts, DispRows, &job, sy, rowsPerPart);
-    if (fuse) return;
   }
-  if (clear) ClearRect(sx, sy, sw, sh);
+  c.clearAfter = clear && !c.fuse && MakeClear(sx, sy, sw, sh, &c.clear);
+  if (!c.copies && !c.clearAfter) return;
+  const uint32_t serial = QueueFifo(RunDispCopy, &c, sizeof c);
+  if (c.copies) {
+    NoteDisplayCopy(out, serial);
+    NoteCopyInto(out, lines * stride * 2, serial);
+  }
 }
 
 namespace {
@@ -810,54 +838,86 @@ void TexRows(void* ctx, int part) {
 
 }  // namespace
 
+namespace {
+
+// A texture copy as queued.
+struct TexCommand {
+  TexJob job;
+  ClearJob clear;
+  bool copies, clears;
+  int parts;
+};
+
+void RunTexCopy(const void* args) {
+  const TexCommand& c = *static_cast<const TexCommand*>(args);
+  // Each share's rows go to the participant that drew their source rows.
+  if (c.copies) {
+    TexJob job = c.job;
+    ParallelForRows(c.parts, TexRows, &job, job.sy, job.half ? 2 * kRowsPerJob : kRowsPerJob);
+  }
+  if (c.clears) RunClear(c.clear);
+}
+
+}  // namespace
+
 void GXCopyTex(void* dest, GXBool clear) {
   Guard lock(Lock());
   GX_TRACE("GXCopyTex %u %ux%u %u", clear, g.texSrc[2], g.texSrc[3], g.texCopyFmt);
   gPixelDirty = true;
 #if defined(TAVELIN_GX_COUNTERS)
-  gFlushForTexture = true;
+  gQueueForTexture = true;
   FlushRaster();
-  gFlushForTexture = false;
+  gQueueForTexture = false;
 #else
   FlushRaster();
 #endif
   const int sx = g.texSrc[0], sy = g.texSrc[1], sw = g.texSrc[2], sh = g.texSrc[3];
   uint8_t* out = static_cast<uint8_t*>(dest);
   uint32_t tw, th, tb;
-  if (out != nullptr && sw > 0 && sh > 0 && TileOf(g.texCopyFmt, &tw, &th, &tb)) {
-    TexJob job;
+  TexCommand c{};
+  c.copies = out != nullptr && sw > 0 && sh > 0 && TileOf(g.texCopyFmt, &tw, &th, &tb);
+  if (c.copies) {
+    TexJob& job = c.job;
     job.half = g.texCopyMip != 0;
     job.dw = job.half ? static_cast<uint32_t>(sw / 2) : static_cast<uint32_t>(sw);
     job.dh = job.half ? static_cast<uint32_t>(sh / 2) : static_cast<uint32_t>(sh);
     job.sx = sx, job.sy = sy, job.fmt = g.texCopyFmt, job.out = out;
     job.tw = tw, job.th = th, job.tb = tb, job.tilesX = (job.dw + tw - 1) / tw;
-    // Each share's rows go to the participant that drew their source rows.
-    const int parts = static_cast<int>((job.dh + kRowsPerJob - 1) / kRowsPerJob);
-    ParallelForRows(parts, TexRows, &job, sy, job.half ? 2 * kRowsPerJob : kRowsPerJob);
+    c.parts = static_cast<int>((job.dh + kRowsPerJob - 1) / kRowsPerJob);
   }
-  if (clear) ClearRect(sx, sy, sw, sh);
+  c.clears = clear && MakeClear(sx, sy, sw, sh, &c.clear);
+  if (!c.copies && !c.clears) return;
+  const uint32_t serial = QueueFifo(RunTexCopy, &c, sizeof c);
+  // What it writes: its rows of tiles.
+  if (c.copies)
+    NoteCopyInto(out, static_cast<uint32_t>((c.job.dh + c.job.th - 1) / c.job.th * c.job.tilesX * c.job.tb),
+                 serial);
 }
 
 void GXPeekARGB(uint16_t x, uint16_t y, uint32_t* color) {
   Guard lock(Lock());
   FlushRaster();
+  DrainFifo();
   *color = x < kEfbWidth && y < kEfbHeight ? EfbColor()[y * kEfbWidth + x] : 0;
 }
 
 void GXPeekZ(uint16_t x, uint16_t y, uint32_t* z) {
   Guard lock(Lock());
   FlushRaster();
+  DrainFifo();
   *z = x < kEfbWidth && y < kEfbHeight ? EfbDepth()[y * kEfbWidth + x] : 0;
 }
 
 void GXPokeARGB(uint16_t x, uint16_t y, uint32_t color) {
   Guard lock(Lock());
   FlushRaster();
+  DrainFifo();
   if (x < kEfbWidth && y < kEfbHeight) EfbColor()[y * kEfbWidth + x] = color;
 }
 
 void GXPokeZ(uint16_t x, uint16_t y, uint32_t z) {
   Guard lock(Lock());
   FlushRaster();
+  DrainFifo();
   if (x < kEfbWidth && y < kEfbHeight) EfbDepth()[y * kEfbWidth + x] = z & 0xFFFFFF;
 }

@@ -516,5 +516,7 @@ GXHostPoolCounts GXHostGetPoolCounts() {
 
 void GXHostSetWorkers(uint32_t count) {
   Guard lock(Lock());
+  // What was queued runs with the participants it was queued for.
+  DrainFifo();
   gWantedWorkers = count > kMaxWorkers ? kMaxWorkers : count;
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/gx/gx_raster_span.h"
 #include "platform/gx/gx_testing.h"
@@ -28,6 +29,11 @@ uint32_t gEfbDepth[kEfbWidth * kEfbHeight];
 HostVec<Tri> gTris;
 HostVec<PixelState> gStates;
 HostVec<const Tri*> gBins[kTilesX * kTilesY];
+
+// The queues the caller fills, one a slot of the FIFO: a slot's triangles and states become gTris and
+// gStates while the slot is drawn.
+HostVec<Tri> gQueuedTris[kFifoSlots];
+HostVec<PixelState> gQueuedStates[kFifoSlots];
 
 namespace {
 
@@ -64,13 +70,16 @@ struct Keepers {
   uint8_t owner[kTilesY];
 };
 Keepers gKeepers;
+// The display copy's source rows as the command being drawn was queued with (the drawing side's own
+// copy: the caller may set others meanwhile).
+int gDispFirst = 0, gDispHeight = 480;
 
 // The keepers for `bands` participants: split anew in bands over the display copy's rows when the
 // participants or those rows have changed.
 Keepers& KeepersFor(int bands) {
   Keepers& k = gKeepers;
-  const int first = g.dispSrc[1] < kEfbHeight ? g.dispSrc[1] : kEfbHeight - 1;
-  const int end = first + (g.dispSrc[3] > 0 ? g.dispSrc[3] : 1);
+  const int first = gDispFirst < kEfbHeight ? gDispFirst : kEfbHeight - 1;
+  const int end = first + (gDispHeight > 0 ? gDispHeight : 1);
   const int last = end < kEfbHeight ? end - 1 : kEfbHeight - 1;
   if (k.bands != bands || k.first != first || k.last != last) {
     k.bands = bands, k.first = first, k.last = last;
@@ -81,6 +90,8 @@ Keepers& KeepersFor(int bands) {
 }
 
 }  // namespace
+
+void SetDisplayRows(int first, int height) { gDispFirst = first, gDispHeight = height; }
 
 int RowOwner(int row, int bands) {
   if (bands <= 1) return 0;
@@ -115,16 +126,21 @@ uint32_t* EfbColor() { return gEfbColor; }
 uint32_t* EfbDepth() { return gEfbDepth; }
 
 void ResetRasterCaches() {
+  DrainFifo();
   DropRaster();
   FreeDecoded();
 }
 
 void DropRaster() {
   DropRuns();
-  gTris.Clear();
-  gStates.Clear();
+  gQueuedTris[gFillSlot].Clear();
+  gQueuedStates[gFillSlot].Clear();
   gPixelDirty = true;
 }
+
+uint32_t raster::QueuedTriangles() { return gQueuedTris[gFillSlot].size; }
+
+bool FillEmpty() { return gQueuedTris[gFillSlot].size == 0 && QueuedRunTriangles() == 0; }
 
 bool Drawable(const SVert& a, const SVert& b, const SVert& c) {
   // A vertex that is not a number (damaged data, a degenerate projection) draws nothing, nor does a
@@ -140,15 +156,16 @@ bool Drawable(const SVert& a, const SVert& b, const SVert& c) {
 void SubmitTriangle(const SVert& a, const SVert& b, const SVert& c) {
   if (!Drawable(a, b, c)) return;
   // The queue is drawn early when it grows long, so that no stream of primitives holds unbounded memory.
-  if (gTris.size + QueuedRunTriangles() >= kMaxQueuedTriangles) FlushRaster();
+  if (QueuedTriangles() + QueuedRunTriangles() >= kMaxQueuedTriangles) FlushRaster();
   const uint32_t state = CurrentPixelState();
-  Tri& t = gTris.Push(Tri{});
+  Tri& t = gQueuedTris[gFillSlot].Push(Tri{});
   t.v[0] = a, t.v[1] = b, t.v[2] = c;
   t.state = state;
 }
 
 uint32_t CurrentPixelState() {
-  if (gPixelDirty.load(std::memory_order_relaxed) || gStates.size == 0) {
+  HostVec<PixelState>& states = gQueuedStates[gFillSlot];
+  if (gPixelDirty.load(std::memory_order_relaxed) || states.size == 0) {
     gPixelDirty = false;
     PixelState ps;
     ps.numStages = g.numStages, ps.numChans = g.numChans, ps.numIndStages = g.numIndStages;
@@ -201,21 +218,12 @@ uint32_t CurrentPixelState() {
     }
     // The registers are always there: the last stage's output and later stages' inputs.
     ps.rowsRead |= kRegisterRowsMask;
-    gStates.Push(ps);
+    states.Push(ps);
   }
-  return gStates.size - 1;
+  return states.size - 1;
 }
 
 namespace {
-
-// What follows every flush: the cache of decoded textures trimmed, the queue emptied.
-void FinishFlush() {
-  TrimDecoded();
-  DropRuns();
-  gTris.Clear();
-  gStates.Clear();
-  gPixelDirty = true;
-}
 
 // Lists a triangle in the bins of the tiles its box touches inside its scissor.
 void BinTriangle(const Tri* tp) {
@@ -236,24 +244,30 @@ void BinTriangle(const Tri* tp) {
 
 }  // namespace
 
-void FlushRasterHere() {
-  if (gTris.size == 0 && QueuedRunTriangles() == 0) return;
-  ++gFlushSerial;
-  // Decode every texture the queued states read.
-  for (uint32_t i = 0; i < gStates.size; ++i) {
-    PixelState& ps = gStates[i];
+void CaptureSlot(uint32_t slot) {
+  BeginCapture(slot);
+  // Every texture the queued states read, as its bytes stand now.
+  HostVec<PixelState>& states = gQueuedStates[slot];
+  for (uint32_t i = 0; i < states.size; ++i) {
+    PixelState& ps = states[i];
     auto use = [&](uint32_t map) {
       if (map < kMaxMaps && ps.mapLoaded[map] && ps.decoded[map] < 0)
-        ps.decoded[map] = DecodeFor(ps.maps[map]);
+        ps.decoded[map] = DecodeFor(ps.maps[map], slot);
     };
     for (int s = 0; s < ps.numStages; ++s) use(ps.stage[s].map);
     for (int s = 0; s < ps.numIndStages; ++s) use(ps.indOrder[s].map);
   }
-  DecodePending();
+}
+
+namespace {
+
+// The slot's queue drawn as gTris and gStates.
+void DrawQueue(uint32_t slot) {
+  DecodePending(slot);
   // The queued runs (instanced draws become triangles now), between the triangles queued before and after
   // them.
   uint32_t runCount = 0;
-  const TriRun* runs = ExpandRuns(&runCount);
+  const TriRun* runs = ExpandRuns(slot, &runCount);
   // Bin the triangles by tile, in the order they were queued.
   for (auto& bin : gBins) bin.Clear();
   uint32_t run = 0, plain = 0;
@@ -272,10 +286,7 @@ void FlushRasterHere() {
   for (int i = 0; i < kTilesX * kTilesY; ++i)
     if (gBins[i].size != 0) ++count;
   // A run that looks at no frame (TAVELIN_PIXELS=0) stops here: everything up to the pixels was done.
-  if (count == 0 || !host::GetSettings().pixels) {
-    FinishFlush();
-    return;
-  }
+  if (count == 0 || !host::GetSettings().pixels) return;
   // Each participant draws the tile rows it keeps (RowOwner), the same from flush to flush and those
   // that it copies and clears, in order down the EFB: the others take from the far end of its share
   // once theirs are done, so what moves is the rows it would have come to last. Tiles are independent:
@@ -295,7 +306,20 @@ void FlushRasterHere() {
   ParallelForBands(
       count, [](void* ctx, int i) { DrawTile(static_cast<const int*>(ctx)[i]); }, tiles, bandStart, ranBy);
   NoteRowsDrawn(tiles, ranBy, count, bands);
-  FinishFlush();
+}
+
+}  // namespace
+
+void DrawSlot(uint32_t slot) {
+  std::swap(gTris, gQueuedTris[slot]);
+  std::swap(gStates, gQueuedStates[slot]);
+  DrawQueue(slot);
+  EndDraw(slot);
+  ClearRuns(slot);
+  gTris.Clear();
+  gStates.Clear();
+  std::swap(gTris, gQueuedTris[slot]);
+  std::swap(gStates, gQueuedStates[slot]);
 }
 
 }  // namespace gxhost
@@ -305,8 +329,9 @@ using namespace gxhost::raster;
 
 #if defined(TAVELIN_GX_COUNTERS)
 namespace gxhost {
+bool gQueueForTexture = false;
 bool gFlushForTexture = false;
-}
+}  // namespace gxhost
 namespace gxhost::raster {
 namespace {
 std::atomic<uint64_t> gWalked[kGXHostDrawKinds], gPassed[kGXHostDrawKinds];
@@ -335,12 +360,13 @@ bool GXHostGetPixelCounts(GXHostPixelCounts* out) {
 
 uint32_t GXHostPendingTriangles() {
   Guard lock(Lock());
-  return gTris.size + QueuedRunTriangles();
+  return QueuedTriangles() + QueuedRunTriangles();
 }
 
 void GXHostReadEfb(uint32_t* out, uint32_t width, uint32_t height) {
   Guard lock(Lock());
   FlushRaster();
+  DrainFifo();
   for (uint32_t y = 0; y < height && y < kEfbHeight; ++y)
     for (uint32_t x = 0; x < width && x < kEfbWidth; ++x) out[y * width + x] = gEfbColor[y * kEfbWidth + x];
 }
@@ -348,6 +374,7 @@ void GXHostReadEfb(uint32_t* out, uint32_t width, uint32_t height) {
 void GXHostReadEfbDepth(uint32_t* out, uint32_t width, uint32_t height) {
   Guard lock(Lock());
   FlushRaster();
+  DrainFifo();
   for (uint32_t y = 0; y < height && y < kEfbHeight; ++y)
     for (uint32_t x = 0; x < width && x < kEfbWidth; ++x) out[y * width + x] = gEfbDepth[y * kEfbWidth + x];
 }

@@ -55,11 +55,13 @@ struct TriRun {
   const Tri* tris;
   uint32_t count;
 };
-// The triangles the queued runs may make, for the queue's bound.
+// The triangles the fill slot's runs may make, and its single triangles, for the queue's bound.
 uint32_t QueuedRunTriangles();
-// Makes the queued draws' triangles on the host workers: every run's triangles in queue order, valid
-// until DropRuns.
-const TriRun* ExpandRuns(uint32_t* runCount);
+uint32_t QueuedTriangles();
+// Makes a slot's queued draws' triangles on the host workers: every run's triangles in queue order,
+// valid until ClearRuns empties the slot once drawn. DropRuns drops the fill slot's.
+const TriRun* ExpandRuns(uint32_t slot, uint32_t* runCount);
+void ClearRuns(uint32_t slot);
 void DropRuns();
 
 // The pixels counted by draw kind (see GXHostGetPixelCounts), in the benchmarks' build only: each

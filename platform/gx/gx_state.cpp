@@ -93,6 +93,7 @@ const GXTexObj* GXHostBoundTexture(GXTexMapID map) {
 GXFifoObj* GXInit(void* base, uint32_t size) {
   GX_ENTER();
   GX_TRACE("GXInit %u", size);
+  DrainFifo();
   DropRaster();
   GXDrawDoneCallback done = nullptr;
   GXDrawSyncCallback sync = nullptr;
@@ -145,7 +146,10 @@ void GXSetDrawDone() {
   {
     GX_ENTER();
     GX_TRACE("GXSetDrawDone");
+    // Raised once everything queued is drawn, so its place among the console's threads depends on no
+    // host timing: the engine waits for it at once.
     FlushRaster();
+    DrainFifo();
     cb = gWithholdDrawDone.load() ? nullptr : g.drawDoneCb;
   }
   // Delivered as the console's draw-done interrupt.
@@ -156,11 +160,13 @@ void GXDrawDone() {
   GX_ENTER();
   GX_TRACE("GXDrawDone");
   FlushRaster();
+  DrainFifo();
 }
 
 void GXWaitDrawDone() {
   GX_ENTER();
   FlushRaster();
+  DrainFifo();
 }
 
 void GXFlush() { GX_TRACE("GXFlush"); }
@@ -187,6 +193,8 @@ void GXSetDrawSync(uint16_t token) {
   {
     GX_ENTER();
     GX_TRACE("GXSetDrawSync %u", token);
+    // What is queued before the token has read all it reads of memory (see gx_flush.cpp): the token is
+    // reached at once as far as the processor can tell.
     FlushRaster();
     g.drawSyncToken = token;
     cb = g.drawSyncCb;
@@ -934,6 +942,8 @@ void GXSetDispCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t heig
   GX_ENTER();
   GX_TRACE("GXSetDispCopySrc %u %u %u %u", left, top, width, height);
   g.dispSrc[0] = left, g.dispSrc[1] = top, g.dispSrc[2] = width, g.dispSrc[3] = height;
+  // The drawing side takes the rows with each command queued; with none left to run, at once.
+  if (FifoIdle()) SetDisplayRows(top, height);
 }
 
 void GXSetDispCopyDst(uint16_t width, uint16_t height) {

@@ -232,12 +232,43 @@ uint32_t RunPrimitive(uint8_t opcode, uint16_t count, const uint8_t* data, uint3
 // The bytes one vertex of format `fmt` takes in the command stream.
 uint32_t VertexSize(uint32_t fmt);
 
-// Draws every pending primitive into the EFB: on the drawing thread while the caller waits, or on the
-// caller itself where it is the one participant (FlushRasterHere).
+// ---- The FIFO (gx_flush.cpp) ----
+// The caller fills one of kFifoSlots queues of primitives (triangles, pixel states, the vertex side's
+// runs) while the drawing thread draws the others; a flush hands the filled one over.
+constexpr uint32_t kFifoSlots = 3;
+extern uint32_t gFillSlot;
+// Hands the pending primitives to the drawing thread to be drawn into the EFB, their textures captured
+// first; with one participant they are drawn at once on the caller.
 void FlushRaster();
-void FlushRasterHere();
+// Queues fn(args) after everything queued before it (args copied, at most kFifoArgBytes) and returns
+// its serial; with one participant runs it at once and returns 0.
+constexpr size_t kFifoArgBytes = 448;
+uint32_t QueueFifo(void (*fn)(const void*), const void* args, size_t bytes);
+// Whether the command of this serial is done (0: run at once).
+bool FifoDone(uint32_t serial);
+// Whether nothing queued is left to run.
+bool FifoIdle();
+// Waits until everything queued is done: the EFB and what the copies wrote are then the caller's.
+void DrainFifo();
+// Whether queued work runs on the drawing thread (more than one participant).
+bool FifoAsync();
+// A display copy into `dest` was queued as command `serial` (for the retrace that shows it).
+void NoteDisplayCopy(const void* dest, uint32_t serial);
+// A copy into [dest, dest + bytes) was queued as command `serial`; whether one still to run writes any
+// of [p, p + bytes).
+void NoteCopyInto(const void* dest, uint32_t bytes, uint32_t serial);
+bool CopyPendingInto(const void* p, uint32_t bytes);
+// Between the FIFO and the rasteriser (gx_raster.cpp): whether the fill slot has nothing to draw; its
+// textures captured on the caller; a slot drawn (on the drawing thread, or on the caller with one
+// participant); the display copy's source rows, for the workers' row keepers, as a command queued them.
+bool FillEmpty();
+void CaptureSlot(uint32_t slot);
+void DrawSlot(uint32_t slot);
+void SetDisplayRows(int first, int height);
 #if defined(TAVELIN_GX_COUNTERS)
-// Whether the flush draws for a texture copy (set by the copy around its flush), for the pixel counts.
+// Whether the flush draws for a texture copy, for the pixel counts: set by the copy around the flush it
+// queues (gQueueForTexture) and by the drawing thread around the draw (gFlushForTexture).
+extern bool gQueueForTexture;
 extern bool gFlushForTexture;
 #endif
 // The most participants a batch of the worker pool has.

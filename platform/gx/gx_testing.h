@@ -48,6 +48,9 @@ struct GXHostPixelCounts {
 bool GXHostGetPixelCounts(GXHostPixelCounts* out);
 // The flushes drawn so far on the drawing thread, off the caller.
 uint64_t GXHostDrawingThreadFlushes();
+// While held, the drawing thread starts nothing more of what it is handed: a flush or a copy still
+// returns at once, and a wait for the drawing (a draw-done, a read of the EFB) waits until it is let go.
+void GXHostHoldDrawing(bool hold);
 // Each worker waits this long before it takes part in a batch it was asked into, and a worker started
 // from now on before it starts (0: none), as a worker the host schedules late does.
 void GXHostDelayWorkers(uint32_t microseconds);

@@ -2,6 +2,7 @@
 // dropped, and the least recently drawn go first while the cache holds more than its budget.
 #include "platform/gx/gx_texcache.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace gxhost::raster {
@@ -11,8 +12,22 @@ uint32_t gFlushSerial = 0;
 
 namespace {
 
-// The entries taken afresh by this flush, decoded together before it draws.
-HostVec<uint32_t> gPending;
+// An entry taken afresh by a slot's flush, decoded with the others before it draws. `late`: where its
+// bytes are a queued copy's destination, the bytes to copy on the drawing thread once that copy is
+// written.
+struct Pending {
+  uint32_t entry;
+  const void* late;
+};
+HostVec<Pending> gPending[kFifoSlots];
+// The flush each slot holds, and the last flush drawn: entries last used by a later one are still to
+// be drawn from, and neither rewritten nor dropped.
+uint32_t gSlotFlush[kFifoSlots];
+std::atomic<uint32_t> gDrawnFlush{0};
+
+bool InUse(const Decoded& d) {
+  return static_cast<int32_t>(d.checked - gDrawnFlush.load(std::memory_order_acquire)) > 0;
+}
 
 // Entries not drawn for this many flushes are dropped, and the least recently drawn go first while
 // the cache holds more than its budget.
@@ -75,7 +90,16 @@ void DecodeEntry(Decoded& d) {
 
 }  // namespace
 
-int32_t DecodeFor(const GXTexObj& t) {
+void BeginCapture(uint32_t slot) {
+  ++gFlushSerial;
+  gSlotFlush[slot] = gFlushSerial;
+  // With nothing queued no entry is drawn from: the cache may be trimmed.
+  if (FifoIdle()) TrimDecoded();
+}
+
+void EndDraw(uint32_t slot) { gDrawnFlush.store(gSlotFlush[slot], std::memory_order_release); }
+
+int32_t DecodeFor(const GXTexObj& t, uint32_t slot) {
   if (t.data == nullptr || t.width == 0 || t.height == 0) return -1;
   if (t.width > kMaxTextureSide || t.height > kMaxTextureSide) return -1;
   const bool ci = t.colourIndexed || t.format == GX_TF_CI4 || t.format == GX_TF_CI8 || t.format == GX_TF_CI14;
@@ -97,19 +121,31 @@ int32_t DecodeFor(const GXTexObj& t) {
     return !ci || (d.tlutFmt == g.tlutFmt[tl] && d.tlutCount == g.tlutCount[tl] &&
                    std::memcmp(d.tlut, table, sizeof d.tlut) == 0);
   };
+  // Bytes that a queued copy out of the EFB is still to write are read after it, on the drawing thread;
+  // the entry taken for them is compared with nothing until then.
+  const void* late = CopyPendingInto(t.data, sourceBytes) ? t.data : nullptr;
   int32_t reuse = -1;
-  for (uint32_t i = 0; i < gDecoded.size; ++i) {
+  for (uint32_t i = 0; late == nullptr && i < gDecoded.size; ++i) {
     Decoded& d = gDecoded[i];
     if (d.data != t.data || d.w != t.width || d.h != t.height || d.fmt != t.format || d.colourIndexed != ci ||
         d.levelsWanted != levels || d.sourceBytes != sourceBytes)
       continue;
-    // Compared once a flush: nothing rewrites the bytes while the flush draws.
+    const bool inUse = InUse(d);
+    if (d.late && inUse) continue;
+    // Compared once a flush: the game's bytes are taken as they stand at the flush.
     if (d.checked == gFlushSerial && sameTable(d)) return static_cast<int32_t>(i);
     if (d.checked != gFlushSerial && sameTable(d) && std::memcmp(d.source, t.data, sourceBytes) == 0) {
       d.checked = gFlushSerial;
+      d.late = false;
       return static_cast<int32_t>(i);
     }
-    if (d.checked != gFlushSerial) reuse = static_cast<int32_t>(i);
+    if (!inUse) reuse = static_cast<int32_t>(i);
+  }
+  for (uint32_t i = 0; late != nullptr && reuse < 0 && i < gDecoded.size; ++i) {
+    const Decoded& d = gDecoded[i];
+    if (d.data == t.data && d.w == t.width && d.h == t.height && d.fmt == t.format && d.colourIndexed == ci &&
+        d.levelsWanted == levels && d.sourceBytes == sourceBytes && !InUse(d))
+      reuse = static_cast<int32_t>(i);
   }
   // Decoded afresh: into a stale entry of the same shape where there is one, which holds the same sizes.
   if (reuse < 0) {
@@ -137,11 +173,14 @@ int32_t DecodeFor(const GXTexObj& t) {
       h = h > 1 ? h / 2 : 1;
     }
     d.levels = levels;
+    // The drawing thread reads the entries where they are: they move only while it has none to read.
+    if (gDecoded.size == gDecoded.cap) DrainFifo();
     gDecoded.Push(d);
     reuse = static_cast<int32_t>(gDecoded.size - 1);
   }
   Decoded& d = gDecoded[static_cast<uint32_t>(reuse)];
-  if (sourceBytes != 0) std::memcpy(d.source, t.data, sourceBytes);
+  if (sourceBytes != 0 && late == nullptr) std::memcpy(d.source, t.data, sourceBytes);
+  d.late = late != nullptr;
   d.tlutFmt = ci ? g.tlutFmt[tl] : 0, d.tlutCount = ci ? g.tlutCount[tl] : 0;
   if (ci) {
     std::memcpy(d.tlut, table, sizeof d.tlut);
@@ -149,16 +188,23 @@ int32_t DecodeFor(const GXTexObj& t) {
     std::memset(d.tlut, 0, sizeof d.tlut);
   }
   d.checked = gFlushSerial;
-  gPending.Push(static_cast<uint32_t>(reuse));
+  gPending[slot].Push(Pending{static_cast<uint32_t>(reuse), late});
   return reuse;
 }
 
-void DecodePending() {
+void DecodePending(uint32_t slot) {
   // Each entry is its own: they are decoded on the host workers, one entry a job.
+  HostVec<Pending>& pending = gPending[slot];
   FlushParallelFor(
-      static_cast<int>(gPending.size),
-      [](void*, int i) { DecodeEntry(gDecoded[gPending[static_cast<uint32_t>(i)]]); }, nullptr);
-  gPending.Clear();
+      static_cast<int>(pending.size),
+      [](void* list, int i) {
+        const Pending& p = (*static_cast<HostVec<Pending>*>(list))[static_cast<uint32_t>(i)];
+        Decoded& d = gDecoded[p.entry];
+        if (p.late != nullptr && d.sourceBytes != 0) std::memcpy(d.source, p.late, d.sourceBytes);
+        DecodeEntry(d);
+      },
+      &pending);
+  pending.Clear();
 }
 
 void TrimDecoded() {
@@ -186,7 +232,7 @@ void TrimDecoded() {
 }
 
 void FreeDecoded() {
-  gPending.Clear();
+  for (HostVec<Pending>& p : gPending) p.Clear();
   for (uint32_t i = 0; i < gDecoded.size; ++i) FreeEntry(gDecoded[i]);
   gDecoded.Clear();
 }

@@ -36,6 +36,7 @@ struct Decoded {
   uint32_t tlutFmt, tlutCount;
   uint16_t tlut[256];  // the colour table decoded with (colour-index formats)
   uint32_t checked;    // the flush that last compared or decoded it
+  bool late;           // its bytes are copied on the drawing thread, after the copy that writes them
   uint64_t bytes;      // memory held
 };
 
@@ -43,15 +44,21 @@ struct Decoded {
 extern HostVec<Decoded> gDecoded;
 extern uint32_t gFlushSerial;
 
-// The entry of the cache that holds texture `t` as its bytes and parameters stand now, taken afresh
-// where none does (its texels then made by DecodePending); -1 where it cannot be drawn.
-int32_t DecodeFor(const GXTexObj& t);
+// On the caller, before a flush of FIFO slot `slot` takes its textures: the flush counted, the cache
+// trimmed where nothing is queued. EndDraw: on the drawing side, once the slot is drawn.
+void BeginCapture(uint32_t slot);
+void EndDraw(uint32_t slot);
 
-// Decodes the entries DecodeFor took afresh since the last call, before the flush draws with them.
-void DecodePending();
+// On the caller, at the flush of FIFO slot `slot`: the entry of the cache that holds texture `t` as
+// its bytes and parameters stand now, taken afresh where none does (its texels then made by
+// DecodePending when the slot is drawn); -1 where it cannot be drawn.
+int32_t DecodeFor(const GXTexObj& t, uint32_t slot);
 
-// Drops the entries idle too long, then the least recently drawn while over the budget. Between
-// flushes only: the flush's states hold indices into the cache.
+// Decodes the entries DecodeFor took afresh for the slot, before the slot draws with them.
+void DecodePending(uint32_t slot);
+
+// Drops the entries idle too long, then the least recently drawn while over the budget. Only while
+// nothing is queued: the queued states hold indices into the cache.
 void TrimDecoded();
 
 // Empties the cache.

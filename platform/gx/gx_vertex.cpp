@@ -5,6 +5,7 @@
 // the host workers, for the primitives of triangles).
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/gx/gx_raster.h"
 #include "platform/gx/gx_raster_span.h"
@@ -638,9 +639,9 @@ uint32_t RunPrimitive(uint8_t opcode, uint16_t count, const uint8_t* data, uint3
   MakeLayout(fmt, &job.layout);
   job.data = data, job.vsize = vsize, job.count = count;
   // Every vertex is read and transformed on its own, so a long primitive shares them among the host
-  // workers by ranges.
+  // workers by ranges, unless they draw for the drawing thread meanwhile.
   const int ranges = static_cast<int>((count + kVertsPerJob - 1) / kVertsPerJob);
-  if (count >= 4 * kVertsPerJob) {
+  if (count >= 4 * kVertsPerJob && !FifoAsync()) {
     ParallelFor(ranges, TransformRange, &job);
   } else {
     for (int r = 0; r < ranges; ++r) TransformRange(&job, r);
@@ -738,6 +739,8 @@ struct InstJob {
   uint32_t batch, first, count;  // instances [first, first + count) of the batch
 };
 
+// The slot of the FIFO being drawn: its batches and their vertices, indices and instances, and (below)
+// its deferred primitives.
 HostVec<InstBatch> gBatches;
 HostVec<RawVertex> gInstVerts;
 HostVec<uint32_t> gInstIdx;
@@ -745,8 +748,27 @@ HostVec<GXHostInstance> gInstances;
 HostVec<InstJob> gJobs;
 HostVec<HostVec<Tri>> gJobTris;  // each job's triangles; kept from flush to flush for their storage
 HostVec<TriRun> gRuns;
-uint32_t gInstTriangles = 0;  // what the queued batches may draw, for the queue's bound
-bool gInstOpen = false;       // between GXHostBeginInstances and the instanced call
+bool gInstOpen = false;  // between GXHostBeginInstances and the instanced call
+
+struct VState;
+struct DefPrim;
+// What a slot of the FIFO holds of the runs: filled by the caller, then drawn as the drawing side's
+// vectors (swapped with them while the slot is drawn).
+struct RunQueue {
+  HostVec<InstBatch> batches;
+  HostVec<RawVertex> instVerts;
+  HostVec<uint32_t> instIdx;
+  HostVec<GXHostInstance> instances;
+  HostVec<VState> vstates;
+  HostVec<RawVertex> defVerts;
+  HostVec<DefPrim> defPrims;
+  uint32_t instTriangles = 0;  // what the queued batches may draw, for the queue's bound
+  uint32_t defTriangles = 0;   // what the queued primitives may draw
+  uint32_t runSeq = 0;         // the next run's place among the queued runs
+};
+RunQueue gRunQueues[kFifoSlots];
+// The slot the caller fills.
+inline RunQueue& Fill() { return gRunQueues[gFillSlot]; }
 
 constexpr uint32_t kInstancesPerJob = 64;
 
@@ -841,11 +863,12 @@ bool ReadInstancedList(const uint8_t* p, uint32_t size, InstBatch* b) {
         for (uint32_t i = 0; i < count; ++i) {
           RawVertex v;
           FetchVertex(layout, p + at + static_cast<size_t>(i) * vsize, &v);
-          gInstVerts.Push(v);
+          Fill().instVerts.Push(v);
         }
         b->vertCount += count;
         auto tri = [&](uint32_t i0, uint32_t i1, uint32_t i2) {
-          gInstIdx.Push(base + i0), gInstIdx.Push(base + i1), gInstIdx.Push(base + i2);
+          HostVec<uint32_t>& idx = Fill().instIdx;
+          idx.Push(base + i0), idx.Push(base + i1), idx.Push(base + i2);
           ++b->triCount;
         };
         switch (type) {
@@ -932,8 +955,6 @@ HostVec<DefPrim> gDefPrims;
 HostVec<DefSlice> gDefSlices;
 HostVec<DefJob> gDefJobs;
 HostVec<HostVec<Tri>> gDefTris;  // each job's triangles; kept from flush to flush for their storage
-uint32_t gDefTriangles = 0;      // what the queued primitives may draw, for the queue's bound
-uint32_t gRunSeq = 0;
 
 // The queue is drawn early when its vertices grow this many, as when its triangles do.
 constexpr uint32_t kMaxDeferredVerts = 1u << 18;
@@ -962,12 +983,13 @@ uint32_t SliceVerts(uint32_t type, uint32_t units) {
 
 // The queue's copy of the current vertex state, taken afresh when a state call has changed it.
 uint32_t CurrentVState() {
-  if (gVStates.size != 0 && !gVertexDirty.load(std::memory_order_relaxed)) return gVStates.size - 1;
+  HostVec<VState>& states = Fill().vstates;
+  if (states.size != 0 && !gVertexDirty.load(std::memory_order_relaxed)) return states.size - 1;
   gVertexDirty.store(false, std::memory_order_relaxed);
-  if (gVStates.size != 0 && SameVState(gVStates[gVStates.size - 1])) return gVStates.size - 1;
-  gVStates.Reserve(gVStates.size + 1);
-  TakeVState(&gVStates.data[gVStates.size]);
-  return gVStates.size++;
+  if (states.size != 0 && SameVState(states[states.size - 1])) return states.size - 1;
+  states.Reserve(states.size + 1);
+  TakeVState(&states.data[states.size]);
+  return states.size++;
 }
 
 void DeferPrimitive(uint32_t fmt, uint32_t type, uint32_t count, const uint8_t* data, uint32_t vsize) {
@@ -976,26 +998,27 @@ void DeferPrimitive(uint32_t fmt, uint32_t type, uint32_t count, const uint8_t* 
   const uint32_t tris = type == GX_QUADS ? 2 * units : units;
   // The queue is drawn first when the primitive could take it past its bounds: drawn in two flushes or
   // one, the pixels are the same.
-  if (static_cast<uint64_t>(raster::gTris.size) + raster::QueuedRunTriangles() + tris >=
+  if (static_cast<uint64_t>(raster::QueuedTriangles()) + raster::QueuedRunTriangles() + tris >=
           raster::kMaxQueuedTriangles ||
-      gDefVerts.size + count > kMaxDeferredVerts)
+      Fill().defVerts.size + count > kMaxDeferredVerts)
     FlushRaster();
+  RunQueue& q = Fill();
   Layout layout;
   MakeLayout(fmt, &layout);
-  const uint32_t first = gDefVerts.size;
-  gDefVerts.Reserve(first + count);
-  RawVertex* v = gDefVerts.data + first;
+  const uint32_t first = q.defVerts.size;
+  q.defVerts.Reserve(first + count);
+  RawVertex* v = q.defVerts.data + first;
   for (uint32_t i = 0; i < count; ++i) FetchVertex(layout, data + static_cast<size_t>(i) * vsize, &v[i]);
-  gDefVerts.size = first + count;
+  q.defVerts.size = first + count;
   DefPrim p;
-  p.at = raster::gTris.size;
-  p.seq = gRunSeq++;
+  p.at = raster::QueuedTriangles();
+  p.seq = q.runSeq++;
   p.state = CurrentPixelState();
   p.vstate = CurrentVState();
   p.type = type;
   p.firstVert = first, p.count = count;
-  gDefPrims.Push(p);
-  gDefTriangles += tris;
+  q.defPrims.Push(p);
+  q.defTriangles += tris;
 }
 
 // Splits the queued primitives into slices and the slices into jobs, in queue order; a job never spans
@@ -1099,9 +1122,36 @@ void ExpandAnyJob(void*, int index) {
 
 namespace raster {
 
-uint32_t QueuedRunTriangles() { return gInstTriangles + gDefTriangles; }
+uint32_t QueuedRunTriangles() { return Fill().instTriangles + Fill().defTriangles; }
 
-const TriRun* ExpandRuns(uint32_t* runCount) {
+namespace {
+
+void SwapRuns(RunQueue& q) {
+  std::swap(gBatches, q.batches);
+  std::swap(gInstVerts, q.instVerts);
+  std::swap(gInstIdx, q.instIdx);
+  std::swap(gInstances, q.instances);
+  std::swap(gVStates, q.vstates);
+  std::swap(gDefVerts, q.defVerts);
+  std::swap(gDefPrims, q.defPrims);
+}
+
+void Empty(RunQueue& q) {
+  q.batches.Clear();
+  q.instVerts.Clear();
+  q.instIdx.Clear();
+  q.instances.Clear();
+  q.vstates.Clear();
+  q.defVerts.Clear();
+  q.defPrims.Clear();
+  q.instTriangles = q.defTriangles = q.runSeq = 0;
+}
+
+}  // namespace
+
+const TriRun* ExpandRuns(uint32_t slot, uint32_t* runCount) {
+  // The slot's runs are drawn as the drawing side's vectors until ClearRuns.
+  SwapRuns(gRunQueues[slot]);
   *runCount = 0;
   if (gBatches.size == 0 && gDefPrims.size == 0) return nullptr;
   gJobs.Clear();
@@ -1138,18 +1188,15 @@ const TriRun* ExpandRuns(uint32_t* runCount) {
   return gRuns.data;
 }
 
-void DropRuns() {
-  gBatches.Clear();
-  gInstVerts.Clear();
-  gInstIdx.Clear();
-  gInstances.Clear();
+void ClearRuns(uint32_t slot) {
+  RunQueue& q = gRunQueues[slot];
   gRuns.Clear();
-  gInstTriangles = 0;
-  gDefPrims.Clear();
-  gDefVerts.Clear();
-  gVStates.Clear();
-  gDefTriangles = 0;
-  gRunSeq = 0;
+  SwapRuns(q);
+  Empty(q);
+}
+
+void DropRuns() {
+  Empty(Fill());
   gVertexDirty = true;
 }
 
@@ -1157,7 +1204,6 @@ void DropRuns() {
 
 }  // namespace gxhost
 
-using gxhost::raster::gTris;
 using gxhost::raster::kMaxQueuedTriangles;
 
 GXHostInstance* GXHostBeginInstances(uint32_t count) {
@@ -1165,8 +1211,9 @@ GXHostInstance* GXHostBeginInstances(uint32_t count) {
   Lock().lock();                   // released by the instanced call: the caller fills the instances under it
   if (gInstOpen) Lock().unlock();  // an earlier begin without its call: its room is reused
   gInstOpen = true;
-  gInstances.Reserve(gInstances.size + count);
-  return gInstances.data + gInstances.size;
+  HostVec<GXHostInstance>& instances = Fill().instances;
+  instances.Reserve(instances.size + count);
+  return instances.data + instances.size;
 }
 
 void GXHostCallDisplayListInstanced(const void* list, uint32_t size, uint32_t count) {
@@ -1175,48 +1222,49 @@ void GXHostCallDisplayListInstanced(const void* list, uint32_t size, uint32_t co
   if (!gInstOpen) return;
   gInstOpen = false;
   GX_TRACE("GXHostCallDisplayListInstanced %u %u", size, count);
-  if (list != nullptr && count != 0 && count <= gInstances.cap - gInstances.size) {
+  if (list != nullptr && count != 0 && count <= Fill().instances.cap - Fill().instances.size) {
     InstBatch b;
-    b.firstVert = gInstVerts.size, b.vertCount = 0;
-    b.firstIdx = gInstIdx.size, b.triCount = 0;
+    b.firstVert = Fill().instVerts.size, b.vertCount = 0;
+    b.firstIdx = Fill().instIdx.size, b.triCount = 0;
     if (!ReadInstancedList(static_cast<const uint8_t*>(list), size, &b) || b.triCount == 0) {
-      gInstVerts.size = b.firstVert;
-      gInstIdx.size = b.firstIdx;
+      Fill().instVerts.size = b.firstVert;
+      Fill().instIdx.size = b.firstIdx;
     } else {
       // The queue is drawn early when it grows long, as for single triangles.
       const uint64_t more = static_cast<uint64_t>(count) * b.triCount;
-      const uint64_t queued = gTris.size + gxhost::raster::QueuedRunTriangles();
+      const uint64_t queued = gxhost::raster::QueuedTriangles() + gxhost::raster::QueuedRunTriangles();
       if (queued + more >= kMaxQueuedTriangles && queued != 0) {
         // The batch's vertices stay: they are read past the flush, which keeps only its own.
         RawVertex* keep = static_cast<RawVertex*>(HostAlloc(sizeof(RawVertex) * b.vertCount));
         uint32_t* keepIdx = static_cast<uint32_t*>(HostAlloc(sizeof(uint32_t) * 3 * b.triCount));
         GXHostInstance* keepInst = static_cast<GXHostInstance*>(HostAlloc(sizeof(GXHostInstance) * count));
-        std::memcpy(keep, gInstVerts.data + b.firstVert, sizeof(RawVertex) * b.vertCount);
-        std::memcpy(keepIdx, gInstIdx.data + b.firstIdx, sizeof(uint32_t) * 3 * b.triCount);
-        std::memcpy(keepInst, gInstances.data + gInstances.size, sizeof(GXHostInstance) * count);
-        gInstVerts.size = b.firstVert, gInstIdx.size = b.firstIdx;
+        std::memcpy(keep, Fill().instVerts.data + b.firstVert, sizeof(RawVertex) * b.vertCount);
+        std::memcpy(keepIdx, Fill().instIdx.data + b.firstIdx, sizeof(uint32_t) * 3 * b.triCount);
+        std::memcpy(keepInst, Fill().instances.data + Fill().instances.size, sizeof(GXHostInstance) * count);
+        Fill().instVerts.size = b.firstVert, Fill().instIdx.size = b.firstIdx;
         FlushRaster();
-        gInstVerts.Reserve(b.vertCount), gInstIdx.Reserve(3 * b.triCount), gInstances.Reserve(count);
+        Fill().instVerts.Reserve(b.vertCount), Fill().instIdx.Reserve(3 * b.triCount),
+            Fill().instances.Reserve(count);
         b.firstVert = 0, b.firstIdx = 0;
-        std::memcpy(gInstVerts.data, keep, sizeof(RawVertex) * b.vertCount);
-        std::memcpy(gInstIdx.data, keepIdx, sizeof(uint32_t) * 3 * b.triCount);
-        std::memcpy(gInstances.data, keepInst, sizeof(GXHostInstance) * count);
-        gInstVerts.size = b.vertCount, gInstIdx.size = 3 * b.triCount;
+        std::memcpy(Fill().instVerts.data, keep, sizeof(RawVertex) * b.vertCount);
+        std::memcpy(Fill().instIdx.data, keepIdx, sizeof(uint32_t) * 3 * b.triCount);
+        std::memcpy(Fill().instances.data, keepInst, sizeof(GXHostInstance) * count);
+        Fill().instVerts.size = b.vertCount, Fill().instIdx.size = 3 * b.triCount;
         HostFree(keep), HostFree(keepIdx), HostFree(keepInst);
       }
-      b.at = gTris.size;
+      b.at = gxhost::raster::QueuedTriangles();
       b.state = CurrentPixelState();
       TakeVState(&b.vs);
       const uint32_t m = g.currentMtx < 64 ? g.currentMtx : 0;
       std::memcpy(b.pos, g.posMtx[m], sizeof b.pos);
       const uint32_t n = m < 30 ? m : 0;
       std::memcpy(b.nrm, g.nrmMtx[n], sizeof b.nrm);
-      b.firstInst = gInstances.size, b.instCount = count;
+      b.firstInst = Fill().instances.size, b.instCount = count;
       b.firstJob = b.jobCount = 0;
-      b.seq = gRunSeq++;
-      gInstances.size += count;
-      gInstTriangles += static_cast<uint32_t>(more);
-      gBatches.Push(b);
+      b.seq = Fill().runSeq++;
+      Fill().instances.size += count;
+      Fill().instTriangles += static_cast<uint32_t>(more);
+      Fill().batches.Push(b);
     }
   }
   Lock().unlock();

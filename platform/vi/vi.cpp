@@ -17,6 +17,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/gx/gx_host.h"
 #include "platform/host/settings.h"
 #include "platform/os/os_alarm.h"
 #include "platform/os/os_interrupt.h"
@@ -136,8 +137,8 @@ bool CopyChanged(uint8_t* dst, const uint8_t* src, size_t bytes) {
 // (the same size and black level, and the same bytes).
 void TakeShownFrame(Vi& v) {
   const bool black = v.black || v.current == nullptr;
-  const bool sameLayout = v.shownAny && v.width == v.shownW && v.height == v.shownH && black == v.shownBlack &&
-                          (black || v.stride == v.shownStride);
+  const bool sameLayout = v.shownAny && v.width == v.shownW && v.height == v.shownH &&
+                          black == v.shownBlack && (black || v.stride == v.shownStride);
   if (black) {
     // The bytes of a black screen are never read: those of the frame before stay where they are.
     if (sameLayout) return;
@@ -172,6 +173,8 @@ void RetraceInterrupt(void*) {
     show = true;
   }
   if (show || !v.shownAny) {
+    // The display copies into the frame buffer are written before it is shown.
+    if (v.current != nullptr && !v.black) GXHostFinishCopiesInto(v.current);
     std::lock_guard<std::mutex> lock(v.lock);
     TakeShownFrame(v);
   }

@@ -97,6 +97,8 @@ TEST_F(GXIafterfxTest, BrightnessAddsGreyAndDarkensThroughTheInvertedFrame) {
 TEST_F(GXIafterfxTest, TheFrameCopyKeepsWhatWasDrawn) {
   GXI_AE_SendColorQuadToFrameBuffer(GXColor{0, 255, 0, 255}, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
   GXI_AE_CopyFrameBufferToTexture(&g_AfterFXTextures[0]);
+  // The processor reads the copy once it is written, as on the console.
+  GXDrawDone();
   const uint8_t* t = static_cast<const uint8_t*>(GXGetTexObjData(&g_AfterFXTextures[0]));
   // RGBA8 tiles: AR pairs, then GB pairs 32 bytes on.
   EXPECT_EQ(t[1], 0);

@@ -32,6 +32,7 @@ TEST(GXCopy, DisplayCopyWritesVideoRangeYuyv) {
     GXSetDispCopyDst(640, 480);
     GXSetDispCopyYScale(1.0f);
     GXCopyDisp(xfb.data(), GX_FALSE);
+    GXDrawDone();
     EXPECT_NEAR(xfb[1000], c.y, 1) << std::hex << c.rgba;
     EXPECT_NEAR(xfb[1001], c.u, 1) << std::hex << c.rgba;
     EXPECT_NEAR(xfb[1002], c.y, 1) << std::hex << c.rgba;
@@ -52,6 +53,7 @@ TEST(GXCopy, DisplayCopyFiltersScalesAndClears) {
   GXSetCopyClear({0, 0, 255, 0}, 0x123456);
   GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
   GXCopyDisp(xfb.data(), GX_TRUE);
+  GXDrawDone();
   auto y = [&](int line) { return static_cast<int>(xfb[static_cast<size_t>(line) * 640 * 2]); };
   // Line 10 becomes XFB lines 20 and 21, filtered: a half of white; its neighbours a quarter.
   EXPECT_NEAR(y(20), 16 + (235 - 16) / 2, 2);
@@ -93,7 +95,8 @@ TEST(GXCopy, DisplayCopyPathsKeepTheirExactBits) {
       {nullptr, GX_GM_1_0, GX_CLAMP_NONE, 7, 3, 333, 100, 333, 1.0f, 0xa9a486adcbf13440ull},
       {strong, GX_GM_1_0, GX_CLAMP_NONE, 2, 0, 600, 528, 600, 1.0f, 0xd806aba651c9c504ull},
       {lopsided, GX_GM_1_0, GX_CLAMP_NONE, 5, 7, 630, 300, 630, 1.0f, 0xcafffaa3d106702bull},
-      {even, GX_GM_1_0, static_cast<GXFBClamp>(GX_CLAMP_TOP | GX_CLAMP_BOTTOM), 0, 0, 640, 448, 640, 1.0f, 0xb63f1db940ae6c1full},
+      {even, GX_GM_1_0, static_cast<GXFBClamp>(GX_CLAMP_TOP | GX_CLAMP_BOTTOM), 0, 0, 640, 448, 640, 1.0f,
+       0xb63f1db940ae6c1full},
       {faint, GX_GM_1_0, GX_CLAMP_NONE, 16, 1, 610, 449, 610, 1.0f, 0xa7a3a9cf02d0916cull},
   };
   gxtest::Setup2D();
@@ -114,6 +117,7 @@ TEST(GXCopy, DisplayCopyPathsKeepTheirExactBits) {
     const uint32_t lines = GXSetDispCopyYScale(c.yScale);
     std::vector<uint8_t> xfb(size_t{c.stride} * lines * 2, 0xAA);
     GXCopyDisp(xfb.data(), GX_FALSE);
+    GXDrawDone();
     const uint64_t h = gxtest::Hash(xfb.data(), xfb.size());
     EXPECT_EQ(h, c.hash) << c.x << "," << c.y << " " << c.w << "x" << c.h << ": 0x" << std::hex << h;
   }
@@ -146,9 +150,11 @@ TEST(GXCopy, ClearingDisplayCopyCopiesFirstAndClearsItsRectangleOnly) {
     GXSetDispCopyDst(c.w, c.h);
     std::vector<uint8_t> kept(size_t{c.w} * c.h * 2 + 2, 0xAA), cleared(kept.size(), 0xAA);
     GXCopyDisp(kept.data(), GX_FALSE);
+    GXDrawDone();
     GXSetCopyClear({200, 100, 50, 0}, 0x345678);
     GXSetColorUpdate(c.colourUpdate);
     GXCopyDisp(cleared.data(), GX_TRUE);
+    GXDrawDone();
     GXSetColorUpdate(GX_TRUE);
     EXPECT_TRUE(kept == cleared) << c.x << "," << c.y << " " << c.w << "x" << c.h << " filter " << c.filter;
     const std::vector<uint32_t> after = gxtest::Efb();
@@ -229,6 +235,7 @@ TEST(GXCopy, ClearingDisplayCopiesKeepTheirExactBits) {
       GXSetAlphaUpdate(c.alphaUpdate);
       std::vector<uint8_t> xfb(size_t{c.w} * lines * 2, 0xAA);
       GXCopyDisp(xfb.data(), GX_TRUE);
+      GXDrawDone();
       std::vector<uint32_t> colour(640 * 528), depth(640 * 528);
       GXHostReadEfb(colour.data(), 640, 528);
       GXHostReadEfbDepth(depth.data(), 640, 528);
@@ -257,6 +264,7 @@ TEST(GXCopy, TextureCopiesRoundTripThroughTheirFormats) {
     GXSetTexCopyDst(16, 8, c.fmt, GX_FALSE);
     std::vector<uint8_t> tex(GXGetTexBufferSize(16, 8, c.fmt, GX_FALSE, 0));
     GXCopyTex(tex.data(), GX_FALSE);
+    GXDrawDone();
     std::vector<uint8_t> rgba(16 * 8 * 4);
     ASSERT_TRUE(GXHostDecodeTexture(tex.data(), 16, 8, c.fmt, nullptr, 0, 0, rgba.data()));
     const int ex[2][3] = {{0xC0, 0x60, 0x20}, {0x20, 0xA0, 0xE0}};
@@ -284,6 +292,7 @@ TEST(GXCopy, HalfSizeCopyAveragesTwoByTwoAndDepthCopiesKeepZ) {
   GXSetTexCopySrc(0, 0, 8, 8);
   GXSetTexCopyDst(4, 4, GX_TF_RGBA8, GX_TRUE);
   GXCopyTex(half, GX_FALSE);
+  GXDrawDone();
   uint8_t rgba[16 * 4];
   ASSERT_TRUE(GXHostDecodeTexture(half, 4, 4, GX_TF_RGBA8, nullptr, 0, 0, rgba));
   EXPECT_EQ(rgba[0], (0 + 80 + 160 + 240 + 2) / 4);
@@ -291,6 +300,7 @@ TEST(GXCopy, HalfSizeCopyAveragesTwoByTwoAndDepthCopiesKeepZ) {
   GXSetTexCopyDst(4, 4, GX_TF_Z24X8, GX_FALSE);
   GXSetTexCopySrc(0, 0, 4, 4);
   GXCopyTex(depth, GX_FALSE);
+  GXDrawDone();
   const uint32_t z = (uint32_t{depth[1]} << 16) | (uint32_t{depth[32]} << 8) | depth[33];
   EXPECT_EQ(z, gxtest::PeekZ(0, 0));
   EXPECT_NEAR(static_cast<double>(z), 0.5 * 0xFFFFFF, 1.0);

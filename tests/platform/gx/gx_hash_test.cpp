@@ -28,6 +28,7 @@ uint64_t FrameHash() {
   GXSetDispCopySrc(0, 0, 640, 480);
   GXSetDispCopyDst(640, 480);
   GXCopyDisp(g_xfb, GX_FALSE);
+  GXDrawDone();
   uint64_t h = gxtest::Hash(colour.data(), colour.size() * 4);
   h = gxtest::Hash(depth.data(), depth.size() * 4, h);
   return gxtest::Hash(g_xfb, sizeof g_xfb, h);

@@ -1098,6 +1098,7 @@ TEST(GXRaster, TexturedDepthTestedFrameAndItsCopyOnManyThreadsEqualOneThread) {
       GXSetDispCopySrc(0, 0, 640, 480);
       GXSetDispCopyDst(640, 480);
       GXCopyDisp(xfb, GX_FALSE);
+      GXDrawDone();
       frame->assign(xfb, xfb + sizeof xfb);
       std::vector<uint8_t> efb;
       for (uint32_t v : gxtest::Efb()) efb.push_back(static_cast<uint8_t>(v >> 16));
