@@ -1,13 +1,17 @@
 // The host GX rasteriser's fast paths draw the same bits as its plain ones (GXHostUseReferencePaths):
 // every blend factor pair over each EFB format and update mask, with the alpha and late depth tests,
-// and the early depth test of every compare function.
+// the early depth test of every compare function; and the fog's and the indirect scale's powers of two
+// as the C library gives them.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 #include "platform/gx/gx.h"
+#include "platform/gx/gx_raster_span.h"
 #include "platform/gx/gx_testing.h"
 #include "platform/gx/mtx.h"
 #include "tests/platform/gx/gx_scene.h"
@@ -180,6 +184,28 @@ TEST(GXFastPaths, EveryDepthFunctionTestsEarlyWhatThePlainWalkTests) {
             << "projective " << projective << " func " << func << " update " << int{update};
       }
     }
+  }
+}
+
+// The fog's exponential over every 61st float of its range [-8, 0], its ends, and a number that is not
+// one.
+TEST(GXFastPaths, FogExponentialIsTheLibrarysBitForBit) {
+  auto same = [](float x) {
+    return std::bit_cast<uint32_t>(gxhost::raster::FogExp2(x)) == std::bit_cast<uint32_t>(std::exp2(x));
+  };
+  uint64_t wrong = 0;
+  for (uint32_t bits = 0x80000000u; std::bit_cast<float>(bits) >= -8.0f; bits += 61)
+    wrong += same(std::bit_cast<float>(bits)) ? 0 : 1;
+  EXPECT_EQ(wrong, 0u);
+  for (float x : {0.0f, -0.0f, -8.0f, -1.0f / 64, -7.96875f}) EXPECT_TRUE(same(x)) << x;
+  EXPECT_TRUE(std::isnan(gxhost::raster::FogExp2(std::nanf(""))));
+}
+
+TEST(GXFastPaths, IndirectScaleIsTheLibrarysPowerOfTwo) {
+  for (int e = -128; e <= 127; ++e) {
+    EXPECT_EQ(std::bit_cast<uint32_t>(gxhost::raster::Pow2(static_cast<int8_t>(e))),
+              std::bit_cast<uint32_t>(std::ldexp(1.0f, e)))
+        << e;
   }
 }
 
