@@ -829,12 +829,12 @@ inline void ShadeGathered(const PixelState& ps, const TriSetup& ts, const RowPla
 }
 
 // The coarse depth of a tile's blocks of 8 x 8 pixels while the tile is drawn: per block, once asked
-// for, the greatest of its stored depths as the depth test compares them (signed). A triangle that
-// writes depths forgets the blocks its box covers (all but a test for equal, which writes what is
-// there), which are read again when next asked for: so the bound is exact after a greater depth is
-// written and tight again after lesser ones. It lives only while one participant draws the tile, the
-// only writer of its depths meanwhile, so the clears, copies, pokes and reads between flushes never
-// see it.
+// for, the greatest of its stored depths as the depth test compares them (signed). It stays an upper
+// bound while only lower depths are written (the tests less, less or equal and equal), so those keep
+// it, loose, rather than read the block again for each triangle; a triangle that may write a greater
+// one forgets the blocks its box covers, which are read again when next asked for. It lives only while
+// one participant draws the tile, the only writer of its depths meanwhile, so the clears, copies,
+// pokes and reads between flushes never see it.
 constexpr int kBlock = 8;
 constexpr int kBlocksX = kTile / kBlock, kBlocksY = kTileH / kBlock;
 static_assert(kBlocksX * kBlocksY <= 32 && kEfbWidth % kBlock == 0, "a tile's blocks fit one word of marks");
@@ -862,9 +862,12 @@ inline int32_t BlockMax(CoarseDepth* cd, int bx, int by) {
   return m;
 }
 
-// Forgets the blocks that a triangle's box [x0, x1) by [y0, y1) touches, where it writes depths.
+// Forgets the blocks that a triangle's box [x0, x1) by [y0, y1) touches, where it may write depths
+// greater than those stored.
 inline void ForgetBlocks(CoarseDepth* cd, const PixelState& ps, int x0, int y0, int x1, int y1) {
-  if (!ps.zCompare || !ps.zUpdate || ps.zFunc == GX_NEVER || ps.zFunc == GX_EQUAL) return;
+  if (!ps.zCompare || !ps.zUpdate || ps.zFunc == GX_NEVER || ps.zFunc == GX_LESS || ps.zFunc == GX_LEQUAL ||
+      ps.zFunc == GX_EQUAL)
+    return;
   const int bx0 = (x0 - cd->x0) / kBlock, bx1 = (x1 - 1 - cd->x0) / kBlock;
   const int by0 = (y0 - cd->y0) / kBlock, by1 = (y1 - 1 - cd->y0) / kBlock;
   for (int by = by0; by <= by1; ++by)
@@ -898,29 +901,31 @@ bool CutHiddenBlocks(const Tri& t, const TriEdges& ed, const PixelState& ps, con
   }
   loss *= 0x1p-19;
   if (!(loss < 1.0)) return true;
-  const int bx0 = (box.x0 - cd->x0) / kBlock, bx1 = (box.x1 - 1 - cd->x0) / kBlock;
   const int by0 = (box.y0 - cd->y0) / kBlock, by1 = (box.y1 - 1 - cd->y0) / kBlock;
   bool any = false;
   for (int by = by0; by <= by1; ++by) {
-    uint32_t hidden = 0;
+    // Each block of the band judged once, when a run's end first reaches it.
+    uint32_t judged = 0, hidden = 0;
     const double py0 = cd->y0 + by * kBlock + 0.5, py1 = py0 + (kBlock - 1);
-    for (int bx = bx0; bx <= bx1; ++bx) {
+    auto isHidden = [&](int x) {
+      const int bx = (x - cd->x0) / kBlock;
+      if ((judged >> bx) & 1u) return ((hidden >> bx) & 1u) != 0;
       const double px0 = cd->x0 + bx * kBlock + 0.5, px1 = px0 + (kBlock - 1);
       const double least = c0 + (ax < 0 ? ax * px1 : ax * px0) + (ay < 0 ? ay * py1 : ay * py0) - loss;
       // Quantised with room for the walk's two roundings of z 2^24 + 1/2, each within one unit.
       const double q = least * 16777215.0 + 0.5 - 4.0;
       const int32_t zq = q <= 0 ? 0 : (q >= 16777215.0 ? 16777215 : static_cast<int32_t>(q));
       const int32_t stored = BlockMax(cd, bx, by);
-      if (less ? zq >= stored : zq > stored) hidden |= 1u << bx;
-    }
+      const bool h = less ? zq >= stored : zq > stored;
+      judged |= 1u << bx, hidden |= (h ? 1u : 0u) << bx;
+      return h;
+    };
     const int r0 = (cd->y0 + by * kBlock > box.y0 ? cd->y0 + by * kBlock : box.y0) - box.y0;
     const int r1 = (cd->y0 + (by + 1) * kBlock < box.y1 ? cd->y0 + (by + 1) * kBlock : box.y1) - box.y0;
     for (int r = r0; r < r1; ++r) {
       int a = xs[r], b = xe[r];
-      while (a < b && ((hidden >> ((a - cd->x0) / kBlock)) & 1u))
-        a = (a - cd->x0) / kBlock * kBlock + kBlock + cd->x0;
-      while (a < b && ((hidden >> ((b - 1 - cd->x0) / kBlock)) & 1u))
-        b = (b - 1 - cd->x0) / kBlock * kBlock + cd->x0;
+      while (a < b && isHidden(a)) a = (a - cd->x0) / kBlock * kBlock + kBlock + cd->x0;
+      while (a < b && isHidden(b - 1)) b = (b - 1 - cd->x0) / kBlock * kBlock + cd->x0;
       if (a >= b) a = b = xs[r];
       xs[r] = a, xe[r] = b;
       any |= a < b;
