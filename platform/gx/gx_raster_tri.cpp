@@ -868,10 +868,11 @@ inline void ForgetBlocks(CoarseDepth* cd, const PixelState& ps, int x0, int y0, 
   if (!ps.zCompare || !ps.zUpdate || ps.zFunc == GX_NEVER || ps.zFunc == GX_LESS || ps.zFunc == GX_LEQUAL ||
       ps.zFunc == GX_EQUAL)
     return;
+  if (cd->known == 0) return;
   const int bx0 = (x0 - cd->x0) / kBlock, bx1 = (x1 - 1 - cd->x0) / kBlock;
   const int by0 = (y0 - cd->y0) / kBlock, by1 = (y1 - 1 - cd->y0) / kBlock;
-  for (int by = by0; by <= by1; ++by)
-    for (int bx = bx0; bx <= bx1; ++bx) cd->known &= ~(1u << (by * kBlocksX + bx));
+  const uint32_t columns = (2u << bx1) - (1u << bx0);  // the marks of blocks bx0 to bx1 of a band
+  for (int by = by0; by <= by1; ++by) cd->known &= ~(columns << (by * kBlocksX));
 }
 
 // Cuts from both ends of each row's run [xs[r], xe[r]) of the box the blocks in which no pixel of the
