@@ -83,13 +83,13 @@ float FogFactor(const PixelState& ps, float iw, float z) {
     case 2:
       return t;
     case 4:
-      return 1.0f - std::exp2(-8.0f * t);
+      return 1.0f - FogExp2(-8.0f * t);
     case 5:
-      return 1.0f - std::exp2(-8.0f * t * t);
+      return 1.0f - FogExp2(-8.0f * t * t);
     case 6:
-      return std::exp2(-8.0f * (1.0f - t));
+      return FogExp2(-8.0f * (1.0f - t));
     case 7:
-      return std::exp2(-8.0f * (1.0f - t) * (1.0f - t));
+      return FogExp2(-8.0f * (1.0f - t) * (1.0f - t));
     default:
       return 0.0f;
   }

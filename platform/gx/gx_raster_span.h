@@ -5,6 +5,7 @@
 // it has them; the arithmetic is the same on every path. Not for engine code.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -94,6 +95,41 @@ inline int Wrap(int x, int n, uint32_t mode) {
 // a number.
 inline float MinOf(float a, float b) { return b != b || a < b ? a : b; }
 inline float MaxOf(float a, float b) { return b != b || a > b ? a : b; }
+
+// 2^e for an indirect matrix's scale exponent, built from its bits as ldexp(1, e) gives it (a
+// subnormal below 2^-126).
+inline float Pow2(int8_t e) {
+  const int32_t x = e;
+  return std::bit_cast<float>(x >= -126 ? static_cast<uint32_t>(x + 127) << 23 : 1u << (x + 149));
+}
+
+// 2^x for the fog's exponents, x in [-8, 0] (or not a number), without a library call: x is split into
+// k / 32 plus r, |r| <= 1/64, by the rounding of a sum with a large constant; 2^(k / 32) is a table's
+// double scaled by its exponent and 2^r a cubic, in double, rounded to float once. Over every float of
+// [-8, 0] it gives the C library's exp2f bit for bit (checked over all of them; the tests compare a
+// sample).
+inline float FogExp2(float x) {
+  // 2^(i / 32) as double words, less i << 47, so that adding k << 47 scales by 2^(k >> 5).
+  static constexpr uint64_t kTable[32] = {
+      0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51, 0x3fef72b83c7d517b,
+      0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1, 0x3fef06fe0a31b715, 0x3feef1a7373aa9cb,
+      0x3feedea64c123422, 0x3feece086061892d, 0x3feebfdad5362a27, 0x3feeb42b569d4f82, 0x3feeab07dd485429,
+      0x3feea47eb03a5585, 0x3feea09e667f3bcd, 0x3fee9f75e8ec5f74, 0x3feea11473eb0187, 0x3feea589994cce13,
+      0x3feeace5422aa0db, 0x3feeb737b0cdc5e5, 0x3feec49182a3f090, 0x3feed503b23e255d, 0x3feee89f995ad3ad,
+      0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069, 0x3fef5818dcfba487, 0x3fef7c97337b9b5f,
+      0x3fefa4afa2a490da, 0x3fefd0765b6e4540};
+  constexpr double kShift = 0x1.8p+52 / 32, c0 = 0x1.c6af84b912394p-5, c1 = 0x1.ebfce50fac4f3p-3,
+                   c2 = 0x1.62e42ff0c52d6p-1;
+  const double xd = x;
+  double kd = xd + kShift;
+  const uint64_t ki = std::bit_cast<uint64_t>(kd);
+  kd -= kShift;
+  const double r = xd - kd;
+  const double s = std::bit_cast<double>(kTable[ki % 32] + (ki << 47));
+  const double z = c0 * r + c1, r2 = r * r;
+  const double y = (z * r2 + (c2 * r + 1)) * s;
+  return static_cast<float>(y);
+}
 
 inline int FloorInt(float f) {
   const int i = static_cast<int>(f);

@@ -828,6 +828,113 @@ inline void ShadeGathered(const PixelState& ps, const TriSetup& ts, const RowPla
   WriteSpan(ps, *sp, src);
 }
 
+// The coarse depth of a tile's blocks of 8 x 8 pixels while the tile is drawn: per block, once asked
+// for, the greatest of its stored depths as the depth test compares them (signed). It stays an upper
+// bound while only lower depths are written (the tests less, less or equal and equal), so those keep
+// it, loose, rather than read the block again for each triangle; a triangle that may write a greater
+// one forgets the blocks its box covers, which are read again when next asked for. It lives only while
+// one participant draws the tile, the only writer of its depths meanwhile, so the clears, copies,
+// pokes and reads between flushes never see it.
+constexpr int kBlock = 8;
+constexpr int kBlocksX = kTile / kBlock, kBlocksY = kTileH / kBlock;
+static_assert(kBlocksX * kBlocksY <= 32 && kEfbWidth % kBlock == 0, "a tile's blocks fit one word of marks");
+struct CoarseDepth {
+  int x0, y0;      // the tile's first pixel
+  uint32_t known;  // the blocks whose greatest depth is held
+  int32_t max[kBlocksX * kBlocksY];
+};
+
+// The greatest stored depth of block (bx, by) of the tile.
+inline int32_t BlockMax(CoarseDepth* cd, int bx, int by) {
+  const int b = by * kBlocksX + bx;
+  if ((cd->known >> b) & 1u) return cd->max[b];
+  const int x0 = cd->x0 + bx * kBlock, y0 = cd->y0 + by * kBlock;
+  const int y1 = y0 + kBlock < kEfbHeight ? y0 + kBlock : kEfbHeight;
+  int32_t m = INT32_MIN;
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* row = gEfbDepth + static_cast<size_t>(y) * kEfbWidth + x0;
+    for (int k = 0; k < kBlock; ++k) {
+      const int32_t z = static_cast<int32_t>(row[k]);
+      m = z > m ? z : m;
+    }
+  }
+  cd->known |= 1u << b, cd->max[b] = m;
+  return m;
+}
+
+// Forgets the blocks that a triangle's box [x0, x1) by [y0, y1) touches, where it may write depths
+// greater than those stored.
+inline void ForgetBlocks(CoarseDepth* cd, const PixelState& ps, int x0, int y0, int x1, int y1) {
+  if (!ps.zCompare || !ps.zUpdate || ps.zFunc == GX_NEVER || ps.zFunc == GX_LESS || ps.zFunc == GX_LEQUAL ||
+      ps.zFunc == GX_EQUAL)
+    return;
+  if (cd->known == 0) return;
+  const int bx0 = (x0 - cd->x0) / kBlock, bx1 = (x1 - 1 - cd->x0) / kBlock;
+  const int by0 = (y0 - cd->y0) / kBlock, by1 = (y1 - 1 - cd->y0) / kBlock;
+  const uint32_t columns = (2u << bx1) - (1u << bx0);  // the marks of blocks bx0 to bx1 of a band
+  for (int by = by0; by <= by1; ++by) cd->known &= ~(columns << (by * kBlocksX));
+}
+
+// Cuts from both ends of each row's run [xs[r], xe[r]) of the box the blocks in which no pixel of the
+// triangle can pass an early depth test less (or less or equal): where the least depth the walk can
+// quantise over the block is not below (is above) the block's greatest stored depth. That least depth
+// is taken from the depth's plane over the block's corners in double, less a bound on what the walk's
+// float arithmetic can lose (each edge function, weight and sum rounds within a few units in the last
+// place of its terms' sizes), and quantised less a bound on the walk's quantising, which is monotonic:
+// no pixel the walk would pass is cut. Whether any pixel is left.
+bool CutHiddenBlocks(const Tri& t, const TriEdges& ed, const PixelState& ps, const Rect& box, CoarseDepth* cd,
+                     int* xs, int* xe) {
+  const bool less = ps.zFunc == GX_LESS;
+  const float s = ed.inv * ed.sgn;  // as the walk takes the weights' scale
+  const double sd = s;
+  double ax = 0, ay = 0, c0 = 0, loss = 0;
+  for (int i = 0; i < 3; ++i) {
+    const Edge& e = ed.e[i];
+    const double z = t.v[i].z;
+    // The edge function's and the weight's sizes at the farthest pixel; the bound holds where no float
+    // of the walk overflows (nor so becomes not a number, which it would quantise as the near plane).
+    const double size = std::fabs(static_cast<double>(e.A)) * kEfbWidth +
+                        std::fabs(static_cast<double>(e.B)) * kEfbHeight +
+                        std::fabs(static_cast<double>(e.C));
+    if (!(size < 0x1p100 && std::fabs(sd) * size < 0x1p100 && std::fabs(z) < 0x1p20)) return true;
+    ax += sd * e.A * z, ay += sd * e.B * z, c0 += sd * e.C * z;
+    loss += std::fabs(sd * z) * size;
+  }
+  loss *= 0x1p-19;
+  if (!(loss < 1.0)) return true;
+  const int by0 = (box.y0 - cd->y0) / kBlock, by1 = (box.y1 - 1 - cd->y0) / kBlock;
+  bool any = false;
+  for (int by = by0; by <= by1; ++by) {
+    // Each block of the band judged once, when a run's end first reaches it.
+    uint32_t judged = 0, hidden = 0;
+    const double py0 = cd->y0 + by * kBlock + 0.5, py1 = py0 + (kBlock - 1);
+    auto isHidden = [&](int x) {
+      const int bx = (x - cd->x0) / kBlock;
+      if ((judged >> bx) & 1u) return ((hidden >> bx) & 1u) != 0;
+      const double px0 = cd->x0 + bx * kBlock + 0.5, px1 = px0 + (kBlock - 1);
+      const double least = c0 + (ax < 0 ? ax * px1 : ax * px0) + (ay < 0 ? ay * py1 : ay * py0) - loss;
+      // Quantised with room for the walk's two roundings of z 2^24 + 1/2, each within one unit.
+      const double q = least * 16777215.0 + 0.5 - 4.0;
+      const int32_t zq = q <= 0 ? 0 : (q >= 16777215.0 ? 16777215 : static_cast<int32_t>(q));
+      const int32_t stored = BlockMax(cd, bx, by);
+      const bool h = less ? zq >= stored : zq > stored;
+      judged |= 1u << bx, hidden |= (h ? 1u : 0u) << bx;
+      return h;
+    };
+    const int r0 = (cd->y0 + by * kBlock > box.y0 ? cd->y0 + by * kBlock : box.y0) - box.y0;
+    const int r1 = (cd->y0 + (by + 1) * kBlock < box.y1 ? cd->y0 + (by + 1) * kBlock : box.y1) - box.y0;
+    for (int r = r0; r < r1; ++r) {
+      int a = xs[r], b = xe[r];
+      while (a < b && isHidden(a)) a = (a - cd->x0) / kBlock * kBlock + kBlock + cd->x0;
+      while (a < b && isHidden(b - 1)) b = (b - 1 - cd->x0) / kBlock * kBlock + cd->x0;
+      if (a >= b) a = b = xs[r];
+      xs[r] = a, xe[r] = b;
+      any |= a < b;
+    }
+  }
+  return any;
+}
+
 // One triangle drawn inside one rectangle of the EFB (a tile), row by row: each row's run of pixels
 // inside its edges is tested for depth, then filled with one word (a flat triangle), or gathered into
 // a span that is shaded and written once it is full.
@@ -835,7 +942,7 @@ inline void ShadeGathered(const PixelState& ps, const TriSetup& ts, const RowPla
 thread_local PixelCounts tCounts;
 #endif
 
-void DrawTriangleInRect(const Tri& t, const Rect& rect) {
+void DrawTriangleInRect(const Tri& t, const Rect& rect, CoarseDepth* cd) {
   const PixelState& ps = gStates[t.state];
 #if defined(TAVELIN_GX_COUNTERS)
   const int kind = gFlushForTexture ? 3 : !ps.colorUpdate ? 0 : ps.blendMode != GX_BM_NONE ? 2 : 1;
@@ -845,13 +952,9 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect) {
   float area;
   Rect box;
   if (!TriangleBox(ps, t, rect, &area, &box)) return;
-  TriSetup ts;
-  SetupTriangle(ps, t, &ts);
+  ForgetBlocks(cd, ps, box.x0, box.y0, box.x1, box.y1);
   TriEdges ed;
   MakeEdges(t, area, box, &ed);
-  RowPlan plan;
-  PlanRows(ps, ts, t, ed, rect, &plan);
-  DepthRow dr = ed.dr;
   // The span and its pixels' barycentric weights; each row's run is worked out where it joins the
   // span, in groups of eight, hence the eight more. The run's early z marks are words, so that the
   // test loop keeps the vector width of its z values.
@@ -873,13 +976,26 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect) {
       ClipRows(ed.clip[i], box.y0, boxRows, runStart, runEnd);
     }
   }
+#if defined(TAVELIN_GX_COUNTERS)
+  for (int r = 0; r < boxRows; ++r)
+    if (runEnd[r] > runStart[r]) walked += static_cast<uint64_t>(runEnd[r] - runStart[r]);
+#endif
+  // Blocks hidden behind what is stored are cut before anything else is worked out: a triangle hidden
+  // in the whole tile costs no more.
+  if (ps.zBeforeTex && ps.zCompare && (ps.zFunc == GX_LESS || ps.zFunc == GX_LEQUAL) && !gReferencePaths &&
+      !CutHiddenBlocks(t, ed, ps, box, cd, runStart, runEnd))
+    return;
+  TriSetup ts;
+  SetupTriangle(ps, t, &ts);
+  RowPlan plan;
+  PlanRows(ps, ts, t, ed, rect, &plan);
+  DepthRow dr = ed.dr;
   for (int y = box.y0; y < box.y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
     const int xs = runStart[y - box.y0], xe = runEnd[y - box.y0];
     const int count = xe - xs;
     if (count <= 0) continue;
 #if defined(TAVELIN_GX_COUNTERS)
-    walked += static_cast<uint64_t>(count);
     if (plan.flatAlways) passed += static_cast<uint64_t>(count);
 #endif
     for (int i = 0; i < 3; ++i) dr.Bpy[i] = ed.e[i].B * py;
@@ -922,7 +1038,9 @@ GX_HOT_CLONES void DrawTile(int tile) {
   const Rect rect = {x0, y0, x0 + kTile > kEfbWidth ? kEfbWidth : x0 + kTile,
                      y0 + kTileH > kEfbHeight ? kEfbHeight : y0 + kTileH};
   const HostVec<const Tri*>& bin = gBins[tile];
-  for (uint32_t i = 0; i < bin.size; ++i) DrawTriangleInRect(*bin[i], rect);
+  CoarseDepth cd;
+  cd.x0 = x0, cd.y0 = y0, cd.known = 0;
+  for (uint32_t i = 0; i < bin.size; ++i) DrawTriangleInRect(*bin[i], rect, &cd);
 #if defined(TAVELIN_GX_COUNTERS)
   AddPixelCounts(tCounts);
   tCounts = PixelCounts{};

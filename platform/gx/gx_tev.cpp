@@ -55,7 +55,7 @@ void StageTexelsIndirect(const PixelState& ps, const TriSetup& ts, int s, const 
   for (int k = 0; k < 3; ++k)
     biasAdd[k] = (st.indBias & (1u << k)) ? (st.indFormat == GX_ITF_8 ? -128 : 1) : 0;
   const IndMtx& m = ps.indMtx[id ? st.indMtx - GX_ITM_0 : 0];
-  const float sc = std::ldexp(1.0f, m.scaleExp);
+  const float sc = Pow2(m.scaleExp);
   for (int p = 0; p < n; ++p) {
     const float inv = sp.inv[p];
     float u, v;

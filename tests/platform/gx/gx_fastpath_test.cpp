@@ -1,13 +1,17 @@
 // The host GX rasteriser's fast paths draw the same bits as its plain ones (GXHostUseReferencePaths):
 // every blend factor pair over each EFB format and update mask, with the alpha and late depth tests,
-// and the early depth test of every compare function.
+// the early depth test of every compare function; and the fog's and the indirect scale's powers of two
+// as the C library gives them; and the blocks the coarse depth cuts are those the plain walk rejects.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 #include "platform/gx/gx.h"
+#include "platform/gx/gx_raster_span.h"
 #include "platform/gx/gx_testing.h"
 #include "platform/gx/mtx.h"
 #include "tests/platform/gx/gx_scene.h"
@@ -180,6 +184,112 @@ TEST(GXFastPaths, EveryDepthFunctionTestsEarlyWhatThePlainWalkTests) {
             << "projective " << projective << " func " << func << " update " << int{update};
       }
     }
+  }
+}
+
+// The fog's exponential over every 61st float of its range [-8, 0], its ends, and a number that is not
+// one.
+TEST(GXFastPaths, FogExponentialIsTheLibrarysBitForBit) {
+  auto same = [](float x) {
+    return std::bit_cast<uint32_t>(gxhost::raster::FogExp2(x)) == std::bit_cast<uint32_t>(std::exp2(x));
+  };
+  uint64_t wrong = 0;
+  for (uint32_t bits = 0x80000000u; std::bit_cast<float>(bits) >= -8.0f; bits += 61)
+    wrong += same(std::bit_cast<float>(bits)) ? 0 : 1;
+  EXPECT_EQ(wrong, 0u);
+  for (float x : {0.0f, -0.0f, -8.0f, -1.0f / 64, -7.96875f}) EXPECT_TRUE(same(x)) << x;
+  EXPECT_TRUE(std::isnan(gxhost::raster::FogExp2(std::nanf(""))));
+}
+
+TEST(GXFastPaths, IndirectScaleIsTheLibrarysPowerOfTwo) {
+  for (int e = -128; e <= 127; ++e) {
+    EXPECT_EQ(std::bit_cast<uint32_t>(gxhost::raster::Pow2(static_cast<int8_t>(e))),
+              std::bit_cast<uint32_t>(std::ldexp(1.0f, e)))
+        << e;
+  }
+}
+
+// A quad of one depth (in [0, 1]) and colour.
+void FlatQuad(float x0, float y0, float x1, float y1, float z, uint32_t rgba) {
+  Triangle({x0, y0, z, rgba, 0, 0}, {x1, y0, z, rgba, 0, 0}, {x1, y1, z, rgba, 0, 0});
+  Triangle({x0, y0, z, rgba, 0, 0}, {x1, y1, z, rgba, 0, 0}, {x0, y1, z, rgba, 0, 0});
+}
+
+// Occluders that cover blocks of 8 x 8 pixels in part and whole, at depths near and far, then
+// triangles behind, at and in front of them (some at the occluder's very depth, some crossing it at a
+// block's edge), each depth test of the coarse depth's, blended or not, written or not, all in one
+// flush: the frame is the plain walk's.
+TEST(GXFastPaths, HiddenBlocksAreCutOnlyWhereThePlainWalkRejects) {
+  struct Case {
+    uint32_t func;
+    GXBool update;
+    bool blend;
+  } cases[] = {{GX_LEQUAL, GX_TRUE, false},
+               {GX_LEQUAL, GX_FALSE, true},
+               {GX_LESS, GX_TRUE, true},
+               {GX_LESS, GX_FALSE, false}};
+  for (const Case& c : cases) {
+    auto draw = [&](bool reference) {
+      GXHostUseReferencePaths(reference);
+      gxtest::Setup2D({30, 60, 90, 120});
+      GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+      FlatQuad(0, 0, 640, 480, 0.9f, 0x202020FF);
+      GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+      FlatQuad(3.5f, 2.25f, 21.75f, 40, 0.4f, 0xFF0000FF);  // blocks cut in part
+      FlatQuad(64, 0, 128, 32, 0.25f, 0x00FF00FF);          // one tile whole
+      FlatQuad(136, 8, 200, 24, 0.6f, 0x0000FFFF);          // blocks whole, then a far one over a near
+      FlatQuad(224, 0, 288, 16, 0.3f, 0xFF00FFFF);          // the runs' ends, to a block row's end
+      GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+      FlatQuad(64, 16, 96, 32, 0.95f, 0xFFFF00FF);
+      GXSetZMode(GX_TRUE, static_cast<GXCompare>(c.func), c.update);
+      GXSetBlendMode(c.blend ? GX_BM_BLEND : GX_BM_NONE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+      uint32_t tint = 0;
+      for (float z : {0.4f, 0.25f, 0.6f, 0.399f, 0.401f, 0.95f}) {
+        tint += 0x1D3B5900u;
+        FlatQuad(0, 0, 288, 48, z, tint | 0x80u);
+        Triangle({0, 0, z - 0.2f, 0xFF00FF80, 0, 0}, {288, 0, z + 0.2f, 0x00FFFF80, 0, 0},
+                 {0, 48, z, 0xFFFFFF80, 0, 0});
+      }
+      // Depth that crosses the occluders' along a block's edge (x = 16, 72, 144).
+      Triangle({16, 0, 0.0f, 0x10F0F0FF, 0, 0}, {16, 48, 0.0f, 0x10F0F0FF, 0, 0},
+               {216, 0, 1.0f, 0xF0F010FF, 0, 0});
+      Frame f = Read();
+      GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+      GXHostUseReferencePaths(false);
+      return f;
+    };
+    const Frame plain = draw(true), fast = draw(false);
+    ASSERT_TRUE(plain.colour == fast.colour && plain.depth == fast.depth)
+        << "func " << c.func << " update " << int{c.update} << " blend " << c.blend;
+  }
+}
+
+// What the coarse depth saw in one flush is gone in the next: after a clear, a copy that clears and a
+// poke of one depth, a triangle behind the old occluder is drawn where the depth was made far again.
+TEST(GXFastPaths, CoarseDepthFollowsClearsAndPokes) {
+  enum Change { kClear, kCopyClear, kPoke };
+  for (Change change : {kClear, kCopyClear, kPoke}) {
+    gxtest::Setup2D();
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    FlatQuad(0, 0, 64, 32, 0.2f, 0xFF0000FF);
+    GXDrawDone();
+    if (change == kPoke) {
+      GXPokeZ(9, 9, 0xFFFFFF);
+    } else {
+      alignas(32) static uint8_t copy[64 * 32 * 4];
+      GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+      GXSetTexCopySrc(0, 0, 64, 32);
+      GXSetTexCopyDst(64, 32, GX_TF_RGBA8, GX_FALSE);
+      if (change == kClear) GXCopyDisp(nullptr, GX_TRUE);
+      if (change == kCopyClear) GXCopyTex(copy, GX_TRUE);
+    }
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE);
+    FlatQuad(0, 0, 64, 32, 0.5f, 0x00FF00FF);
+    uint32_t poked = 0, kept = 0;
+    GXPeekARGB(9, 9, &poked);
+    GXPeekARGB(10, 9, &kept);
+    EXPECT_EQ(poked & 0xFFFFFF, 0x00FF00u) << change;
+    EXPECT_EQ(kept & 0xFFFFFF, change == kPoke ? 0xFF0000u : 0x00FF00u) << change;
   }
 }
 
