@@ -187,6 +187,7 @@ class DanceTest : public ::testing::Test {
 
   // The steps of the whole-song test that run the program again or read the save.
   void CheckFirstSaveAndTexts(const Judged& good);
+  void CheckBestMoveRecorded(const Judged& good);
   void CheckOpeningFrames(const Judged& good, const fs::path& shots);
   void CheckBadDanceAfterRestart(const Judged& good);
   void CheckDamagedSaveIsKept();
@@ -499,31 +500,47 @@ void CheckSongInMix(const Judged& good, const std::string& mix, long* from, long
 }
 
 void CheckCrowdAndSpeakers(const std::string& mix, long songFrom, long songTo) {
-  // With the hum the zone plays the stage's crowd, a switch on the remote speaker's volume, which the
-  // console keeps above 0: its multilayer plays, not the other child. The multilayer's first layer
-  // opens with its looping sample's attack and then loops its second tone for the whole song, 6 dB down
-  // by its volume graph at the game's parameter 0; the second layer, whose activation flag is inverted,
-  // sounds at full level; the third, whose flag the game never sets, stays silent.
+  // With the hum the zone plays the stage's crowd, a switch on the remote speaker's volume whose value may
+  // change while it plays: its multilayer plays while the volume is above 0. The multilayer's first layer
+  // opens with its looping sample's attack and then loops its second tone, 6 dB down by its volume graph
+  // at the game's parameter 0; the second layer, whose activation flag is inverted, sounds at full level;
+  // the third, whose flag the game never sets, stays silent. The song's first break turns the speakers
+  // down: the switch picks its other child, the muted tone, at once, and the multilayer again, from its
+  // attack, when the volume comes back.
+  const long hushFrom = songFrom + static_cast<long>(demo::kHushFrom / 15);  // 15 frames a quarter second
+  const long hushTo = songFrom + static_cast<long>(demo::kHushTo / 15);
   const std::vector<bool> crowd = ToneByQuarterSecond(mix, soundtool::kDemoCrowdLoopHz, 300.0);
   const auto crowdFrom = std::find(crowd.begin(), crowd.end(), true);
   ASSERT_NE(crowdFrom, crowd.end()) << "the crowd is never heard";
-  const auto crowdTo = std::find(crowdFrom, crowd.end(), false);
+  const auto hushed = std::find(crowdFrom, crowd.end(), false);
+  const auto back = std::find(hushed, crowd.end(), true);
+  ASSERT_NE(back, crowd.end()) << "the crowd never comes back after the break";
+  const auto crowdTo = std::find(back, crowd.end(), false);
   EXPECT_NEAR(crowdFrom - crowd.begin(), songFrom, 3);
+  EXPECT_NEAR(hushed - crowd.begin(), hushFrom, 2);
+  EXPECT_NEAR(back - crowd.begin(), hushTo, 3);
   EXPECT_NEAR(crowdTo - crowd.begin(), songTo, 2);
   EXPECT_EQ(std::find(crowdTo, crowd.end(), true), crowd.end());
   EXPECT_EQ(HeardInTurn(mix, {soundtool::kDemoCrowdAttackHz, soundtool::kDemoCrowdLoopHz}, 300.0),
-            (std::vector<int>{0, 1}))
-      << "the attack, then the loop";
+            (std::vector<int>{0, 1, 0, 1}))
+      << "the attack, then the loop, and both again after the break";
   const std::vector<double> looped = ToneLevelByQuarterSecond(mix, soundtool::kDemoCrowdLoopHz);
   const std::vector<double> free = ToneLevelByQuarterSecond(mix, soundtool::kDemoCrowdFreeHz);
   const std::vector<double> flagged = ToneLevelByQuarterSecond(mix, soundtool::kDemoCrowdFlaggedHz);
   const std::vector<double> muted = ToneLevelByQuarterSecond(mix, soundtool::kDemoCrowdMutedHz);
   std::vector<double> loopedInSong, freeInSong;
   for (long w = songFrom + 4; w < songTo - 1; ++w) {
-    loopedInSong.push_back(looped[w]);
-    freeInSong.push_back(free[w]);
     EXPECT_LT(flagged[w], 50.0) << "quarter second " << w;
-    EXPECT_LT(muted[w], 50.0) << "quarter second " << w;
+    if (w > hushFrom + 1 && w < hushTo - 1) {
+      EXPECT_GT(muted[w], 300.0) << "quarter second " << w << " of the break";
+      EXPECT_LT(free[w], 50.0) << "quarter second " << w << " of the break";
+    } else if (w < hushFrom - 1 || w > hushTo + 1) {
+      EXPECT_LT(muted[w], 50.0) << "quarter second " << w;
+      if (w < hushFrom - 1 || w > hushTo + 4) {
+        loopedInSong.push_back(looped[w]);
+        freeInSong.push_back(free[w]);
+      }
+    }
   }
   ASSERT_FALSE(loopedInSong.empty());
   const auto median = [](std::vector<double> v) {
@@ -615,6 +632,37 @@ void CheckGauge(const Judged& opening, const std::vector<png_byte>& last) {
   EXPECT_FALSE(red(last, static_cast<int>(slot * 640.0f) + 4,
                    static_cast<int>((demo::kGaugeY + demo::kGaugeHeight) * 448.0f) + 4))
       << "the gauge is its panel's height";
+}
+
+// Each judged move is recorded beside its judging; the first of the song's best-judged moves is kept as a
+// motion set on the flash memory, and the song's end reads it back.
+void DanceTest::CheckBestMoveRecorded(const Judged& good) {
+  const auto best = std::max_element(good.accuracies.begin(), good.accuracies.end());
+  ASSERT_NE(best, good.accuracies.end());
+  int move = 0;
+  float accuracy = -1.0f;
+  unsigned bytes = 0;
+  const size_t at = good.output.find("demo: player 1's best move is move ");
+  ASSERT_NE(at, std::string::npos) << good.output;
+  ASSERT_EQ(std::sscanf(good.output.c_str() + at,
+                        "demo: player 1's best move is move %d, accuracy %f, recorded in best_move_1.raw (%u bytes)",
+                        &move, &accuracy, &bytes),
+            3);
+  ASSERT_GE(move, 1);
+  ASSERT_LE(move, static_cast<int>(good.accuracies.size()));
+  EXPECT_NEAR(accuracy, *best, 0.0005f);
+  EXPECT_NEAR(good.accuracies[static_cast<size_t>(move - 1)], *best, 0.0005f);
+  const std::string said = "demo: player 1's move " + std::to_string(move) + " is the best so far: it is recorded\n";
+  EXPECT_NE(good.output.find(said), std::string::npos) << good.output;
+  fs::path file;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_ / "nand"))
+    if (e.path().filename() == "best_move_1.raw") file = e.path();
+  ASSERT_FALSE(file.empty()) << "no recording on the flash memory";
+  const std::string recorded = ReadAll(file);
+  EXPECT_GT(bytes, 100u);
+  EXPECT_EQ(recorded.size(), bytes);
+  // The motion set's serial names its runtime in its readable header.
+  EXPECT_NE(recorded.find("VuriVode motion recognition runtime"), std::string::npos);
 }
 
 void DanceTest::CheckFirstSaveAndTexts(const Judged& good) {
@@ -796,6 +844,7 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   ASSERT_NO_FATAL_FAILURE(CheckBeatKeys(good));
   ASSERT_NO_FATAL_FAILURE(CheckBlends(good));
   ASSERT_NO_FATAL_FAILURE(CheckFirstSaveAndTexts(good));
+  ASSERT_NO_FATAL_FAILURE(CheckBestMoveRecorded(good));
 
   // When the tune has ended the music goes on as the disc's theme, through the theme player.
   EXPECT_NE(good.output.find("demo: the theme plays\n"), std::string::npos) << good.output;
