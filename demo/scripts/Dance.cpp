@@ -421,6 +421,7 @@ void MoveDancer(int32_t p, const MATH_tdst_Vector_& acc) {
   const MATH_tdst_Matrix_& left = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[kLeftArm];
   const MATH_tdst_Matrix_& right = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[kRightArm];
   const float turn = std::atan2(left.I.z, left.I.x);
+  BreakGesture(p, dancer, g_song.frame, turn);
   g_song.armLow[p] = std::min(g_song.armLow[p], turn);
   g_song.armHigh[p] = std::max(g_song.armHigh[p], turn);
   if (p == 0) WatchActionChange(dancer, {turn, std::atan2(right.I.z, right.I.x)});

@@ -401,6 +401,71 @@ void CheckBeatKeys(const Judged& good) {
   }
 }
 
+// The song's first break: the first dancer's arms wave the two-lobe move over its idle through an
+// animation mask layer over the arms' bones. The layer eases in over 10 frames from the break's start,
+// plays at full weight, eases out as its tracks end, starts again while the break has time, and is
+// stopped 40 frames before the break ends, when it eases out and is done. At full weight its arms stay within
+// the two-lobe move's range and cover most of it, as the idle alone would not; its beat keys reach the dance
+// too.
+void CheckBreakGesture(const Judged& good) {
+  struct Said {
+    std::string what;
+    unsigned frame;
+  };
+  std::vector<Said> said;
+  float low = 0, high = 0;
+  bool waved = false;
+  std::istringstream lines(good.output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string prefix = "demo: dancer 1's gesture ", on = " on song frame ";
+    const size_t at = line.find(on);
+    if (line.rfind(prefix, 0) == 0 && at != std::string::npos)
+      said.push_back({line.substr(prefix.size(), at - prefix.size()),
+                      static_cast<unsigned>(std::stoul(line.substr(at + on.size())))});
+    else if (std::sscanf(
+                 line.c_str(),
+                 "demo: dancer 1's arms waved the gesture over its idle: the left arm turned from %f to %f",
+                 &low, &high) == 2)
+      waved = true;
+  }
+  ASSERT_GE(said.size(), 5u) << good.output;
+  EXPECT_EQ(said[0].what, "eases in");
+  EXPECT_EQ(said[0].frame, demo::kHushFrom + 1);
+  EXPECT_EQ(said[1].what, "plays at full weight");
+  EXPECT_NEAR(static_cast<double>(said[1].frame), demo::kHushFrom + 10.0, 1.0) << "ten sixtieths to ease in";
+  EXPECT_EQ(said[2].what, "eases out");
+  int again = 0;
+  for (const Said& s : said) again += s.what == "starts again" ? 1 : 0;
+  EXPECT_GE(again, 1);
+  ASSERT_EQ(said.back().what, "done");
+  const Said& stop = said[said.size() - 2];
+  EXPECT_EQ(stop.what, "stops");
+  EXPECT_EQ(stop.frame, demo::kHushTo - 40);
+  for (const Said& s : said) {
+    EXPECT_GE(s.frame, demo::kHushFrom);
+    EXPECT_LT(s.frame, demo::kHushTo);
+  }
+  ASSERT_TRUE(waved) << good.output;
+  float moveLow = 1e9f, moveHigh = -1e9f;
+  for (size_t i = 0; i < good.poses.size() && i < demo::kCueCount; ++i) {
+    if (demo::kCues[i].move != demo::Move::kTwoLobe) continue;
+    moveLow = std::min(moveLow, good.poses[i].low);
+    moveHigh = std::max(moveHigh, good.poses[i].high);
+  }
+  ASSERT_LT(moveLow, moveHigh);
+  EXPECT_GE(low, moveLow - 0.02f);
+  EXPECT_LE(high, moveHigh + 0.02f);
+  EXPECT_GT(high - low, 0.5f * (moveHigh - moveLow)) << "the arms follow the gesture, not the idle";
+  // The gesture's tracks send the two-lobe move's beat keys during the break.
+  size_t beats = 0;
+  for (const Judged::Beat& b : good.beats)
+    if (b.frame > demo::kHushFrom && b.frame < demo::kHushTo) {
+      EXPECT_EQ(b.move, static_cast<int>(demo::Move::kTwoLobe)) << "frame " << b.frame;
+      ++beats;
+    }
+  EXPECT_GT(beats, 0u);
+}
+
 void CheckBlends(const Judged& good) {
   // Each change of the dancer's action goes through a freeze blend: at the cue's start from the idle into
   // the step, twenty frames later from the step into the move, and at the cue's end from the move back
@@ -843,6 +908,7 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   ASSERT_NO_FATAL_FAILURE(CheckGoodJudgements(good));
   ASSERT_NO_FATAL_FAILURE(CheckBeatKeys(good));
   ASSERT_NO_FATAL_FAILURE(CheckBlends(good));
+  ASSERT_NO_FATAL_FAILURE(CheckBreakGesture(good));
   ASSERT_NO_FATAL_FAILURE(CheckFirstSaveAndTexts(good));
   ASSERT_NO_FATAL_FAILURE(CheckBestMoveRecorded(good));
 
