@@ -81,7 +81,7 @@ void BreakGesture(int32_t player, OBJ_tdst_GameObject_* dancer, uint32_t songFra
     g.low = 1e9f;
     g.high = -1e9f;
     if (!g.started)
-      OSReport("demo: dancer %d has no mask for the break's gesture\n", static_cast<int>(player + 1));
+      OSReport("demo: the break's gesture finds no mask on dancer %d\n", static_cast<int>(player + 1));
   }
   if (!g.started || songFrame < kHushFrom || songFrame >= kHushTo) return;
   // A gesture that has played out starts again while the break has time for more than its ease in.
@@ -89,7 +89,7 @@ void BreakGesture(int32_t player, OBJ_tdst_GameObject_* dancer, uint32_t songFra
       AI_EvalFunc_ANIMaskActionPlay_C(dancer, kGestureLayer, kGestureAction, kArmBones, 0, kEaseIn,
                                       kEaseOut) != 0) {
     g.played = false;
-    OSReport("demo: dancer %d's gesture starts again on song frame %u\n", static_cast<int>(player + 1),
+    OSReport("demo: the gesture of dancer %d starts again on song frame %u\n", static_cast<int>(player + 1),
              songFrame);
   }
   if (songFrame == kGestureStop) AI_EvalFunc_ANIMaskStop_C(dancer, kGestureLayer);
@@ -101,7 +101,7 @@ void BreakGesture(int32_t player, OBJ_tdst_GameObject_* dancer, uint32_t songFra
   if (state != g.state && state >= 0 && state <= 4) {
     g.state = state;
     g.played = true;
-    OSReport("demo: dancer %d's gesture %s on song frame %u\n", static_cast<int>(player + 1),
+    OSReport("demo: the gesture of dancer %d %s on song frame %u\n", static_cast<int>(player + 1),
              kLayerStates[state], songFrame);
   }
   if (songFrame + 1 == kHushTo)

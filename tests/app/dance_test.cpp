@@ -417,14 +417,14 @@ void CheckBreakGesture(const Judged& good) {
   bool waved = false;
   std::istringstream lines(good.output);
   for (std::string line; std::getline(lines, line);) {
-    const std::string prefix = "demo: dancer 1's gesture ", on = " on song frame ";
+    const std::string prefix = "demo: the gesture of dancer 1 ", on = " on song frame ";
     const size_t at = line.find(on);
     if (line.rfind(prefix, 0) == 0 && at != std::string::npos)
       said.push_back({line.substr(prefix.size(), at - prefix.size()),
                       static_cast<unsigned>(std::stoul(line.substr(at + on.size())))});
     else if (std::sscanf(
                  line.c_str(),
-                 "demo: dancer 1's arms waved the gesture over its idle: the left arm turned from %f to %f",
+                 "demo: the gesture waved the arms of dancer 1 over its idle: the left arm turned from %f to %f",
                  &low, &high) == 2)
       waved = true;
   }
