@@ -23,11 +23,13 @@
 #include "demo/stage_gauges.h"
 #include "demo/stage_grass.h"
 #include "demo/stage_ribbon.h"
+#include "demo/stage_scripts.h"
 #include "demo/stage_seethrough.h"
 #include "demo/stage_shadow.h"
 #include "demo/stage_sound.h"
 #include "demo/stage_sun.h"
 #include "demo/stage_tassel.h"
+#include "demo/stage_texts.h"
 #include "demo/ui_disc.h"
 #include "tools/aiwriter.h"
 #include "tools/bigwriter.h"
@@ -54,11 +56,16 @@ void AddScripts(tools::Level* writer) {
   tools::AIFunctionFile track;
   track.nodes = {{0, 0, 0, 31}};
   tools::LoadStreamWriter models;
-  models.AddFile(demo::kModelListKey, tools::AIModelList({demo::kUniverseModelKey}));
+  // The stage's script models follow the universe's, in the order the loader asks for their files.
+  std::vector<uint32_t> modelKeys = {demo::kUniverseModelKey};
+  for (uint32_t k : demo::StageScriptModels()) modelKeys.push_back(k);
+  models.AddFile(demo::kModelListKey, tools::AIModelList(modelKeys));
   models.AddFile(demo::kUniverseModelKey, tools::AIModel({{demo::kUniverseVarsKey, ".ova"},
                                                            {demo::kUniverseTrackKey, ".ofc"}}));
+  demo::AddStageScriptModels(&models);
   models.AddFile(demo::kUniverseVarsKey, tools::AIVars(vars, true));
   models.AddFile(demo::kUniverseTrackKey, tools::AIFunction(track, true));
+  demo::AddStageScriptEntries(&models);
   writer->AddLoadStream(demo::kModelListKey, models.Build());
   tools::LoadStreamWriter universe;
   universe.AddFile(demo::kUniverseKey, tools::AIInstance(demo::kUniverseModelKey, 0, true));
@@ -71,9 +78,10 @@ constexpr uint32_t kStage = 0x3D000200, kDancers = 0x3D000300;
 constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kHierarchy = 0x400000, kInitial = 0x10000;
 
 void AddWorld(tools::Level* level, uint32_t key, const char* name, uint32_t objects, uint32_t chain,
-              std::vector<uint32_t> keys = {}) {
+              std::vector<uint32_t> keys = {}, uint32_t text = tools::kNoKey) {
   tools::WorldDesc w;
   w.name = name;
+  w.text = text;
   w.objectCount = objects;
   w.objectList = key + 1;
   w.background = 0xFF402020;  // a dark blue: the colour word holds red in its low byte, alpha in its high one
@@ -163,7 +171,7 @@ int main(int argc, char** argv) {
   stage.push_back(demo::AddStageSun(&level));
   stage.push_back(demo::AddStageSoundZone(&level));
   stage.push_back(demo::AddStageGauges(&level));
-  AddWorld(&level, kStage, "Stage", 24, 0, stage);
+  AddWorld(&level, kStage, "Stage", 24, 0, stage, demo::AddStageTexts(&level));
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
   const std::string path = (std::filesystem::path(argv[1]) / "KV_bin_wii.bf").string();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "demo/stage_disc.h"
+#include "demo/stage_scripts.h"
 #include "tools/colwriter.h"
 #include "tools/meshwriter/meshwriter.h"
 
@@ -100,6 +101,7 @@ uint32_t AddStageBall(tools::Level* level) {
   o.visual.flags = (o.visual.flags | 0x20) & ~0x40u;  // lit by the world's lights
   o.colInstance = kBallColInstance;
   o.colMap = kBallColMap;
+  GiveBallScript(level, &o);
   level->AddObject(kBall, o);
   return kBall;
 }

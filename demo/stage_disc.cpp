@@ -8,6 +8,7 @@
 #include "demo/stage_ball.h"
 #include "demo/stage_beat.h"
 #include "demo/stage_fx.h"
+#include "demo/stage_scripts.h"
 #include "demo/stage_shadow.h"
 #include "engine/base/BAScrc.h"
 #include "engine/physics/COL.h"
@@ -161,6 +162,7 @@ constexpr uint32_t kDancerShape = 0x3D000621, kDancerInfo = 0x3D000622, kDancerM
 constexpr uint32_t kDancerKit = 0x3D000630,
                    kDancerActions[4] = {0x3D000631, 0x3D000632, 0x3D000633, 0x3D000634};
 constexpr uint32_t kDancerLists[4] = {0x3D000638, 0x3D000639, 0x3D00063A, 0x3D00063B};
+constexpr uint32_t kAnimMask = 0x800;
 constexpr uint32_t kAnim = 0x2, kMessages = 0x8000, kGizmos = 0x200000, kHierarchy = 0x400000,
                    kGizmoLinks = 0x1000000;
 constexpr float kShoulderX = tools::kDancerShoulderX, kShoulderZ = tools::kDancerShoulderZ;
@@ -338,6 +340,9 @@ uint32_t AddStageDancer(tools::Level* level, int32_t dancer) {
   const std::string shadow = DancerShadow(level, dancer);
   if (!shadow.empty()) o.modifiers.resize(o.modifiers.size() - 4);
   o.modifiers += shadow;
+  GiveDancerScript(level, &o, dancer);
+  // Its arms may play a gesture of their own over its actions: the animation mask comes with the flag.
+  o.identity |= kAnimMask;
   level->AddObject(K(kDancer), o);
   return K(kDancer);
 }

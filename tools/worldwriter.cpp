@@ -263,6 +263,7 @@ std::vector<FileRef> ObjectRefs(const ObjectDesc& d) {
   }
   if ((id & kExtended) != 0) {
     if ((id & kGroup) != 0 && d.group != 0) r.push_back({d.group});
+    if ((id & kScript) != 0 && d.script != kNoKey) r.push_back({d.script});
     if ((id & kWayLinks) != 0) r.push_back({d.waypointLinks});
     if ((id & kLight) != 0) r.push_back({d.light});
     if (V >= 12 && (d.linkedWord & 1) != 0)

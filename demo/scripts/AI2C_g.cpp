@@ -17,6 +17,10 @@ struct FunctionEntry {
 // Script functions by archive key.
 const FunctionEntry kFunctions[] = {
     {demo::kUniverseTrackKey, &demo::Universe_Track0},
+    {demo::kBallTrackKey, &demo::Ball_Track0},
+    {demo::kBallAfterDynaKey, &demo::Ball_AfterDynamics},
+    {demo::kBallAfterColKey, &demo::Ball_AfterCollision},
+    {demo::kDancerTrackKey, &demo::Dancer_Track0},
 };
 
 // Callback tables by model key: the model's native callbacks by callback number.
@@ -25,11 +29,15 @@ struct ModelEntry {
   const AI2C::tdst_VFuncDisp* table;
 };
 
+// No model has native callbacks of its own.
 const AI2C::tdpfn_Native kUniverseCallbacks[] = {nullptr};
 const AI2C::tdst_VFuncDisp kUniverseDisp = {0, kUniverseCallbacks};
 
+// The stage's models keep their callbacks as functions of their variables' callback list.
 const ModelEntry kModels[] = {
     {demo::kUniverseModelKey, &kUniverseDisp},
+    {demo::kBallModelKey, &kUniverseDisp},
+    {demo::kDancerModelKey, &kUniverseDisp},
 };
 
 int32_t IsLoaded() { return 1; }

@@ -52,6 +52,7 @@ namespace {
 // Player p dances with the remote on channel p, its dancer is dancer p, and it feeds the bridge's
 // accelerometer slot p.
 constexpr int32_t kPlayers = kDancerCount;
+static_assert(kRecordedPlayers == kPlayers, "each player's moves are recorded");
 constexpr int32_t kProfile = 0;  // the save's player profile
 constexpr uint32_t kLoadWait = 600;  // frames a classifier is awaited once the loader's queue is empty
 // The dancer's changes of action blend over ten frames: the path said of a change covers the frame before
@@ -420,6 +421,7 @@ void MoveDancer(int32_t p, const MATH_tdst_Vector_& acc) {
   const MATH_tdst_Matrix_& left = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[kLeftArm];
   const MATH_tdst_Matrix_& right = static_cast<MATH_tdst_Matrix_*>(bones->p_Gizmos)[kRightArm];
   const float turn = std::atan2(left.I.z, left.I.x);
+  BreakGesture(p, dancer, g_song.frame, turn);
   g_song.armLow[p] = std::min(g_song.armLow[p], turn);
   g_song.armHigh[p] = std::max(g_song.armHigh[p], turn);
   if (p == 0) WatchActionChange(dancer, {turn, std::atan2(right.I.z, right.I.x)});
@@ -586,6 +588,7 @@ void StepSong() {
     MoveDancer(p, swing[p]);
   }
   WatchRibbon();
+  BreakFrame(f);
   for (uint32_t i = 0; i < kCueCount; ++i) {
     const Cue& cue = kCues[i];
     if (f < cue.start || f >= cue.start + kCueFrames) continue;
@@ -593,14 +596,17 @@ void StepSong() {
       if (!g_song.playing[p]) continue;
       if (f == cue.start) {
         AI_EvalFunc_VURIVODE_StartRecognition_C(p, static_cast<int32_t>(cue.move));
+        if (!g_song.standby) StartRecordingMove(p);
         SetDancerAction(p, MoveAction(cue.move));
         g_song.armLow[p] = 1e9f;
         g_song.armHigh[p] = -1e9f;
       }
       AI_EvalFunc_VURIVODE_UpdateAccel_C(p, &swing[p]);
+      if (!g_song.standby) RecordMoveSample(p, &swing[p]);
       if (f + 1 != cue.start + kCueFrames) continue;
       const float accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(p, kAccuracyScale);
       ReportJudged(p, i, accuracy);
+      if (!g_song.standby) EndRecordedMove(p, i, accuracy);
       OBJ_tdst_GameObject_* dancer = FindDancer(p);
       if (Verbose())
         OSReport("%smove %u: the dancer's action %d turned its left arm from %.2f to %.2f\n", PlayerPrefix(p),
@@ -639,6 +645,8 @@ void StepSong() {
                  g_song.bests[p]);
     }
     OSReport("final score: %d\n", g_song.score);
+    if (!g_song.standby) ReportBestMoves(g_song.playing);
+    EndBreaks();
     ListenOnDancer(false);
     CloseSong();
     g_song.phase = Phase::kSaving;
@@ -753,6 +761,7 @@ void DanceFrame() {
 
 void ResetDance() {
   g_song = Song();
+  ResetBreaks();
   ResetScreen();
   ResetMenu();
 }

@@ -12,6 +12,16 @@ constexpr uint32_t kUniverseModelKey = 0x3D000011;
 constexpr uint32_t kUniverseVarsKey = 0x3D000012;
 constexpr uint32_t kUniverseTrackKey = 0x3D000013;  // track 0 of the universe: the frame counter
 
+// The stage's script models: the ball's (a track and its after-dynamics and after-collision callbacks)
+// and the dancers' (a track); each object's instance is its own file.
+constexpr uint32_t kBallModelKey = 0x3D000021, kBallVarsKey = 0x3D000022, kBallTrackKey = 0x3D000023,
+                   kBallAfterDynaKey = 0x3D000024, kBallAfterColKey = 0x3D000025,
+                   kBallInstanceKey = 0x3D000026;
+constexpr uint32_t kDancerModelKey = 0x3D000031, kDancerVarsKey = 0x3D000032, kDancerTrackKey = 0x3D000033,
+                   kDancerInstanceKey = 0x3D000034;  // dancer p's moved by DancerKey
+// Script priorities: lower runs first.
+constexpr uint8_t kBallPriority = 20, kDancerPriority = 200;
+
 // The demo's world list: the start map ("--StartMap-3D000100"), which the universe loads itself when the
 // program is started without one.
 constexpr uint32_t kWorldListKey = 0x3D000100;

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+struct MATH_tdst_Vector_;
+struct OBJ_tdst_GameObject_;
+
 namespace demo {
 
 // Track 0 of the universe's instance: counts frames and reports the first (and, verbose, every 60th).
@@ -54,6 +57,29 @@ void ResetSounds();
 // Whether the scripts also say what they see frame by frame (TAVELIN_VERBOSE): their other lines say
 // the events only, a line each.
 bool Verbose();
+
+// The song's first break hushes the remote speakers (Breaks.cpp); `songFrame` counts from the song's start.
+void BreakFrame(uint32_t songFrame);
+// Each frame of the song, with the dancer's left arm's turn: the break's gesture over the dancer's idle.
+void BreakGesture(int32_t player, OBJ_tdst_GameObject_* dancer, uint32_t songFrame, float leftArm);
+// Each player's moves recorded beside their judging; the best of the song is kept as a motion set on the
+// flash memory, and the song's end reports it.
+constexpr int32_t kRecordedPlayers = 4;
+void StartRecordingMove(int32_t player);
+void RecordMoveSample(int32_t player, MATH_tdst_Vector_* acceleration);
+void EndRecordedMove(int32_t player, uint32_t cue, float accuracy);
+void ReportBestMoves(const bool* playing);
+// The song's end: the speakers given back, the best moves forgotten.
+void EndBreaks();
+void ResetBreaks();
+
+// The stage's objects' own scripts (StageScripts.cpp): the ball's track and its after-dynamics and
+// after-collision callbacks, and the dancers' track.
+int32_t Ball_Track0();
+int32_t Ball_AfterDynamics();
+int32_t Ball_AfterCollision();
+int32_t Dancer_Track0();
+void ResetStageScripts();
 
 void ResetScripts();
 void ReportUnresolved();

@@ -42,6 +42,8 @@ constexpr Cue kCues[] = {{Bar(2), Move::kPulse},    {Bar(3), Move::kTwoLobe},  {
                          {Bar(24), Move::kTwoLobe}, {Bar(25), Move::kPulse},   {Bar(26), Move::kPulse},
                          {Bar(27), Move::kTwoLobe}, {Bar(28), Move::kPulse},   {Bar(29), Move::kTwoLobe}};
 constexpr uint32_t kCueCount = sizeof(kCues) / sizeof(kCues[0]);
+// The first break hushes the remote speakers for its two bars.
+constexpr uint32_t kHushFrom = Bar(10), kHushTo = Bar(12);
 // The song ends with its last bar, this many frames after it started.
 constexpr uint32_t kSongBars = 32;
 constexpr uint32_t kSongFrames = Bar(kSongBars);

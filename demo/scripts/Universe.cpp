@@ -82,6 +82,7 @@ void ResetScripts() {
   g_frames = 0;
   g_tinted = false;
   ResetStageDynamics();
+  ResetStageScripts();
   ResetSun();
   ResetDance();
   ResetSounds();

@@ -1,9 +1,11 @@
 // The animation mask: its layers' ease in and out, their play, and the bone set they take from the lead.
 #include "engine/anim/ANIanimask.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "engine/anim/ACTcompute.h"
 #include "engine/anim/ANI.h"
 #include "engine/anim/ANIanimask_testing.h"
 #include "engine/anim/ANIblend.h"
@@ -159,8 +161,8 @@ void ANI_cl_Animask::Play(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* 
   }
 }
 
-bool ANI_Animask_StartLayerForTest(OBJ_tdst_GameObject_* object, uint32_t layer, EVE_tdst_ListTracks_* list,
-                                   uint64_t bones, uint8_t easeIn, uint8_t easeOut, uint8_t blendKind) {
+bool ANI_b_Animask_StartLayer(OBJ_tdst_GameObject_* object, uint32_t layer, EVE_tdst_ListTracks_* list,
+                              uint64_t bones, uint8_t easeIn, uint8_t easeOut, uint8_t blendKind) {
   ANI_st_GameObjectAnim_* part = ANI_pst_GetPart(object);
   if (part == nullptr || part->pst_Mask == nullptr || layer >= ANI_cl_Animask::NbLayers) return false;
   ANI_tdst_MaskLayer_& l = part->pst_Mask->ast_Layers[layer];
@@ -174,10 +176,53 @@ bool ANI_Animask_StartLayerForTest(OBJ_tdst_GameObject_* object, uint32_t layer,
   l.uc_EaseOut = easeOut;
   l.uc_BlendKind = blendKind;
   l.f_Coeff = 0.0f;
+  l.f_StopTime = 0.0f;
   l.st_Anim.uw_Flag = static_cast<uint16_t>(l.st_Anim.uw_Flag & ~ANI_C_AnimFlag_Ended);
   part->pst_Mask->auc_LayerState[layer] = ANI_C_MaskState_Idle;
   part->uc_AnimUsed |= ANI_C_Layer_MaskActive;
   return true;
+}
+
+bool ANI_b_Animask_PlayAction(OBJ_tdst_GameObject_* object, uint32_t layer, int32_t action, uint64_t bones,
+                              uint8_t easeIn, uint8_t easeOut) {
+  ANI_st_GameObjectAnim_* part = ANI_pst_GetPart(object);
+  const ACT_st_ActionKit_* kit = part != nullptr ? part->pst_ActionKit : nullptr;
+  if (kit == nullptr || kit->dpst_Actions == nullptr || action < 0 || action >= kit->uw_NumberOfActions)
+    return false;
+  const ACT_st_Action_* a = kit->dpst_Actions[action];
+  if (a == nullptr || a->uc_NumberOfItems == 0 || a->ast_Items == nullptr ||
+      a->ast_Items[0].apst_Tracks[0] == nullptr)
+    return false;
+  if (!ANI_b_Animask_StartLayer(object, layer, a->ast_Items[0].apst_Tracks[0], bones, easeIn, easeOut, 0))
+    return false;
+  ANI_tdst_MaskLayer_& l = part->pst_Mask->ast_Layers[layer];
+  l.uw_Action = static_cast<uint16_t>(action);
+  l.uc_Item = 0;
+  return true;
+}
+
+void ANI_Animask_StopLayer(OBJ_tdst_GameObject_* object, uint32_t layer) {
+  ANI_st_GameObjectAnim_* part = ANI_pst_GetPart(object);
+  if (part == nullptr || part->pst_Mask == nullptr || layer >= ANI_cl_Animask::NbLayers) return;
+  ANI_cl_Animask& mask = *part->pst_Mask;
+  ANI_tdst_MaskLayer_& l = mask.ast_Layers[layer];
+  if ((l.st_Anim.uw_Flag & ANI_C_AnimFlag_Ended) != 0 ||
+      mask.auc_LayerState[layer] == ANI_C_MaskState_Stopping || l.st_Anim.st_Animix.mpo_Slots == nullptr)
+    return;
+  // The stop time moves the layer's time on to where the ease-out of a stopping layer begins, so that it
+  // eases out from now rather than at its tracks' end.
+  AMIX_cl_Slot& slot = l.st_Anim.st_Animix.mpo_Slots[0];
+  float e = 0.0f, length = 0.0f;
+  EVE_GetTracksTime(&slot.st_Data, 0, &e, &length);
+  const float k = slot.f_Frequency != 0.0f ? 60.0f / slot.f_Frequency : 0.0f;
+  const float h = k != 0.0f ? static_cast<float>(mask.ast_Layers[mask.uc_CurrentLayer].uc_EaseOut) / k : 0.0f;
+  l.f_StopTime = std::max(0.0f, (length - e) * k - h);
+  mask.auc_LayerState[layer] = ANI_C_MaskState_Stopping;
+}
+
+bool ANI_Animask_StartLayerForTest(OBJ_tdst_GameObject_* object, uint32_t layer, EVE_tdst_ListTracks_* list,
+                                   uint64_t bones, uint8_t easeIn, uint8_t easeOut, uint8_t blendKind) {
+  return ANI_b_Animask_StartLayer(object, layer, list, bones, easeIn, easeOut, blendKind);
 }
 
 void ANI_Animask_StopLayerForTest(OBJ_tdst_GameObject_* object, uint32_t layer, float stopTime) {

@@ -1,8 +1,8 @@
 // The animation mask: two extra animation layers that each own a set of bones (at most 64). While such a
 // layer plays, its bones are taken out of the lead's event tracks and blended in with an eased
 // coefficient, so that an arm, say, plays an animation of its own over the body's. The mask exists while
-// the object carries identity flag 0x800; nothing in the game starts a layer (they stay finished), so the
-// play and blend code meets active layers only when one is started through ANIanimask_testing.h.
+// the object carries identity flag 0x800; its layers stay finished until a script starts one with an
+// action of the object's kit (ANI_b_Animask_PlayAction) and stops it again.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "engine/anim/AMIXanimix.h"
 
 struct ANI_st_GameObjectAnim_;
+struct EVE_tdst_ListTracks_;
 struct OBJ_tdst_GameObject_;
 
 // Ease bytes: the low six bits are a length in sixtieths of a second.
@@ -77,3 +78,15 @@ ANI_cl_Animask* ANI_pst_CreateAnimask();
 void ANI_DestroyAnimask(ANI_cl_Animask* mask);
 // The mask of an animated part whose mask-active bit is set, else null.
 ANI_cl_Animask* ANI_pst_GetActiveAnimask(ANI_st_GameObjectAnim_* part);
+
+// Gives layer i the list (a user taken), the 64-bit bone set (bit i: bone i), the ease bytes and the blend
+// kind, clears its finished flag and sets the part's mask-active bit. False without a mask or a slot.
+bool ANI_b_Animask_StartLayer(OBJ_tdst_GameObject_* object, uint32_t layer, EVE_tdst_ListTracks_* list,
+                              uint64_t bones, uint8_t easeIn, uint8_t easeOut, uint8_t blendKind);
+// Starts layer i with the first item's slot-0 tracks of an action of the object's kit, eased in from
+// nothing. False without a mask, a kit, the action or its tracks.
+bool ANI_b_Animask_PlayAction(OBJ_tdst_GameObject_* object, uint32_t layer, int32_t action, uint64_t bones,
+                              uint8_t easeIn, uint8_t easeOut);
+// Puts a playing layer into its stopping state, with the stop time that lets it ease out from now: once it
+// has eased out it is finished and gives its bones back. A finished or stopping layer is left.
+void ANI_Animask_StopLayer(OBJ_tdst_GameObject_* object, uint32_t layer);

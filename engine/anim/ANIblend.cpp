@@ -36,12 +36,6 @@ ANI_tdst_Anim_* BlendLayer(ANI_st_GameObjectAnim_* part) {
                                                                                              : nullptr;
 }
 
-uint32_t BoneCount(const OBJ_tdst_Group_* skeleton) {
-  if (skeleton == nullptr || skeleton->pst_AllObjects == nullptr || skeleton->pst_AllObjects->base == nullptr) return 0;
-  const uint32_t n = static_cast<uint32_t>(skeleton->pst_AllObjects->next - skeleton->pst_AllObjects->base);
-  return std::min(n, ANI_C_MaxBones);
-}
-
 void SwitchOff(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part) {
   ANI_CleanupRealFreezeBlend(object, part);
   part->uc_AnimUsed = static_cast<uint8_t>(part->uc_AnimUsed & ~ANI_C_Layer_Blend);
@@ -150,7 +144,7 @@ void ANI_BlendTiming(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
 }
 
 void ANI_PrepareForRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
-                                   MATH_tdst_Matrix_* framePose, int32_t* prepared, int32_t* firstFrame) {
+                                   ANI_cl_Pose* framePose, int32_t* prepared, int32_t* firstFrame) {
   if (*prepared != 0 || part->pst_Skeleton == nullptr) return;
   ANI_tdst_Anim_* blend = BlendLayer(part);
   if (blend == nullptr) return;
@@ -166,16 +160,14 @@ void ANI_PrepareForRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObje
     } else {
       // A plain freeze, or a differential one without a pose of the pool: the shown pose is kept for
       // the frame and the bones are eased from it.
-      const uint32_t n = BoneCount(part->pst_Skeleton);
-      for (uint32_t i = 0; i < n; ++i)
-        if (const MATH_tdst_Matrix_* m = ANI_pst_BoneLocalMatrix(part->pst_Skeleton, i)) framePose[i] = *m;
+      framePose->GetFromBones(object, part->pst_Skeleton);
     }
   }
   *prepared = 1;
 }
 
 void ANI_FinishRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
-                               const MATH_tdst_Matrix_* framePose, int32_t prepared, int32_t firstFrame,
+                               const ANI_cl_Pose* framePose, int32_t prepared, int32_t firstFrame,
                                float step) {
   if (prepared == 0 || !ANI_b_BlendRealFreeze(part)) return;
   ANI_tdst_Anim_* blend = part->apst_Anim[1];
@@ -201,15 +193,10 @@ void ANI_FinishRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAn
   } else if (part->pst_Skeleton != nullptr) {
     // P := mix(P, frame pose, 1 - s / (s + D - E)): the remaining way is shortened by this frame's share.
     const float x = 1.0f - s / (s + d - e);
-    const uint32_t n = BoneCount(part->pst_Skeleton);
-    for (uint32_t i = 0; i < n; ++i) {
-      MATH_tdst_Matrix_* p = ANI_pst_BoneLocalMatrix(part->pst_Skeleton, i);
-      if (p == nullptr) continue;
-      MATH_tdst_Matrix_ store = *p;
-      MATH_tdst_Matrix_ shown = framePose[i];
-      AMIX_CopyAndMixMatrices(&shown, &store, x, 1, nullptr);
-      *p = store;
-    }
+    ANI_cl_Pose now;
+    now.GetFromBones(object, part->pst_Skeleton);
+    now.MixInPose(*framePose, x);
+    now.StoreToBones(object, part->pst_Skeleton);
   }
   blend->uw_BlendCurTime = static_cast<uint16_t>(static_cast<uint32_t>(e * kBlendTimeUnit));
 }

@@ -9,6 +9,7 @@
 
 struct ANI_st_GameObjectAnim_;
 struct ANI_tdst_Anim_;
+class ANI_cl_Pose;
 struct OBJ_tdst_GameObject_;
 
 // Blend kinds (the blend layer's blend flags).
@@ -45,9 +46,9 @@ void ANI_BlendTiming(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
 // switch in a pose of the pool (firstFrame := 1) and fades out its difference to the new lead; without a
 // free pose it eases as a plain freeze.
 void ANI_PrepareForRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
-                                   MATH_tdst_Matrix_* framePose, int32_t* prepared, int32_t* firstFrame);
+                                   ANI_cl_Pose* framePose, int32_t* prepared, int32_t* firstFrame);
 void ANI_FinishRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part,
-                               const MATH_tdst_Matrix_* framePose, int32_t prepared, int32_t firstFrame,
+                               const ANI_cl_Pose* framePose, int32_t prepared, int32_t firstFrame,
                                float step);
 // Gives a differential pose back to the pool.
 void ANI_CleanupRealFreezeBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part);

@@ -8,6 +8,7 @@
 #include "engine/anim/ANIanimask.h"
 #include "engine/anim/ANIblend.h"
 #include "engine/anim/ANIhooks.h"
+#include "engine/anim/ANIpose.h"
 #include "engine/anim/EVEplay.h"
 #include "engine/base/MATHfloat.h"
 #include "engine/base/MATHmatrix.h"
@@ -200,10 +201,10 @@ void ANI_PlayLeadAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_*
   float t = part->uc_Pause != 0 ? 0.0f : kept;
   const float whole = t;
   // A freeze blend eases from the pose shown before this play (and before a blend an action change starts).
-  MATH_tdst_Matrix_ framePose[ANI_C_MaxBones];
+  ANI_cl_Pose framePose;
   int32_t prepared = 0;
   int32_t firstFrame = 0;
-  ANI_PrepareForRealFreezeBlend(object, part, framePose, &prepared, &firstFrame);
+  ANI_PrepareForRealFreezeBlend(object, part, &framePose, &prepared, &firstFrame);
   // A lap that neither uses up time nor changes the action ends the play (tracks of zero length).
   for (int32_t laps = 0; laps < 64; ++laps) {
     const float before = t;
@@ -241,11 +242,11 @@ void ANI_PlayLeadAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_*
       changed = true;
     }
     EVE_gpst_CurrentData = &mix.mpo_Slots[0].st_Data;
-    if (changed) ANI_PrepareForRealFreezeBlend(object, part, framePose, &prepared, &firstFrame);
+    if (changed) ANI_PrepareForRealFreezeBlend(object, part, &framePose, &prepared, &firstFrame);
     if (t == 0.0f || (lead->uw_Flag & ANI_C_AnimFlag_Ended) != 0) break;
     if (!changed && t == before) break;
   }
-  ANI_FinishRealFreezeBlend(object, part, framePose, prepared, firstFrame, kept);
+  ANI_FinishRealFreezeBlend(object, part, &framePose, prepared, firstFrame, kept);
   SetStep(kept);
   EVE_gpul_CurrentAnimaskMask = nullptr;
 }

@@ -332,8 +332,11 @@ constexpr size_t kMaxStem = AI_VURIVODE_Cul_HostPathSize - 1 - (sizeof(kHostPref
 void WriteToFlash(const char* stem, const void* bytes, uint32_t size) {
   char path[AI_VURIVODE_Cul_HostPathSize];
   std::snprintf(path, sizeof(path), "%s%s", stem, kSuffix);
-  const int32_t created = NANDCreate(path, NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0);
-  if (created != NAND_RESULT_OK && created != NAND_RESULT_EXISTS) return;
+  // A file of the same name goes first: writing over it would keep the tail of a longer recording.
+  int32_t created = NANDCreate(path, NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0);
+  if (created == NAND_RESULT_EXISTS && NANDDelete(path) == NAND_RESULT_OK)
+    created = NANDCreate(path, NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0);
+  if (created != NAND_RESULT_OK) return;
   NANDFileInfo info;
   if (NANDOpen(path, &info, NAND_ACCESS_WRITE) != NAND_RESULT_OK) return;
   NANDWrite(&info, bytes, size);

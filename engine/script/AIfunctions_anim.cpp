@@ -5,6 +5,7 @@
 
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIanimask.h"
 #include "engine/objects/OBJstruct.h"
 
 namespace {
@@ -25,6 +26,29 @@ int32_t AI_EvalFunc_ACTHasKit_C(OBJ_tdst_GameObject_* object) { return ACT_HasKi
 int32_t AI_EvalFunc_ACTActionGet_C(OBJ_tdst_GameObject_* object) { return ACT_GetAction(object); }
 void AI_EvalFunc_ACTActionSet_C(OBJ_tdst_GameObject_* object, int32_t action) {
   ACT_SetActionFrameZero(object, action, 0);
+}
+int32_t AI_EvalFunc_ANIMaskActionPlay_C(OBJ_tdst_GameObject_* object, int32_t layer, int32_t action,
+                                        int32_t bonesLow, int32_t bonesHigh, int32_t easeIn,
+                                        int32_t easeOut) {
+  if (object == nullptr || layer < 0) return 0;
+  const uint64_t bones =
+      static_cast<uint64_t>(static_cast<uint32_t>(bonesHigh)) << 32 | static_cast<uint32_t>(bonesLow);
+  return ANI_b_Animask_PlayAction(object, static_cast<uint32_t>(layer), action, bones,
+                                  static_cast<uint8_t>(easeIn), static_cast<uint8_t>(easeOut))
+             ? 1
+             : 0;
+}
+void AI_EvalFunc_ANIMaskStop_C(OBJ_tdst_GameObject_* object, int32_t layer) {
+  if (object != nullptr && layer >= 0) ANI_Animask_StopLayer(object, static_cast<uint32_t>(layer));
+}
+int32_t AI_EvalFunc_ANIMaskStateGet_C(OBJ_tdst_GameObject_* object, int32_t layer) {
+  ANI_st_GameObjectAnim_* part = object != nullptr ? ANI_pst_GetPart(object) : nullptr;
+  if (part == nullptr || part->pst_Mask == nullptr || layer < 0 ||
+      layer >= static_cast<int32_t>(ANI_cl_Animask::NbLayers))
+    return -1;
+  const ANI_tdst_MaskLayer_& l = part->pst_Mask->ast_Layers[layer];
+  return (l.st_Anim.uw_Flag & ANI_C_AnimFlag_Ended) != 0 ? ANI_C_MaskState_Idle
+                                                         : part->pst_Mask->auc_LayerState[layer];
 }
 void AI_EvalFunc_ACTActionSetForce_C(OBJ_tdst_GameObject_* object, int32_t action) {
   ACT_SetActionFrameZero(object, action, 1);

@@ -11,6 +11,15 @@ struct OBJ_tdst_GameObject_;
 int32_t AI_EvalFunc_ACTHasKit_C(OBJ_tdst_GameObject_* object);
 int32_t AI_EvalFunc_ACTActionGet_C(OBJ_tdst_GameObject_* object);
 void AI_EvalFunc_ACTActionSet_C(OBJ_tdst_GameObject_* object, int32_t action);
+// An animation mask layer (identity flag 0x800) plays an action of the object's kit over its bones: the
+// bones of the two 32-bit words, eased in and out over the ease bytes' sixtieths. 1 when started.
+int32_t AI_EvalFunc_ANIMaskActionPlay_C(OBJ_tdst_GameObject_* object, int32_t layer, int32_t action,
+                                        int32_t bonesLow, int32_t bonesHigh, int32_t easeIn, int32_t easeOut);
+// The layer eases out from now and is finished; a finished layer is left.
+void AI_EvalFunc_ANIMaskStop_C(OBJ_tdst_GameObject_* object, int32_t layer);
+// The layer's state: 0 idle or finished, 1 easing in, 2 easing out, 3 at full weight, 4 stopping; -1
+// without a mask or such a layer.
+int32_t AI_EvalFunc_ANIMaskStateGet_C(OBJ_tdst_GameObject_* object, int32_t layer);
 // Restarts the action even while it runs.
 void AI_EvalFunc_ACTActionSetForce_C(OBJ_tdst_GameObject_* object, int32_t action);
 void AI_EvalFunc_ACTActionStop_C(OBJ_tdst_GameObject_* object);

@@ -1,7 +1,9 @@
 // The stage's ball, as the program runs it headless on the disc's standby trace (a replay, the same frames
 // every run): it falls from where it is dropped, lands on the floor, bounces, meets a pillar that sends it
 // back, and comes to rest on the floor, while the dancer stands on the floor at its own height. The demo's
-// scripts report where the ball is and the dancer's height every frame after the drop.
+// scripts report where the ball is and the dancer's height every frame after the drop. The ball's own
+// script hears its bounces between the dynamics and the collision steps and sees it come to rest; the
+// dancer's own script, which runs after the ball's by their priorities, says how far away it rests.
 #include "demo/stage_ball.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +41,32 @@ float FromAxis(const Sample& s, float pillarX) { return std::hypot(s.x - pillarX
 TEST(StageBall, FallsBouncesOffAPillarAndRestsOnTheFloorWhileTheDancerStands) {
   const fs::path dir = fs::temp_directory_path() / ("tavelin_ball_" + std::to_string(getpid()));
   std::string command;
-  ASSERT_EQ(app_test::RunStandbyReplay(dir, 250, false, &command), 0) << command;
+  ASSERT_EQ(app_test::RunStandbyReplay(dir, 450, false, &command), 0) << command;
   std::ifstream log(dir / "run.log");
   std::vector<Sample> samples;
+  // What the ball's and the dancer's own scripts said: each bounce's falling speed with the number of
+  // drop reports before it, the bounces counted at rest, and the dancer's distance from the ball.
+  std::vector<std::pair<float, size_t>> bounces;
+  int rested = -1;
+  float dancerX = 0, dancerY = 0, restsFrom = -1;
+  bool ordered = false;
   for (std::string line; std::getline(log, line);) {
     Sample s{};
+    int n = 0;
+    float f = 0;
     if (std::sscanf(line.c_str(), "demo: frame %u of the drop: the ball at (%f, %f, %f), the dancer at %f", &s.frame,
                     &s.x, &s.y, &s.ball, &s.dancer) == 5)
       samples.push_back(s);
+    else if (std::sscanf(line.c_str(), "demo: the ball's script hears bounce %d, falling at %f", &n, &f) == 2)
+      bounces.emplace_back(f, samples.size());
+    else if (std::sscanf(line.c_str(), "demo: the ball's script sees it come to rest after %d bounces", &n) ==
+             1)
+      rested = n;
+    else if (std::sscanf(line.c_str(), "demo: the dancer at (%f, %f) sees the ball rest %f from it", &dancerX,
+                         &dancerY, &restsFrom) == 3)
+      continue;
+    else if (line == "demo: the dancers' scripts run after the ball's")
+      ordered = true;
   }
   fs::remove_all(dir);
   ASSERT_GE(samples.size(), 240u) << "the ball was not dropped, or the run ended early";
@@ -108,6 +128,21 @@ TEST(StageBall, FallsBouncesOffAPillarAndRestsOnTheFloorWhileTheDancerStands) {
   // And it comes to rest: over the last half second it hardly moves across the floor.
   const Sample& earlier = samples[samples.size() - 30];
   EXPECT_LT(std::hypot(last.x - earlier.x, last.y - earlier.y), 0.01f) << "still rolling at frame " << last.frame;
+
+  // The ball's script: its first bounce comes as it first lands, falling about as fast as the drop's height
+  // gives; each later bounce falls slower; it counts them all when the ball has come to rest.
+  EXPECT_TRUE(ordered) << "the dancers' scripts ran before the ball's";
+  ASSERT_GE(bounces.size(), 3u);
+  // (A frame's report comes before its dynamics and collision steps: the report after the bounce is the
+  // lowest or the first higher one.)
+  EXPECT_NEAR(static_cast<double>(bounces[0].second), static_cast<double>(landed) - 1.0, 1.0);
+  EXPECT_NEAR(bounces[0].first, std::sqrt(2.0f * 9.81f * (demo::kBallZ - kRest)), 0.3f);
+  for (size_t i = 1; i < bounces.size(); ++i) EXPECT_LT(bounces[i].first, bounces[i - 1].first) << i;
+  EXPECT_EQ(rested, static_cast<int>(bounces.size()));
+  // The dancer's script: the first dancer, at its place, sees the ball where it lies.
+  EXPECT_NEAR(dancerX, 0.0f, 0.05f);
+  EXPECT_NEAR(dancerY, -9.0f, 0.05f);
+  EXPECT_NEAR(restsFrom, std::hypot(last.x - dancerX, last.y - dancerY), 0.02f);
 }
 
 }  // namespace

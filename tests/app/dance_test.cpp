@@ -187,6 +187,7 @@ class DanceTest : public ::testing::Test {
 
   // The steps of the whole-song test that run the program again or read the save.
   void CheckFirstSaveAndTexts(const Judged& good);
+  void CheckBestMoveRecorded(const Judged& good);
   void CheckOpeningFrames(const Judged& good, const fs::path& shots);
   void CheckBadDanceAfterRestart(const Judged& good);
   void CheckDamagedSaveIsKept();
@@ -400,6 +401,71 @@ void CheckBeatKeys(const Judged& good) {
   }
 }
 
+// The song's first break: the first dancer's arms wave the two-lobe move over its idle through an
+// animation mask layer over the arms' bones. The layer eases in over 10 frames from the break's start,
+// plays at full weight, eases out as its tracks end, starts again while the break has time, and is
+// stopped 40 frames before the break ends, when it eases out and is done. At full weight its arms stay within
+// the two-lobe move's range and cover most of it, as the idle alone would not; its beat keys reach the dance
+// too.
+void CheckBreakGesture(const Judged& good) {
+  struct Said {
+    std::string what;
+    unsigned frame;
+  };
+  std::vector<Said> said;
+  float low = 0, high = 0;
+  bool waved = false;
+  std::istringstream lines(good.output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string prefix = "demo: the gesture of dancer 1 ", on = " on song frame ";
+    const size_t at = line.find(on);
+    if (line.rfind(prefix, 0) == 0 && at != std::string::npos)
+      said.push_back({line.substr(prefix.size(), at - prefix.size()),
+                      static_cast<unsigned>(std::stoul(line.substr(at + on.size())))});
+    else if (std::sscanf(
+                 line.c_str(),
+                 "demo: the gesture waved the arms of dancer 1 over its idle: the left arm turned from %f to %f",
+                 &low, &high) == 2)
+      waved = true;
+  }
+  ASSERT_GE(said.size(), 5u) << good.output;
+  EXPECT_EQ(said[0].what, "eases in");
+  EXPECT_EQ(said[0].frame, demo::kHushFrom + 1);
+  EXPECT_EQ(said[1].what, "plays at full weight");
+  EXPECT_NEAR(static_cast<double>(said[1].frame), demo::kHushFrom + 10.0, 1.0) << "ten sixtieths to ease in";
+  EXPECT_EQ(said[2].what, "eases out");
+  int again = 0;
+  for (const Said& s : said) again += s.what == "starts again" ? 1 : 0;
+  EXPECT_GE(again, 1);
+  ASSERT_EQ(said.back().what, "done");
+  const Said& stop = said[said.size() - 2];
+  EXPECT_EQ(stop.what, "stops");
+  EXPECT_EQ(stop.frame, demo::kHushTo - 40);
+  for (const Said& s : said) {
+    EXPECT_GE(s.frame, demo::kHushFrom);
+    EXPECT_LT(s.frame, demo::kHushTo);
+  }
+  ASSERT_TRUE(waved) << good.output;
+  float moveLow = 1e9f, moveHigh = -1e9f;
+  for (size_t i = 0; i < good.poses.size() && i < demo::kCueCount; ++i) {
+    if (demo::kCues[i].move != demo::Move::kTwoLobe) continue;
+    moveLow = std::min(moveLow, good.poses[i].low);
+    moveHigh = std::max(moveHigh, good.poses[i].high);
+  }
+  ASSERT_LT(moveLow, moveHigh);
+  EXPECT_GE(low, moveLow - 0.02f);
+  EXPECT_LE(high, moveHigh + 0.02f);
+  EXPECT_GT(high - low, 0.5f * (moveHigh - moveLow)) << "the arms follow the gesture, not the idle";
+  // The gesture's tracks send the two-lobe move's beat keys during the break.
+  size_t beats = 0;
+  for (const Judged::Beat& b : good.beats)
+    if (b.frame > demo::kHushFrom && b.frame < demo::kHushTo) {
+      EXPECT_EQ(b.move, static_cast<int>(demo::Move::kTwoLobe)) << "frame " << b.frame;
+      ++beats;
+    }
+  EXPECT_GT(beats, 0u);
+}
+
 void CheckBlends(const Judged& good) {
   // Each change of the dancer's action goes through a freeze blend: at the cue's start from the idle into
   // the step, twenty frames later from the step into the move, and at the cue's end from the move back
@@ -499,31 +565,47 @@ void CheckSongInMix(const Judged& good, const std::string& mix, long* from, long
 }
 
 void CheckCrowdAndSpeakers(const std::string& mix, long songFrom, long songTo) {
-  // With the hum the zone plays the stage's crowd, a switch on the remote speaker's volume, which the
-  // console keeps above 0: its multilayer plays, not the other child. The multilayer's first layer
-  // opens with its looping sample's attack and then loops its second tone for the whole song, 6 dB down
-  // by its volume graph at the game's parameter 0; the second layer, whose activation flag is inverted,
-  // sounds at full level; the third, whose flag the game never sets, stays silent.
+  // With the hum the zone plays the stage's crowd, a switch on the remote speaker's volume whose value may
+  // change while it plays: its multilayer plays while the volume is above 0. The multilayer's first layer
+  // opens with its looping sample's attack and then loops its second tone, 6 dB down by its volume graph
+  // at the game's parameter 0; the second layer, whose activation flag is inverted, sounds at full level;
+  // the third, whose flag the game never sets, stays silent. The song's first break turns the speakers
+  // down: the switch picks its other child, the muted tone, at once, and the multilayer again, from its
+  // attack, when the volume comes back.
+  const long hushFrom = songFrom + static_cast<long>(demo::kHushFrom / 15);  // 15 frames a quarter second
+  const long hushTo = songFrom + static_cast<long>(demo::kHushTo / 15);
   const std::vector<bool> crowd = ToneByQuarterSecond(mix, soundtool::kDemoCrowdLoopHz, 300.0);
   const auto crowdFrom = std::find(crowd.begin(), crowd.end(), true);
   ASSERT_NE(crowdFrom, crowd.end()) << "the crowd is never heard";
-  const auto crowdTo = std::find(crowdFrom, crowd.end(), false);
+  const auto hushed = std::find(crowdFrom, crowd.end(), false);
+  const auto back = std::find(hushed, crowd.end(), true);
+  ASSERT_NE(back, crowd.end()) << "the crowd never comes back after the break";
+  const auto crowdTo = std::find(back, crowd.end(), false);
   EXPECT_NEAR(crowdFrom - crowd.begin(), songFrom, 3);
+  EXPECT_NEAR(hushed - crowd.begin(), hushFrom, 2);
+  EXPECT_NEAR(back - crowd.begin(), hushTo, 3);
   EXPECT_NEAR(crowdTo - crowd.begin(), songTo, 2);
   EXPECT_EQ(std::find(crowdTo, crowd.end(), true), crowd.end());
   EXPECT_EQ(HeardInTurn(mix, {soundtool::kDemoCrowdAttackHz, soundtool::kDemoCrowdLoopHz}, 300.0),
-            (std::vector<int>{0, 1}))
-      << "the attack, then the loop";
+            (std::vector<int>{0, 1, 0, 1}))
+      << "the attack, then the loop, and both again after the break";
   const std::vector<double> looped = ToneLevelByQuarterSecond(mix, soundtool::kDemoCrowdLoopHz);
   const std::vector<double> free = ToneLevelByQuarterSecond(mix, soundtool::kDemoCrowdFreeHz);
   const std::vector<double> flagged = ToneLevelByQuarterSecond(mix, soundtool::kDemoCrowdFlaggedHz);
   const std::vector<double> muted = ToneLevelByQuarterSecond(mix, soundtool::kDemoCrowdMutedHz);
   std::vector<double> loopedInSong, freeInSong;
   for (long w = songFrom + 4; w < songTo - 1; ++w) {
-    loopedInSong.push_back(looped[w]);
-    freeInSong.push_back(free[w]);
     EXPECT_LT(flagged[w], 50.0) << "quarter second " << w;
-    EXPECT_LT(muted[w], 50.0) << "quarter second " << w;
+    if (w > hushFrom + 1 && w < hushTo - 1) {
+      EXPECT_GT(muted[w], 300.0) << "quarter second " << w << " of the break";
+      EXPECT_LT(free[w], 50.0) << "quarter second " << w << " of the break";
+    } else if (w < hushFrom - 1 || w > hushTo + 1) {
+      EXPECT_LT(muted[w], 50.0) << "quarter second " << w;
+      if (w < hushFrom - 1 || w > hushTo + 4) {
+        loopedInSong.push_back(looped[w]);
+        freeInSong.push_back(free[w]);
+      }
+    }
   }
   ASSERT_FALSE(loopedInSong.empty());
   const auto median = [](std::vector<double> v) {
@@ -615,6 +697,37 @@ void CheckGauge(const Judged& opening, const std::vector<png_byte>& last) {
   EXPECT_FALSE(red(last, static_cast<int>(slot * 640.0f) + 4,
                    static_cast<int>((demo::kGaugeY + demo::kGaugeHeight) * 448.0f) + 4))
       << "the gauge is its panel's height";
+}
+
+// Each judged move is recorded beside its judging; the first of the song's best-judged moves is kept as a
+// motion set on the flash memory, and the song's end reads it back.
+void DanceTest::CheckBestMoveRecorded(const Judged& good) {
+  const auto best = std::max_element(good.accuracies.begin(), good.accuracies.end());
+  ASSERT_NE(best, good.accuracies.end());
+  int move = 0;
+  float accuracy = -1.0f;
+  unsigned bytes = 0;
+  const size_t at = good.output.find("demo: player 1's best move is move ");
+  ASSERT_NE(at, std::string::npos) << good.output;
+  ASSERT_EQ(std::sscanf(good.output.c_str() + at,
+                        "demo: player 1's best move is move %d, accuracy %f, recorded in best_move_1.raw (%u bytes)",
+                        &move, &accuracy, &bytes),
+            3);
+  ASSERT_GE(move, 1);
+  ASSERT_LE(move, static_cast<int>(good.accuracies.size()));
+  EXPECT_NEAR(accuracy, *best, 0.0005f);
+  EXPECT_NEAR(good.accuracies[static_cast<size_t>(move - 1)], *best, 0.0005f);
+  const std::string said = "demo: player 1's move " + std::to_string(move) + " is the best so far: it is recorded\n";
+  EXPECT_NE(good.output.find(said), std::string::npos) << good.output;
+  fs::path file;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_ / "nand"))
+    if (e.path().filename() == "best_move_1.raw") file = e.path();
+  ASSERT_FALSE(file.empty()) << "no recording on the flash memory";
+  const std::string recorded = ReadAll(file);
+  EXPECT_GT(bytes, 100u);
+  EXPECT_EQ(recorded.size(), bytes);
+  // The motion set's serial names its runtime in its readable header.
+  EXPECT_NE(recorded.find("VuriVode motion recognition runtime"), std::string::npos);
 }
 
 void DanceTest::CheckFirstSaveAndTexts(const Judged& good) {
@@ -795,7 +908,9 @@ TEST_F(DanceTest, GoodMovesOutscoreBadOnesAndTheBestScoreSurvivesARestart) {
   ASSERT_NO_FATAL_FAILURE(CheckGoodJudgements(good));
   ASSERT_NO_FATAL_FAILURE(CheckBeatKeys(good));
   ASSERT_NO_FATAL_FAILURE(CheckBlends(good));
+  ASSERT_NO_FATAL_FAILURE(CheckBreakGesture(good));
   ASSERT_NO_FATAL_FAILURE(CheckFirstSaveAndTexts(good));
+  ASSERT_NO_FATAL_FAILURE(CheckBestMoveRecorded(good));
 
   // When the tune has ended the music goes on as the disc's theme, through the theme player.
   EXPECT_NE(good.output.find("demo: the theme plays\n"), std::string::npos) << good.output;

@@ -82,8 +82,10 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
                    {.resource = kCrowdFlagged, .flag = kCrowdFlaggedFlag}};
   objects.push_back({kCrowdLayers, MultiLayerResource(layers)});
   objects.push_back({kCrowdSwitch, SwitchResource({.elements = {{kCrowdLayers, kSpeakerOn}, {kCrowdMuted, kSpeakerOff}},
-                                                   .switchId = kSpeakerSwitch})});
-  objects.push_back({kDemoCrowdEventId, PlayEventObject(kCrowdSwitch, kNullId, false)});
+                                                   .switchId = kSpeakerSwitch,
+                                                   .mayChange = 1})});
+  // The crowd's play is dynamic: its switch follows the speaker volume while it plays.
+  objects.push_back({kDemoCrowdEventId, EventObject(1, {{8, kCrowdSwitch}, {16, 0x10000u}, {28, kNullId}, {40, 1}, {52, 1}})});
   // The beep, faded in and out over 200 samples; its frames go to the second bank, where the sample
   // voices read.
   constexpr uint32_t kBeepSamples = kRate * 3 / 10;

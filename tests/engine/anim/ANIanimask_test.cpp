@@ -1,9 +1,11 @@
 // Animation masks: a mask layer eases in over its length (linear, squared, or incrementally from the
 // shown pose), holds its bones out of the lead's tracks at full weight, is blended over the lead's bones
 // while it ramps, and leaves the combined bones and the part's mask-active bit when its tracks end.
+#include "engine/anim/ANIanimask.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/anim/ANIanimask.h"
+#include "engine/anim/ACTcompute.h"
 #include "engine/anim/ANIanimask_testing.h"
 #include "engine/anim/ANIplay.h"
 #include "tests/engine/anim/anim_fixture.h"
@@ -130,6 +132,47 @@ TEST_F(AnimMask, OnlyTheCurrentLayerPlaysWhenAsked) {
   EXPECT_EQ(m.mask->ast_Layers[0].f_Coeff, 0.0f) << "a layer that may not play keeps its weight";
   EXPECT_EQ(m.mask->ast_Layers[1].f_Coeff, 1.0f);
   EXPECT_EQ(m.mask->aul_CombinedBones[0], 0x2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A script plays an action of the object's kit on a mask layer: the first item's tracks over the bones
+// given, and stops it again, when it eases out and gives the bones back.
+TEST_F(AnimMask, AKitActionPlaysOnALayerUntilItIsStopped) {
+  Masked m(List(0x40));
+  ACT_st_ActionItem_ item{};
+  item.apst_Tracks[0] = List(0x42);
+  item.uc_Repetition = 1;
+  ACT_st_Action_ action{1, 255, 0, &item};
+  ACT_st_Action_ empty{0, 255, 0, nullptr};
+  ACT_st_Action_* actions[] = {&empty, &action};
+  ACT_st_ActionKit_ kit{2, 0, nullptr, actions};
+  EXPECT_FALSE(ANI_b_Animask_PlayAction(&m.c.owner.o, 0, 1, 0x1, 0, 0)) << "no kit";
+  m.c.part->pst_ActionKit = &kit;
+  for (const int32_t bad : {-1, 0, 2})
+    EXPECT_FALSE(ANI_b_Animask_PlayAction(&m.c.owner.o, 0, bad, 0x1, 0, 0)) << bad;
+  EXPECT_FALSE(ANI_b_Animask_PlayAction(&m.c.owner.o, ANI_cl_Animask::NbLayers, 1, 0x1, 0, 0))
+      << "no such layer";
+  EXPECT_FALSE(m.mask->HasAction());
+  ASSERT_TRUE(ANI_b_Animask_PlayAction(&m.c.owner.o, 1, 1, 0x1, 0, 0));
+  EXPECT_EQ(m.mask->ast_Layers[1].uw_Action, 1);
+  EXPECT_EQ(m.mask->ast_Layers[1].uc_Item, 0);
+  m.Frame();
+  EXPECT_NEAR(m.X(0), -5.0f, 1e-4f) << "the layer's bone";
+  EXPECT_NEAR(m.X(1), 5.0f, 1e-4f) << "the lead keeps the other";
+  ANI_Animask_StopLayer(&m.c.owner.o, 1);
+  EXPECT_EQ(m.mask->auc_LayerState[1], ANI_C_MaskState_Stopping);
+  for (int i = 0; i < 45 && m.mask->HasAction(); ++i) m.Frame();
+  EXPECT_FALSE(m.mask->HasAction());
+  EXPECT_EQ(m.mask->ast_Layers[1].aul_Bones[0], 0u);
+  m.Frame();
+  EXPECT_NEAR(m.X(0), 5.0f, 1e-4f) << "the lead has its bone back";
+  // Stopping a finished layer leaves it.
+  ANI_Animask_StopLayer(&m.c.owner.o, 1);
+  EXPECT_FALSE(m.mask->HasAction());
+  m.c.part->pst_ActionKit = nullptr;
 }
 
 }  // namespace

@@ -87,37 +87,37 @@ TEST_F(AnimBlend, APlainFreezeEasesFromTheShownPoseAndEnds) {
   Character c(1);
   c.GiveLead({});
   GiveBlend(c, ANI_C_Blend_Freeze, 0x09);
-  MATH_tdst_Matrix_ pose[ANI_C_MaxBones];
+  ANI_cl_Pose pose;
   int32_t prepared = 0, first = 0;
   c.bones[0]->link.st_LocalMatrix.T.x = 10.0f;  // shown before the play
-  ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, pose, &prepared, &first);
+  ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, &pose, &prepared, &first);
   ASSERT_EQ(prepared, 1);
   c.bones[0]->link.st_LocalMatrix.T.x = 0.0f;  // the new lead's pose
-  ANI_FinishRealFreezeBlend(&c.owner.o, c.part, pose, prepared, first, 1.0f / 60.0f);
+  ANI_FinishRealFreezeBlend(&c.owner.o, c.part, &pose, prepared, first, 1.0f / 60.0f);
   // A tenth of the way: nine tenths of the shown pose remain.
   EXPECT_NEAR(BoneX(c), 9.0f, 1e-4f);
   EXPECT_NE(c.part->ul_BlendPassFlags & 1, 0u);
   for (int i = 0; i < 9; ++i) {
     prepared = 0;
-    ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, pose, &prepared, &first);
-    ANI_FinishRealFreezeBlend(&c.owner.o, c.part, pose, prepared, first, 1.0f / 60.0f);
+    ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, &pose, &prepared, &first);
+    ANI_FinishRealFreezeBlend(&c.owner.o, c.part, &pose, prepared, first, 1.0f / 60.0f);
   }
   EXPECT_FALSE(ANI_b_BlendRealFreeze(c.part));
   // A normal blend prepares nothing.
   Character n(1);
   GiveBlend(n, 0, 0x09);
   prepared = 0;
-  ANI_PrepareForRealFreezeBlend(&n.owner.o, n.part, pose, &prepared, &first);
+  ANI_PrepareForRealFreezeBlend(&n.owner.o, n.part, &pose, &prepared, &first);
   EXPECT_EQ(prepared, 0);
 }
 
 // One frame of a freeze: the shown pose is x before the lead plays, the lead then writes leadX.
 void FreezeFrame(Character& c, float leadX) {
-  MATH_tdst_Matrix_ pose[ANI_C_MaxBones];
+  ANI_cl_Pose pose;
   int32_t prepared = 0, first = 0;
-  ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, pose, &prepared, &first);
+  ANI_PrepareForRealFreezeBlend(&c.owner.o, c.part, &pose, &prepared, &first);
   c.bones[0]->link.st_LocalMatrix.T.x = leadX;
-  ANI_FinishRealFreezeBlend(&c.owner.o, c.part, pose, prepared, first, 1.0f / 60.0f);
+  ANI_FinishRealFreezeBlend(&c.owner.o, c.part, &pose, prepared, first, 1.0f / 60.0f);
 }
 
 TEST_F(AnimBlend, ADifferentialFreezeFadesTheCapturedDifferenceOverAMovingLead) {

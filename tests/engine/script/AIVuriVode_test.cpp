@@ -267,6 +267,18 @@ TEST_F(VuriVodeTest, EndedMovesAreKeptAsMotionSetsInMemoryAndOnTheFlash) {
   // The slot records no more: a second end does nothing.
   AI_EvalFunc_VURIVODE_EndMoveAndSave_C(3, Name("move_b"), Name("dance"));
   EXPECT_EQ(s_nextPendingFileIndex, first + 1);
+  // A shorter recording kept under the same name replaces the file whole, with no tail of the longer one.
+  AI_EvalFunc_VURIVODE_StartMove_C(3);
+  classmaker::samples shorter = classmaker::syntheticMove(moveKind::pulseX, 5);
+  shorter.resize(shorter.size() / 4);
+  Feed(3, shorter);
+  AI_EvalFunc_VURIVODE_EndMoveAndSave_C(3, Name("move_a"), Name("dance"));
+  ASSERT_EQ(s_nextPendingFileIndex, first + 2);
+  const PendingMotionFile& again = s_pendingFiles[first + 1];
+  ASSERT_LT(again.byteCount, f.byteCount);
+  std::ifstream rewritten(nand_testing::HostPath("move_a.raw"), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(rewritten)), std::istreambuf_iterator<char>()),
+            std::string(reinterpret_cast<const char*>(again.bytes), static_cast<size_t>(again.byteCount)));
   // Names from scripts that could leave the directory, or not fit the path, are refused; the recording
   // is deleted all the same.
   const std::string longName(108, 'n');
@@ -274,7 +286,7 @@ TEST_F(VuriVodeTest, EndedMovesAreKeptAsMotionSetsInMemoryAndOnTheFlash) {
     AI_EvalFunc_VURIVODE_StartMove_C(1);
     Feed(1, classmaker::syntheticMove(moveKind::pulseX, 6));
     AI_EvalFunc_VURIVODE_EndMoveAndSave_C(1, Name(bad), Name("dance"));
-    EXPECT_EQ(s_nextPendingFileIndex, first + 1) << bad;
+    EXPECT_EQ(s_nextPendingFileIndex, first + 2) << bad;
   }
   // After the 256th record nothing more is kept.
   s_nextPendingFileIndex = AI_VURIVODE_Cl_PendingFileCount;

@@ -1,0 +1,98 @@
+// The stage's objects' own scripts. The ball's script watches its vertical speed after the dynamics step
+// (callback 13) and after the collision step (callback 2): a fall turned into a rise by the collision is
+// a bounce. Once it has stayed still for a while it has come to rest. Each dancer's script then says how
+// far from it the ball rests. The ball's script runs before the dancers' by its priority, though the world
+// lists the dancers first: a dancer's first run finds the ball's script already run that frame.
+#include <cmath>
+#include <cstdint>
+
+#include "demo/scripts/DemoScripts.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/physics/DYN.h"
+#include "engine/script/AI.h"
+#include "platform/os/os_report.h"
+
+namespace demo {
+
+namespace {
+
+constexpr float kBounceSpeed =
+    0.5f;  // a fall faster than this that the collision turns into a rise (a frame of gravity alone is 0.16)
+constexpr float kStillSpeed = 0.02f;
+constexpr uint32_t kStillFrames = 30;
+constexpr int32_t kMaxDancers = 4;
+
+struct BallWatch {
+  uint32_t frames = 0;  // runs of the ball's track
+  float fall = 0.0f;    // vertical speed after this frame's dynamics step
+  int32_t bounces = 0;
+  uint32_t still = 0;
+  bool rested = false;
+  MATH_tdst_Vector_ at{0.0f, 0.0f, 0.0f};
+  bool orderSaid = false;
+  const OBJ_tdst_GameObject_* told[kMaxDancers] = {};  // the dancers that said where the ball rests
+};
+
+BallWatch g_ball;
+
+bool Speed(const OBJ_tdst_GameObject_* o, MATH_tdst_Vector_* v) {
+  if (o == nullptr || o->pst_Base == nullptr || o->pst_Base->pst_Dyna == nullptr) return false;
+  DYN_GetSpeedVector(o->pst_Base->pst_Dyna, v);
+  return true;
+}
+
+}  // namespace
+
+int32_t Ball_Track0() {
+  ++g_ball.frames;
+  return 0;
+}
+
+int32_t Ball_AfterDynamics() {
+  MATH_tdst_Vector_ v;
+  if (Speed(AI_gpst_CurrentGameObject, &v)) g_ball.fall = v.z;
+  return 0;
+}
+
+int32_t Ball_AfterCollision() {
+  const OBJ_tdst_GameObject_* ball = AI_gpst_CurrentGameObject;
+  MATH_tdst_Vector_ v;
+  if (g_ball.rested || !Speed(ball, &v)) return 0;
+  if (g_ball.fall < -kBounceSpeed && v.z > 0.0f) {
+    ++g_ball.bounces;
+    OSReport("demo: the ball's script hears bounce %d, falling at %.2f\n", g_ball.bounces,
+             static_cast<double>(-g_ball.fall));
+  }
+  const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  g_ball.still = speed < kStillSpeed ? g_ball.still + 1 : 0;
+  if (g_ball.still < kStillFrames || ball->pst_GlobalMatrix == nullptr) return 0;
+  g_ball.rested = true;
+  g_ball.at = ball->pst_GlobalMatrix->T;
+  OSReport("demo: the ball's script sees it come to rest after %d bounces\n", g_ball.bounces);
+  return 0;
+}
+
+int32_t Dancer_Track0() {
+  const OBJ_tdst_GameObject_* dancer = AI_gpst_CurrentGameObject;
+  if (!g_ball.orderSaid) {
+    g_ball.orderSaid = true;
+    OSReport("demo: the dancers' scripts run %s the ball's\n", g_ball.frames != 0 ? "after" : "before");
+  }
+  if (!g_ball.rested || dancer == nullptr || dancer->pst_GlobalMatrix == nullptr) return 0;
+  int32_t free = -1;
+  for (int32_t i = kMaxDancers - 1; i >= 0; --i) {
+    if (g_ball.told[i] == dancer) return 0;
+    if (g_ball.told[i] == nullptr) free = i;
+  }
+  if (free < 0) return 0;
+  g_ball.told[free] = dancer;
+  const MATH_tdst_Vector_& d = dancer->pst_GlobalMatrix->T;
+  const float dx = g_ball.at.x - d.x, dy = g_ball.at.y - d.y;
+  OSReport("demo: the dancer at (%.1f, %.1f) sees the ball rest %.2f from it\n", static_cast<double>(d.x),
+           static_cast<double>(d.y), static_cast<double>(std::sqrt(dx * dx + dy * dy)));
+  return 0;
+}
+
+void ResetStageScripts() { g_ball = BallWatch(); }
+
+}  // namespace demo
