@@ -1,0 +1,221 @@
+// The gallery of effects, visited from the menu with the disc's gallery trace: the log says what the
+// gallery's scripts see, its frames show the grass parting about the walker (against the same frames of a
+// disc whose walker has no disturber: the runs are repeatable, so whatever differs is the disturber's),
+// the walker's ripple and ribbon, and the column fading as the view comes near; its mix holds the
+// gallery's chimes, one after the other, while it is open.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "demo/scripts/DemoGallery.h"
+#include "demo/scripts/DemoSong.h"
+#include "png_frames.h"
+#include "tools/sound/soundwriter.h"
+#include "wav_tones.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kWidth = 640, kHeight = 448;
+// The run ends while the gallery is still open, before the trace's B: the frame loop counts its frames
+// from the end of the strap screen and the logo, which take about 150 of the trace's first ones.
+constexpr uint32_t kFrames = demo::kTraceMenuFirst + demo::kTraceMenuStep + demo::kGalleryTraceStay - 180;
+// The pictures written: from the menu on (the strap screen and the logo come before).
+constexpr uint32_t kShotsFrom = 200;
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string MissingInOrder(const std::string& output, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    at = output.find(line, at);
+    if (at == std::string::npos) return line;
+    at += line.size();
+  }
+  return "";
+}
+
+using Frame = std::vector<png_byte>;
+
+struct Visit {
+  std::string log, mix;
+  std::vector<std::string> names;  // the pictures, in order
+  std::vector<Frame> frames;
+};
+
+const png_byte* At(const Frame& f, int x, int y) { return &f[3 * (static_cast<size_t>(y) * kWidth + x)]; }
+
+bool Grass(const png_byte* p) { return p[1] > std::max(p[0], p[2]) + 100; }
+bool Walker(const png_byte* p) { return p[0] > 200 && p[1] > 90 && p[1] < 170 && p[2] < 60; }
+bool Ribbon(const png_byte* p) { return p[0] > 220 && p[1] > 190 && p[2] < 140; }
+bool Ripple(const png_byte* p) { return p[2] > 200 && p[2] > p[0] + 40 && p[1] > 100; }
+bool Column(const png_byte* p) {
+  return std::abs(p[0] - 0xF0) < 16 && std::abs(p[1] - 0xC0) < 16 && std::abs(p[2] - 0xA0) < 16;
+}
+
+template <class Test>
+int Count(const Frame& f, Test test) {
+  int n = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) n += test(At(f, x, y)) ? 1 : 0;
+  return n;
+}
+
+// A gallery frame: no curtain, grass across the lower part.
+bool InGallery(const Frame& f) { return Count(f, Grass) > 20000 && Count(f, Walker) > 200; }
+
+class Gallery : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("tavelin_gallery_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const fs::path still = dir_ / "still-disc";
+    const std::string make = "'" TAVELIN_DISC_MAKER "' '" + still.string() + "' --still-grass >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    Play(TAVELIN_DEMO_DISC, "with", &with_);
+    Play(still, "still", &still_);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  static void Play(const fs::path& disc, const std::string& name, Visit* run) {
+    const fs::path shots = dir_ / name;
+    fs::create_directories(shots);
+    fs::create_directories(dir_ / (name + "-nand"));
+    const std::string command =
+        "env -u DISPLAY TAVELIN_DISC='" + disc.string() + "' TAVELIN_NAND='" +
+        (dir_ / (name + "-nand")).string() + "' TAVELIN_INPUT='" + disc.string() + "/" + demo::kGalleryTrace +
+        "' TAVELIN_FRAMES=" + std::to_string(kFrames) + " TAVELIN_SCREENSHOT='" + shots.string() +
+        "' TAVELIN_SCREENSHOT_FROM=" + std::to_string(kShotsFrom) + " TAVELIN_WAV='" +
+        (dir_ / (name + ".wav")).string() + "' SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" +
+        (dir_ / (name + ".log")).string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    run->log = ReadAll(dir_ / (name + ".log"));
+    run->mix = ReadAll(dir_ / (name + ".wav"));
+    for (const fs::directory_entry& e : fs::directory_iterator(shots))
+      if (e.path().extension() == ".png") run->names.push_back(e.path().filename().string());
+    std::sort(run->names.begin(), run->names.end());
+    for (const std::string& n : run->names)
+      run->frames.push_back(app_test::ReadPng(shots / n, PNG_FORMAT_RGB));
+  }
+
+  // The gallery's frames of a run, first to last.
+  static std::vector<const Frame*> GalleryFrames(const Visit& run) {
+    std::vector<const Frame*> out;
+    for (const Frame& f : run.frames)
+      if (f.size() == 3u * kWidth * kHeight && InGallery(f)) out.push_back(&f);
+    return out;
+  }
+
+  static fs::path dir_;
+  static Visit with_, still_;
+};
+
+fs::path Gallery::dir_;
+Visit Gallery::with_, Gallery::still_;
+
+TEST_F(Gallery, TheMenuOpensItAndItsScriptsSeeItsEffects) {
+  EXPECT_EQ(
+      MissingInOrder(with_.log,
+                     {"demo: on screen: menu > Play < | Language: English | Gallery of effects\n",
+                      "demo: on screen: menu Play | Language: English | > Gallery of effects <\n",
+                      "demo: the gallery is chosen\n", "demo: on screen: Gallery - B: back to the menu\n",
+                      "demo: the gallery opens; its music plays\n"}),
+      "")
+      << with_.log;
+  for (const char* line :
+       {"demo: the walker parts the gallery's grass\n", "demo: the walker's ripple spreads",
+        "demo: the walker's ribbon trails behind it", "demo: the column fades as the view"})
+    EXPECT_NE(with_.log.find(line), std::string::npos) << line << "\n" << with_.log;
+  EXPECT_EQ(with_.log.find("demo: the gallery closes"), std::string::npos) << with_.log;
+  // Without its disturber the walker parts nothing; the rest of the gallery is the same.
+  EXPECT_EQ(still_.log.find("demo: the walker parts"), std::string::npos) << still_.log;
+  EXPECT_NE(still_.log.find("demo: the walker's ripple spreads"), std::string::npos) << still_.log;
+  // The theme that the stage's music turns into once its tune has played waits for the gallery to close.
+  const size_t opens = with_.log.find("demo: the gallery opens");
+  ASSERT_NE(opens, std::string::npos);
+  EXPECT_EQ(with_.log.find("demo: the theme plays", opens), std::string::npos) << with_.log;
+}
+
+TEST_F(Gallery, TheGrassPartsAboutTheWalkerAndNowhereElse) {
+  ASSERT_EQ(with_.names, still_.names);
+  const std::vector<const Frame*> a = GalleryFrames(with_), b = GalleryFrames(still_);
+  ASSERT_GE(a.size(), 100u);
+  ASSERT_EQ(a.size(), b.size());
+  // A frame late in the walk: the disturber has parted the blades about the walker for a while.
+  const Frame& with = *a[a.size() - 10];
+  const Frame& still = *b[b.size() - 10];
+  int left = kWidth, right = 0, top = kHeight;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (Walker(At(with, x, y)))
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y);
+  ASSERT_LT(left, right);
+  // The pixels that differ are grass pushed aside: the blades' green in one frame or the other, near the
+  // walker (within a blade's lean of its disturbing sphere, a unit about it), and none far from it.
+  const int reach = 2 * (right - left);
+  int near = 0, far = 0, blades = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const png_byte *p = At(with, x, y), *q = At(still, x, y);
+      if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2]) continue;
+      const bool close = x >= left - reach && x <= right + reach && y >= top - reach;
+      (close ? near : far) += 1;
+      if (close && (Grass(p) || Grass(q))) ++blades;
+    }
+  EXPECT_GT(near, 500);
+  EXPECT_GT(blades, near * 3 / 4) << near;
+  EXPECT_EQ(far, 0);
+}
+
+TEST_F(Gallery, TheRippleTheRibbonAndTheFadingColumnAreSeen) {
+  const std::vector<const Frame*> frames = GalleryFrames(with_);
+  ASSERT_GE(frames.size(), 100u);
+  const Frame& first = *frames.front();
+  const Frame& last = *frames.back();
+  // The ripple's squares, white turning light blue, and the ribbon, yellow above the grass.
+  EXPECT_GT(Count(last, Ripple), 300);
+  EXPECT_GT(Count(last, Ribbon), 2000);
+  // The column is opaque at the tour's start and gone at its end, though the view is nearer it.
+  EXPECT_GT(Count(first, Column), 3000);
+  EXPECT_EQ(Count(last, Column), 0);
+}
+
+TEST_F(Gallery, ItsChimesPlayOneAfterTheOtherWhileItIsOpen) {
+  ASSERT_GT(with_.mix.size(), 44u + 4u * 32000u * 4u);
+  std::vector<std::vector<double>> levels;
+  for (double hz : soundtool::kDemoGalleryHz)
+    levels.push_back(app_test::ToneLevelByQuarterSecond(with_.mix, hz));
+  // The last three seconds, all in the gallery: the loudest chime of each quarter second steps up the four
+  // in turn and starts again, each for one or two quarters.
+  const size_t n = levels[0].size();
+  ASSERT_GE(n, 12u);
+  std::vector<int> loudest;
+  for (size_t w = n - 12; w < n; ++w) {
+    int best = 0;
+    for (int c = 1; c < 4; ++c)
+      if (levels[c][w] > levels[best][w]) best = c;
+    EXPECT_GT(levels[best][w], 100.0) << "quarter " << w;
+    loudest.push_back(best);
+  }
+  int steps = 0;
+  for (size_t i = 1; i < loudest.size(); ++i) {
+    if (loudest[i] == loudest[i - 1]) continue;
+    EXPECT_EQ(loudest[i], (loudest[i - 1] + 1) % 4) << "quarter " << i;
+    ++steps;
+  }
+  EXPECT_GE(steps, 4);
+}
+
+}  // namespace
