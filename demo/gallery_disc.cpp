@@ -7,10 +7,11 @@
 #include "demo/stage_grass.h"
 #include "tools/grasswriter.h"
 #include "tools/mdfwriter.h"
+#include "tools/windwriter.h"
 
 namespace demo {
 
-bool gb_StillGrass = false;
+bool gb_PlainGallery = false;
 
 namespace {
 
@@ -23,7 +24,14 @@ constexpr uint32_t kGrassField = 0x3D00D009, kChalkTexture = 0x3D00D00A, kChalk 
 static_assert(kGalleryChalkMaterial == 0x3D00D00B);
 constexpr uint32_t kFloor = 0x3D00D010, kGrass = 0x3D00D011, kWalker = 0x3D00D012, kColumn = 0x3D00D013;
 // Modifier kinds.
-constexpr uint32_t kDisturberKind = 24, kAlphaFadeKind = 52;
+constexpr uint32_t kDisturberKind = 24, kWindKind = 27, kAlphaFadeKind = 52, kReverbZoneKind = 59;
+constexpr uint32_t kWind = 0x3D00D015, kReverbZone = 0x3D00D016, kReverbZoneMesh = 0x3D00D017;
+// Control flag: processed (the reverb zone and its listener need it).
+constexpr uint32_t kProcess = 0x40000;
+// The reverb the zone switches on: the sound project's hall (tools/sound/soundwriter.h).
+constexpr uint32_t kHallReverb = 1;
+// The object's flag for a static current wind (the key of the source object follows its extended part).
+constexpr uint8_t kStaticWind = 0x10;
 
 std::string Flat(uint32_t key, uint32_t bgra) {
   return StageTexture(key, [bgra](int, int) { return bgra; });
@@ -81,13 +89,41 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
   floor.visual.material = kFloorMaterial;
   level->AddObject(kFloor, floor);
 
-  // The grass field; its origin is its object's place moved by the volume's minimum x and y.
+  // The wind: a source on the gallery's left (+x) blowing across the grass to its right, along the
+  // source object's +y axis turned to -x, in gusts between 1 and 5 units a second.
+  tools::ObjectDesc wind;
+  wind.identity = kBase | kInitial | kExtended;
+  wind.name = "GalleryWind";
+  wind.global.m = {
+      0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, kGalleryX + kGalleryGrassHalfX + 1.0f, kGalleryY, kGalleryFloor,
+      1};
+  wind.global.type = 0x2 | 0x4;
+  wind.initial = wind.global;
+  wind.bvMin = {-0.5f, -0.5f, -0.5f};
+  wind.bvMax = {0.5f, 0.5f, 0.5f};
+  tools::WindSourceDesc source;
+  source.minStrength = 1.0f;
+  source.maxStrength = 5.0f;
+  source.waveShape = 0.5f;
+  source.waveFrequency = 0.4f;
+  source.halfWidth = kGalleryGrassHalfY + 1.0f;
+  source.halfHeight = 3.0f;
+  source.noOcclusion = 1;
+  wind.modifiers =
+      tools::MdfChain({{kWindKind, 0, 8, tools::MdfWindPayload(1, tools::WindSourceRecord(6, source))}});
+  level->AddObject(kWind, wind);
+
+  // The grass field; its origin is its object's place moved by the volume's minimum x and y. It feels
+  // the gallery's wind.
   level->AddRaw(kGrassField, GrassField());
   tools::ObjectDesc grass =
       Placed("GalleryGrass", kGalleryX, kGalleryY, kGalleryFloor,
              {-kGalleryGrassHalfX, -kGalleryGrassHalfY, 0}, {kGalleryGrassHalfX, kGalleryGrassHalfY, 0.7f});
   grass.visual.geometry = kGrassField;
   grass.visual.flags &= ~kLit;
+  grass.identity |= kExtended;
+  grass.misc = kStaticWind;
+  grass.staticWindSource = kWind;
   level->AddObject(kGrass, grass);
 
   // The walker: an orange block whose disturber parts the grass within a unit of it.
@@ -105,7 +141,8 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
   disturber.grassMode = 1;
   disturber.grassRadius = 1.0f;
   disturber.grassHeight = 0.2f;
-  if (!gb_StillGrass)
+  walker.control = kProcess;
+  if (!gb_PlainGallery)
     walker.modifiers = tools::MdfChain({{kDisturberKind, 0, 8, tools::MdfDisturberPayload(disturber)}});
   level->AddObject(kWalker, walker);
 
@@ -124,6 +161,21 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
       {{kAlphaFadeKind, 0, 8, tools::MdfAlphaFadePayload(kGalleryFadeFar, kGalleryFadeNear, 0, 0)}});
   level->AddObject(kColumn, column);
 
+  // The reverb zone: the gallery's left half (+x, past the middle), a box the walker, who carries the
+  // listener, walks in and out of; its geometry gives the zone's outline (the scripts hide it).
+  if (!gb_PlainGallery) {
+    const tools::Vec zoneLo{0, -kGalleryGrassHalfY - 1.0f, -0.5f},
+        zoneHi{kGalleryGrassHalfX + 1.0f, kGalleryGrassHalfY + 1.0f, 3};
+    level->AddRaw(kReverbZoneMesh, BoxMesh(zoneLo, zoneHi, 1));
+    tools::ObjectDesc zone = Placed("GalleryReverb", kGalleryX, kGalleryY, kGalleryFloor, zoneLo, zoneHi);
+    zone.identity |= kExtended;
+    zone.control = kProcess;
+    zone.visual.geometry = kReverbZoneMesh;
+    zone.visual.material = kFloorMaterial;
+    zone.modifiers = tools::MdfChain({{kReverbZoneKind, 0, 8, tools::MdfReverbZonePayload(1, kHallReverb)}});
+    level->AddObject(kReverbZone, zone);
+  }
+
   // The white material of the walker's effects, held by a block far below the gallery, out of every view.
   level->AddRaw(kChalkTexture, Flat(kChalkTexture, 0xFFFFFFFF));
   level->AddRaw(kGalleryChalkMaterial, StageMaterial(kChalkTexture));
@@ -131,7 +183,9 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
   chalk.visual.geometry = kWalkerMesh;
   chalk.visual.material = kGalleryChalkMaterial;
   level->AddObject(kChalk, chalk);
-  return {kFloor, kGrass, kWalker, kColumn, kChalk};
+  std::vector<uint32_t> keys = {kFloor, kWind, kGrass, kWalker, kColumn, kChalk};
+  if (!gb_PlainGallery) keys.push_back(kReverbZone);
+  return keys;
 }
 
 }  // namespace demo

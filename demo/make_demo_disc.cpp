@@ -139,12 +139,12 @@ int main(int argc, char** argv) {
     demo::gb_PlainDancer = true;
     argc = 2;
   }
-  if (argc == 3 && std::string(argv[2]) == "--still-grass") {
-    demo::gb_StillGrass = true;
+  if (argc == 3 && std::string(argv[2]) == "--plain-gallery") {
+    demo::gb_PlainGallery = true;
     argc = 2;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DISC-DIR [--plain-dancer | --still-grass]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DISC-DIR [--plain-dancer | --plain-gallery]\n", argv[0]);
     return 2;
   }
   std::error_code ec;

@@ -13,6 +13,7 @@
 #include "engine/base/INO.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_AlphaFade.h"
+#include "engine/modifiers/MDFmodifier_Audio.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AIfunctions_audio.h"
@@ -25,6 +26,7 @@
 #include "graphics/effects/GFXProfiler.h"
 #include "graphics/effects/GFXripple.h"
 #include "graphics/effects/GRA.h"
+#include "graphics/effects/GrassField.h"
 #include "platform/os/os_report.h"
 
 namespace demo {
@@ -53,9 +55,12 @@ struct Gallery {
   OBJ_tdst_GameObject_* walker = nullptr;
   OBJ_tdst_GameObject_* column = nullptr;
   OBJ_tdst_GameObject_* lines = nullptr;
+  OBJ_tdst_GameObject_* grass = nullptr;
+  const MDF_AudioReverbZone* reverb = nullptr;
+  bool inReverb = false;
   MATH_tdst_Matrix_ stageView{};
   int32_t ripple = -1, profiler = -1;
-  bool parted = false, opaque = false, faded = false, rippled = false, trailed = false;
+  bool parted = false, opaque = false, faded = false, rippled = false, trailed = false, blown = false;
 };
 
 Gallery g_gallery;
@@ -176,6 +181,20 @@ void WatchEffects() {
                static_cast<double>(fade->f_Alpha));
     }
   }
+  if (!g_gallery.blown && g_gallery.grass != nullptr) {
+    // The wind blows from the gallery's left, across the field's x axis towards -x.
+    const GRA_tdst_GrassField* f = GRA_pst_GetGrassField(g_gallery.grass);
+    if (f != nullptr && f->af_Wind[0] < -0.5f) {
+      g_gallery.blown = true;
+      OSReport("demo: the wind bends the gallery's grass (%.1f units a second)\n",
+               static_cast<double>(-f->af_Wind[0]));
+    }
+  }
+  if (g_gallery.reverb != nullptr && (g_gallery.reverb->l_Inside != 0) != g_gallery.inReverb) {
+    g_gallery.inReverb = !g_gallery.inReverb;
+    OSReport("demo: the listener %s the gallery's reverb zone on its frame %d\n",
+             g_gallery.inReverb ? "enters" : "leaves", g_gallery.frame);
+  }
   if (!g_gallery.rippled && g_gallery.ripple >= 0) {
     const GFX_tdst_List_* node =
         GFX_pst_FindById(&g_gallery.world->apst_GFXList[0], static_cast<uint16_t>(g_gallery.ripple));
@@ -195,6 +214,10 @@ void OpenGallery() {
   const MATH_tdst_Vector_ start = WalkerAt(0);
   g_gallery.walker = FindAt(g_gallery.world, start.x, start.y);
   g_gallery.column = FindAt(g_gallery.world, kGalleryColumnX, kGalleryColumnY);
+  g_gallery.grass = DEMO_pst_FindObject(g_gallery.world, [](OBJ_tdst_GameObject_* o, uint32_t) {
+    return GRA_pst_GetGrassField(o) != nullptr && o->pst_GlobalMatrix != nullptr &&
+           std::fabs(o->pst_GlobalMatrix->T.x - kGalleryX) < 0.01f;
+  });
   WOR_tdst_View_* view = View(g_gallery.world);
   if (view == nullptr || g_gallery.walker == nullptr || g_gallery.walker->pst_GlobalMatrix == nullptr) {
     OSReport("demo: the gallery is missing from the stage's world\n");
@@ -205,6 +228,17 @@ void OpenGallery() {
   g_gallery.lines = FindAt(g_gallery.world, kLinesX, kLinesY, kLinesZ);
   MoveLines(g_gallery.lines, kLinesX + kGalleryX);
   ShowGalleryLine();
+  // The listener goes with the walker, in and out of the reverb zone.
+  constexpr int32_t kOnObject = 2;
+  AI_EvalFunc_AUDIO_SetMicrophoneMode_C(kOnObject, g_gallery.walker, nullptr, 0.0f);
+  DEMO_pst_FindObject(g_gallery.world, [](OBJ_tdst_GameObject_* o, uint32_t) {
+    g_gallery.reverb =
+        static_cast<const MDF_AudioReverbZone*>(MDF_pst_GetByType(o, MDF_Cul_Type_AudioReverbZone, 1, 0));
+    return g_gallery.reverb != nullptr;
+  });
+  // The zone's geometry only gives its outline: it is not drawn.
+  if (g_gallery.reverb != nullptr && g_gallery.reverb->pst_GO != nullptr)
+    AI_EvalFunc_OBJ_FlagInvisibleSet_C(g_gallery.reverb->pst_GO, 1);
   const int32_t music =
       AI_EvalFunc_AUDIO_SendMessage_C(kPlayEvent, kMusicType, kGalleryMusicEventId, nullptr, -1, 0.0f);
   OSReport("demo: the gallery opens; its music %s\n", music >= 0 ? "plays" : "is refused");
@@ -244,6 +278,8 @@ void CloseGallery() {
   if (g_gallery.profiler >= 0) GFX_Del(list, static_cast<uint16_t>(g_gallery.profiler));
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
+  constexpr int32_t kOnObject = 2;
+  AI_EvalFunc_AUDIO_SetMicrophoneMode_C(kOnObject, nullptr, nullptr, 0.0f);
   OSReport("demo: the gallery closes after %d frames\n", g_gallery.frame);
   PlayMenuMusic();
 }

@@ -1,8 +1,8 @@
 // The gallery of effects, visited from the menu with the disc's gallery trace: the log says what the
 // gallery's scripts see, its frames show the grass parting about the walker (against the same frames of a
 // disc whose walker has no disturber: the runs are repeatable, so whatever differs is the disturber's),
-// the walker's ripple and ribbon, and the column fading as the view comes near; its mix holds the
-// gallery's chimes, one after the other, while it is open.
+// the wind bending the blades its way, the walker's ripple and ribbon, and the column fading as the view
+// comes near; its mix holds the gallery's chimes, one after the other, while it is open.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -82,7 +82,7 @@ class Gallery : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     const fs::path still = dir_ / "still-disc";
-    const std::string make = "'" TAVELIN_DISC_MAKER "' '" + still.string() + "' --still-grass >/dev/null";
+    const std::string make = "'" TAVELIN_DISC_MAKER "' '" + still.string() + "' --plain-gallery >/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     Play(TAVELIN_DEMO_DISC, "with", &with_);
     Play(still, "still", &still_);
@@ -177,6 +177,32 @@ TEST_F(Gallery, TheGrassPartsAboutTheWalkerAndNowhereElse) {
   EXPECT_GT(near, 500);
   EXPECT_GT(blades, near * 3 / 4) << near;
   EXPECT_EQ(far, 0);
+}
+
+// How far to the right the blades' green lies six rows further up, in pixels (negative: to the left): the
+// shift from -8 to 8 at which the frame's grass overlaps itself most.
+int Lean(const Frame& f) {
+  constexpr int kRows = 6;
+  int best = 0;
+  long most = -1;
+  for (int shift = -8; shift <= 8; ++shift) {
+    long overlap = 0;
+    for (int y = kRows; y < kHeight; ++y)
+      for (int x = std::max(0, -shift); x < std::min(kWidth, kWidth - shift); ++x)
+        overlap += Grass(At(f, x, y)) && Grass(At(f, x + shift, y - kRows)) ? 1 : 0;
+    if (overlap > most) most = overlap, best = shift;
+  }
+  return best;
+}
+
+TEST_F(Gallery, TheWindBendsTheGrassItsWay) {
+  // The gallery's wind blows from its left across the grass (towards the view's right): the blades lean
+  // right as they rise. Without a wind they lean along the field's own way, up and to the left.
+  const std::vector<const Frame*> frames = GalleryFrames(still_);
+  ASSERT_GE(frames.size(), 100u);
+  int right = 0;
+  for (size_t i = frames.size() - 20; i < frames.size(); ++i) right += Lean(*frames[i]) >= 2 ? 1 : 0;
+  EXPECT_GE(right, 18);
 }
 
 TEST_F(Gallery, TheRippleTheRibbonAndTheFadingColumnAreSeen) {

@@ -122,12 +122,23 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
     }
   const Bytes pcm = FloatsToPcm(chimes);
   objects.push_back({kGalleryData, SoundDataObject(pcm)});
-  objects.push_back(
-      {kGalleryLoop, LoopingPcmSampleResource(kGalleryData, 1, kRate, 0, static_cast<uint32_t>(pcm.size()))});
+  // It sends to the effect (the reverb that the gallery's reverb zone switches on): the resource head's
+  // effect-send word (the object header is 40 bytes, the word 36 into the head).
+  Bytes loop = LoopingPcmSampleResource(kGalleryData, 1, kRate, 0, static_cast<uint32_t>(pcm.size()));
+  PutBE32(loop, 40 + 36, 1);
+  objects.push_back({kGalleryLoop, loop});
   objects.push_back({kDemoGalleryEventId, PlayEventObject(kGalleryLoop, kNullId, false)});
   return objects;
 }
 
 std::vector<Bytes> DemoMultilayerParameters() { return {TableRecord(kCrowdParameter, 12)}; }
+
+std::vector<Bytes> DemoReverbPresets() {
+  // Time, pre-delay, coloration, damping, mix and crosstalk, in 16.16 fixed point.
+  auto fixed = [](double v) { return static_cast<uint32_t>(std::lround(v * 65536.0)); };
+  return {TableRecord(kDemoDryReverb, 28, {fixed(0.5), 0, fixed(0.5), fixed(0.5), 0, 0}),
+          TableRecord(kDemoHallReverb, 28,
+                      {fixed(1.2), fixed(0.02), fixed(0.6), fixed(0.3), fixed(0.6), fixed(0.1)})};
+}
 
 }  // namespace soundtool
