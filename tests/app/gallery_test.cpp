@@ -1,13 +1,16 @@
 // The gallery of effects, visited from the menu with the disc's gallery trace: the log says what the
 // gallery's scripts see, its frames show the grass parting about the walker (against the same frames of a
-// disc whose walker has no disturber: the runs are repeatable, so whatever differs is the disturber's),
-// the wind bending the blades its way, the walker's ripple and ribbon, and the column fading as the view
-// comes near; its mix holds the gallery's chimes, one after the other, while it is open.
+// disc whose walker has no disturber and whose gallery has no reverb zone: the runs are repeatable, so
+// whatever differs is theirs), the wind bending the blades its way, the walker's ripple and ribbon, and
+// the column fading as the view comes near; its mix holds the gallery's chimes, one after the other, and
+// their reverb while the listener (on the walker) is in the zone.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +245,49 @@ TEST_F(Gallery, ItsChimesPlayOneAfterTheOtherWhileItIsOpen) {
     ++steps;
   }
   EXPECT_GE(steps, 4);
+}
+
+// The level of a stretch of a mix (16-bit stereo after its 44-byte header): the root mean square over
+// both channels of `frames` frames from frame `first`.
+double Level(const std::string& mix, size_t first, size_t frames) {
+  double sum = 0.0;
+  for (size_t at = 44 + 4 * first; at < 44 + 4 * (first + frames) && at + 1 < mix.size(); at += 2) {
+    const auto v =
+        static_cast<int16_t>(static_cast<uint8_t>(mix[at]) | static_cast<uint8_t>(mix[at + 1]) << 8);
+    sum += static_cast<double>(v) * v;
+  }
+  return std::sqrt(sum / static_cast<double>(2 * frames));
+}
+
+TEST_F(Gallery, TheReverbIsHeardWhileTheListenerIsInItsZone) {
+  // The walker, who carries the listener, walks into the zone, out of it and into it again.
+  EXPECT_EQ(MissingInOrder(with_.log, {"demo: the listener enters the gallery's reverb zone",
+                                       "demo: the listener leaves the gallery's reverb zone",
+                                       "demo: the listener enters the gallery's reverb zone"}),
+            "")
+      << with_.log;
+  ASSERT_EQ(with_.mix.size(), still_.mix.size());
+  // The silences between the chimes, as the mix of the disc without the zone has them (a fortieth of a
+  // second at a time, from the gallery's music on): there the mix with the zone holds the reverb's tail
+  // alone. It is heard there, dies away once the listener has left the zone (within the reverb's time)
+  // and comes back as the listener enters again.
+  constexpr size_t kStretch = 800;
+  const size_t frames = (with_.mix.size() - 44) / 4;
+  std::vector<double> tail;
+  bool music = false;
+  for (size_t first = 0; first + kStretch <= frames; first += kStretch) {
+    const double dry = Level(still_.mix, first, kStretch);
+    music = music || dry > 300.0;
+    if (music && dry < 1.0) tail.push_back(Level(with_.mix, first, kStretch));
+  }
+  ASSERT_GE(tail.size(), 20u);
+  const size_t loudest = static_cast<size_t>(std::max_element(tail.begin(), tail.end()) - tail.begin());
+  EXPECT_GT(tail[loudest], 50.0);
+  size_t quiet = loudest;
+  while (quiet < tail.size() && tail[quiet] > 1.0) ++quiet;
+  ASSERT_LT(quiet, tail.size()) << "the reverb never dies away";
+  EXPECT_GT(*std::max_element(tail.begin() + static_cast<long>(quiet), tail.end()), tail[loudest] / 4)
+      << "the reverb does not come back";
 }
 
 }  // namespace

@@ -111,13 +111,13 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
   speakers.stream = MultitrackStream(tracks, 8);
   objects.push_back({kSpeakers, MultitrackResource(speakers)});
   objects.push_back({kDemoSpeakersEventId, PlayEventObject(kSpeakers, kNullId, true)});
-  // The gallery's music: four chimes of half a second, each rising and dying away within its half, so
-  // that the loop has no seam.
+  // The gallery's music: four chimes, half a second apart, each rising and dying away within 0.3 s, so
+  // that the loop has no seam and a silence between chimes (where a reverb's tail is heard).
   std::vector<float> chimes;
   for (double hz : kDemoGalleryHz)
     for (uint32_t i = 0; i < kRate / 2; ++i) {
       const double t = static_cast<double>(i) / kRate;
-      const double envelope = std::min(1.0, i / 320.0) * std::exp(-6.0 * t) * (1.0 - 2.0 * t);
+      const double envelope = t < 0.3 ? std::min(1.0, i / 320.0) * std::exp(-6.0 * t) * (1.0 - t / 0.3) : 0.0;
       chimes.push_back(static_cast<float>(0.22 * envelope * std::sin(2.0 * 3.14159265358979 * hz * t)));
     }
   const Bytes pcm = FloatsToPcm(chimes);

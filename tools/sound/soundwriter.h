@@ -292,7 +292,8 @@ constexpr double kDemoBeepHz = 1865.0;
 // (speaker 1, 932 Hz) and front-right (speaker 2, 2489 Hz) speakers.
 constexpr uint32_t kDemoSpeakersEventId = 0x0001000Au;
 constexpr double kDemoSpeakersHz[2] = {932.0, 2489.0};
-// The gallery's music: a looping sample of four chimes, half a second each (kDemoGalleryHz).
+// The gallery's music: a looping sample of four chimes (kDemoGalleryHz), half a second apart, each 0.3 s
+// long.
 constexpr uint32_t kDemoGalleryEventId = 0x0001000Bu;
 constexpr double kDemoGalleryHz[4] = {523.0, 659.0, 784.0, 1047.0};
 // The objects of those sounds, and the project's multilayer parameter and reverb tables.
