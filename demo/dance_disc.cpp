@@ -44,7 +44,7 @@ constexpr float kRest[3] = {0.0f, 0.0f, 1.0f};
 // What a dancer does on a cue.
 enum class Dance { kAsCued, kOtherMove, kStill, kShake, kWeak };
 
-constexpr uint32_t kButtonA = 0x0800, kButtonDown = 0x0004, kButtonUp = 0x0008;
+constexpr uint32_t kButtonA = 0x0800, kButtonB = 0x0400, kButtonDown = 0x0004, kButtonUp = 0x0008;
 
 // One record of a trace, for merging the players' remotes into one trace by frame.
 struct Sample {
@@ -221,11 +221,31 @@ tools::InputTraceWriter FourPlayerTrace() {
       std::move(samples));
 }
 
+tools::InputTraceWriter GalleryTrace() {
+  std::vector<Sample> samples;
+  auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
+    samples.push_back({frame, 0, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
+  };
+  rest(kTraceConnect, 0, true);
+  rest(kTraceStrapPress, kButtonA, true);
+  rest(kTraceStrapPress + kTracePressFrames, 0);
+  rest(kTraceMenuFirst, kButtonUp);
+  rest(kTraceMenuFirst + kTracePressFrames, 0);
+  const uint32_t open = kTraceMenuFirst + kTraceMenuStep;
+  rest(open, kButtonA);
+  rest(open + kTracePressFrames, 0);
+  rest(open + kGalleryTraceStay, kButtonB);
+  rest(open + kGalleryTraceStay + kTracePressFrames, 0);
+  rest(kGalleryTraceEnd, 0);
+  return Trace("a visit to the gallery of effects from the menu, and back", std::move(samples));
+}
+
 bool WriteDanceTraces(const std::string& discDir) {
   const std::string good = GoodDanceTrace().Text();
   return Write(fs::path(discDir) / kGoodTrace, good) && Write(fs::path(discDir) / kStandbyTrace, good) &&
          Write(fs::path(discDir) / kBadTrace, BadDanceTrace().Text()) &&
-         Write(fs::path(discDir) / kFourPlayerTrace, FourPlayerTrace().Text());
+         Write(fs::path(discDir) / kFourPlayerTrace, FourPlayerTrace().Text()) &&
+         Write(fs::path(discDir) / kGalleryTrace, GalleryTrace().Text());
 }
 
 bool WriteSaveBannerIcons(const std::string& discDir) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/dance_disc.h"
+#include "demo/gallery_disc.h"
 #include "demo/scripts/DemoKeys.h"
 #include "demo/stage_ambiance.h"
 #include "demo/stage_ball.h"
@@ -146,8 +147,12 @@ int main(int argc, char** argv) {
     demo::gb_PlainDancer = true;
     argc = 2;
   }
+  if (argc == 3 && std::string(argv[2]) == "--plain-gallery") {
+    demo::gb_PlainGallery = true;
+    argc = 2;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DISC-DIR [--plain-dancer]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DISC-DIR [--plain-dancer | --plain-gallery]\n", argv[0]);
     return 2;
   }
   std::error_code ec;
@@ -171,6 +176,7 @@ int main(int argc, char** argv) {
   stage.push_back(demo::AddStageSun(&level));
   stage.push_back(demo::AddStageSoundZone(&level));
   stage.push_back(demo::AddStageGauges(&level));
+  for (uint32_t key : demo::AddGallery(&level)) stage.push_back(key);
   AddWorld(&level, kStage, "Stage", 24, 0, stage, demo::AddStageTexts(&level));
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

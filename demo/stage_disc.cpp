@@ -101,6 +101,8 @@ std::vector<uint16_t> BoxTriangles(tools::GeometryDesc* g, tools::Vec lo, tools:
   return triangles;
 }
 
+}  // namespace
+
 std::string BoxMesh(tools::Vec lo, tools::Vec hi, float repeat, uint32_t faces) {
   tools::GeometryDesc g;
   const std::vector<uint16_t> triangles = BoxTriangles(&g, lo, hi, repeat, faces);
@@ -109,6 +111,8 @@ std::string BoxMesh(tools::Vec lo, tools::Vec hi, float repeat, uint32_t faces) 
   g.elements = {e};
   return tools::GeometryRecord(g, tools::DataForm::kBinary);
 }
+
+namespace {
 
 
 void AddDecorObject(tools::Level* level, uint32_t key, const char* name, uint32_t mesh, uint32_t material,

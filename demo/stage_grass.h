@@ -10,6 +10,9 @@
 
 namespace demo {
 
+// The blade object the stage's field grows: other fields on the disc grow it too.
+constexpr uint32_t kStageGrassBlade = 0x3D000B83;
+
 // Adds the field, its blade object, their mesh, material and texture; answers the keys of the blade
 // (far below the stage, out of every view: the world loads it, the field draws it) and of the field for
 // the stage's list.

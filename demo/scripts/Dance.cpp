@@ -60,7 +60,7 @@ constexpr uint32_t kLoadWait = 600;  // frames a classifier is awaited once the 
 constexpr uint32_t kBlendPathFrames = 12;
 constexpr uint32_t kMenuMusicFrames = 90;
 
-enum class Phase { kStart, kLoading, kMenu, kSong, kSaving, kDone };
+enum class Phase { kStart, kLoading, kMenu, kGallery, kSong, kSaving, kDone };
 enum class Save { kChecking, kReady, kOff };
 
 struct Song {
@@ -722,8 +722,14 @@ void DanceFrame() {
       MenuFrame();
       break;
     }
-    case Phase::kMenu:
-      if (MenuFrame() != MenuChoice::kPlay) break;
+    case Phase::kMenu: {
+      const MenuChoice choice = MenuFrame();
+      if (choice == MenuChoice::kGallery) {
+        g_song.phase = Phase::kGallery;
+        OpenGallery();
+        break;
+      }
+      if (choice != MenuChoice::kPlay) break;
       g_song.waited = g_song.elapsed;
       g_song.standby = KPADHostGetSource() == KPAD_HOST_SOURCE_STANDBY;
       OSReport("demo: the song starts on frame %u\n", g_song.waited);
@@ -733,6 +739,14 @@ void DanceFrame() {
       ShowDanceLine();
       OpenSong();
       StepSong();
+      break;
+    }
+    case Phase::kGallery:
+      if (!GalleryFrame()) break;
+      OSReport("demo: back to the menu\n");
+      ShowReadyLine();
+      g_song.phase = Phase::kMenu;
+      MenuFrame();
       break;
     case Phase::kSong:
       StepSong();
@@ -762,6 +776,7 @@ void DanceFrame() {
 void ResetDance() {
   g_song = Song();
   ResetBreaks();
+  ResetGallery();
   ResetScreen();
   ResetMenu();
 }

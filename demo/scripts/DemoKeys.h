@@ -38,6 +38,8 @@ constexpr uint32_t kJingleEventId = 0x00010007;
 constexpr uint32_t kCrowdEventId = 0x00010008;
 // The menu's beep when its choice moves.
 constexpr uint32_t kBeepEventId = 0x00010009;
+// The gallery's music, a loop of chimes that plays while the gallery is open.
+constexpr uint32_t kGalleryMusicEventId = 0x0001000B;
 
 // The dancer's character-effect group that a well-judged move starts.
 constexpr int32_t kDancerEffectGroup = 1;

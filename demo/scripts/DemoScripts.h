@@ -29,10 +29,19 @@ void HideMenu();
 void ResetScreen();
 
 // The menu, one frame of it a call: the remote's cross moves through its entries and A chooses one. The
-// language entry makes the next language current; Play answers kPlay.
-enum class MenuChoice { kNone, kPlay };
+// language entry makes the next language current; Play answers kPlay, the gallery's entry kGallery.
+enum class MenuChoice { kNone, kPlay, kGallery };
 MenuChoice MenuFrame();
 void ResetMenu();
+
+// The gallery of effects (Gallery.cpp): opened from the menu, one frame of it a call; GalleryFrame answers
+// true once B or A has closed it. Its line on the top of the screen says how to leave it.
+void OpenGallery();
+bool GalleryFrame();
+void CloseGallery();
+bool GalleryIsOpen();
+void ResetGallery();
+void ShowGalleryLine();
 
 // The stage's objects with a dynamics part get gravity and their collision response, once each.
 void StageDynamicsFrame();

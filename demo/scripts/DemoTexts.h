@@ -17,10 +17,10 @@ constexpr const char* kMenuClipFile = "DemoMenu";
 constexpr const char* kMenuFrameClipFile = "DemoMenuFrame";
 constexpr const char* kMenuClipItem = "Item";
 constexpr const char* kMenuClipSelected = "Sel";
-constexpr int kMenuEntries = 2;  // Play, and the language the texts come from
+constexpr int kMenuEntries = 3;  // Play, the language the texts come from, and the gallery of effects
 // The menu's panel on the 640 x 448 screen (pixels), framed in light blue (3 pixels wide), its inside
 // dark blue-violet: low on the stage, between the pillars, below the dancer's knees.
-constexpr int kMenuLeft = 130, kMenuRight = 510, kMenuTop = 350, kMenuRowHeight = 38;
+constexpr int kMenuLeft = 130, kMenuRight = 510, kMenuTop = 350, kMenuRowHeight = 28;
 constexpr int kMenuBottom = kMenuTop + 12 + kMenuEntries * kMenuRowHeight;
 constexpr unsigned char kMenuPanelRgb[3] = {0x18, 0x10, 0x48};
 constexpr unsigned char kMenuFrameRgb[3] = {0xA0, 0xC8, 0xFF};
@@ -55,6 +55,14 @@ constexpr DemoText kDemoTexts[] = {
       u"Sprache: Deutsch", u"Taal: Nederlands", u"\u8a00\u8a9e\uff1a\u65e5\u672c\u8a9e"}},
     {u"ID_DEMO_BEST",
      {u"Best", u"Record", u"R\u00e9cord", u"Record", u"Bestwert", u"Record", u"\u30d9\u30b9\u30c8"}},
+    {u"ID_DEMO_GALLERY",
+     {u"Gallery of effects", u"Galerie des effets", u"Galer\u00eda de efectos", u"Galleria degli effetti",
+      u"Effektgalerie", u"Effectengalerij", u"\u30a8\u30d5\u30a7\u30af\u30c8\u30ae\u30e3\u30e9\u30ea\u30fc"}},
+    {u"ID_DEMO_GALLERY_BACK",
+     {u"Gallery - B: back to the menu", u"Galerie - B : retour au menu",
+      u"Galer\u00eda - B: volver al men\u00fa", u"Galleria - B: torna al menu",
+      u"Galerie - B: zur\u00fcck zum Men\u00fc", u"Galerij - B: terug naar het menu",
+      u"\u30ae\u30e3\u30e9\u30ea\u30fc - B\uff1a\u30e1\u30cb\u30e5\u30fc\u3078"}},
     // The question a damaged save file asks: delete it and start again (A), or play without saving (B).
     {u"ID_DEMO_SAVE_DAMAGED",
      {u"Save damaged! A: delete it  B: play without saving",

@@ -1,6 +1,6 @@
-// The demo's menu, shown once the song is ready: Play, which starts the song, and the language the texts
-// come from, which steps through the disc's seven languages. The remote's cross (up and down) moves the
-// choice and A takes it; the menu clip (Screen.cpp) shows the rows.
+// The demo's menu, shown once the song is ready: Play, which starts the song, the language the texts
+// come from, which steps through the disc's seven languages, and the gallery of effects (Gallery.cpp). The
+// remote's cross (up and down) moves the choice and A takes it; the menu clip (Screen.cpp) shows the rows.
 #include <cstdint>
 
 #include "demo/scripts/DemoScripts.h"
@@ -17,7 +17,7 @@ namespace demo {
 namespace {
 
 constexpr int32_t kRemote = 0;
-constexpr int32_t kPlayEntry = 0, kLanguageEntry = 1;
+constexpr int32_t kPlayEntry = 0, kLanguageEntry = 1, kGalleryEntry = 2;
 
 struct Menu {
   bool shown = false;
@@ -63,6 +63,12 @@ MenuChoice MenuFrame() {
     ShowReadyLine();
     ShowMenu(g_menu.selected);
     return MenuChoice::kNone;
+  }
+  if (g_menu.selected == kGalleryEntry) {
+    OSReport("demo: the gallery is chosen\n");
+    HideMenu();
+    g_menu.shown = false;
+    return MenuChoice::kGallery;
   }
   OSReport("demo: Play is chosen\n");
   HideMenu();

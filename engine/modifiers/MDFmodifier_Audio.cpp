@@ -15,6 +15,7 @@
 #include "engine/physics/INTmain.h"
 #include "graphics/display/GRO.h"
 #include "graphics/kit/GEOobject.h"
+#include "graphics/kit/GEOvertexbuffer.h"
 
 namespace {
 
@@ -361,13 +362,24 @@ void MDF_AudioReverbZone::Apply(GEO_tdst_Object_*) {
     auto* visual = static_cast<GRO_tdst_Visu_*>(owner->pst_Base->pst_Visu);
     GRO_tdst_Struct_* g = visual != nullptr ? visual->pst_Object : nullptr;
     if (g != nullptr && g->i_Type == static_cast<int32_t>(GRO_Geometric)) {
+      // The geometry's vertices: its points, or, for a geometry whose points went into its vertex buffer
+      // at load (as the disc's binary meshes do), the buffer's positions.
       auto* geometry = reinterpret_cast<GEO_tdst_Object_*>(g);
-      if (geometry->dst_Point != nullptr && geometry->l_NbPoints > 0) {
-        std::vector<SAudio_Vertex3D> points(static_cast<size_t>(geometry->l_NbPoints));
-        for (size_t i = 0; i < points.size(); ++i)
-          points[i] = {geometry->dst_Point[i].x, geometry->dst_Point[i].y, geometry->dst_Point[i].z};
+      const bool buffered = geometry->dst_Point == nullptr || geometry->l_NbPoints <= 0;
+      const uint32_t count =
+          buffered ? geometry->st_VertexBuffer.GetNumPosition() : static_cast<uint32_t>(geometry->l_NbPoints);
+      if (count != 0 && count <= 0x7FFFFFFFu) {
+        std::vector<SAudio_Vertex3D> points(count);
+        for (uint32_t i = 0; i < count; ++i) {
+          MATH_tdst_Vector_ p = {0.0f, 0.0f, 0.0f};
+          if (buffered)
+            geometry->st_VertexBuffer.GetPositionCmpr(i, &p);
+          else
+            p = geometry->dst_Point[i];
+          points[i] = {p.x, p.y, p.z};
+        }
         if (CAudioConvexHullBuilder::BuildConvexHull(&l_NbHull, &dst_Hull, points.data(),
-                                                     geometry->l_NbPoints) == 0)
+                                                     static_cast<int32_t>(count)) == 0)
           return;
       }
     }

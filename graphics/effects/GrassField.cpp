@@ -21,6 +21,7 @@
 #include "graphics/display/SOFT.h"
 #include "graphics/effects/GFX.h"
 #include "graphics/effects/GRA.h"
+#include "graphics/effects/PAGstruct.h"
 #include "graphics/kit/GEOStream.h"
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/visibility/OBJculling.h"
@@ -639,15 +640,46 @@ void FieldPushers(GDI_tdst_InstanceLean* lean) {
   }
 }
 
+// A wind source that blows on the field's object turns the gusts its way and makes them lean further
+// with its strength, up to kMostWindLean at the crest.
+constexpr float kWindLeanPerUnit = 0.08f;
+constexpr float kMostWindLean = 0.6f;
+
+// The wind field's wind at the field's object, along the field's own axes (its object's x and y).
+void FieldWind(GRA_tdst_GrassField* f, OBJ_tdst_GameObject_* object) {
+  f->af_Wind[0] = f->af_Wind[1] = 0.0f;
+  const PAG_tdst_ShellHooks_* hooks = PAG_pst_GetShellHooks();
+  MATH_tdst_Vector_ w = {0, 0, 0};
+  if (hooks == nullptr || hooks->pfnb_GetWind == nullptr || object->pst_GlobalMatrix == nullptr ||
+      hooks->pfnb_GetWind(object, &w) == 0)
+    return;
+  const MATH_tdst_Matrix_& m = *object->pst_GlobalMatrix;
+  f->af_Wind[0] = w.x * m.I.x + w.y * m.I.y + w.z * m.I.z;
+  f->af_Wind[1] = w.x * m.J.x + w.y * m.J.y + w.z * m.J.z;
+}
+
 void PatchLean(const GRA_tdst_GrassField* f, const GRA_GrassPatch& patch, GDI_tdst_InstanceLean* lean) {
+  float way[2] = {kWindWay, kWindWay};
+  float gustLean = kGustLean;
+  const float blow = std::sqrt(f->af_Wind[0] * f->af_Wind[0] + f->af_Wind[1] * f->af_Wind[1]);
+  if (blow > 0.0f) {
+    way[0] = f->af_Wind[0] / blow;
+    way[1] = f->af_Wind[1] / blow;
+    gustLean = std::fmin(kGustLean + kWindLeanPerUnit * blow, kMostWindLean);
+  }
   const float along =
-      (patch.st_Box.st_Min.x + patch.st_Box.st_Max.x + patch.st_Box.st_Min.y + patch.st_Box.st_Max.y) * 0.5f *
-      kWindWay;
-  const float gust = kGustLean * (0.5f + 0.5f * std::sin(f->f_WindPhase - kGustWave * along));
+      blow > 0.0f
+          ? ((patch.st_Box.st_Min.x + patch.st_Box.st_Max.x) * way[0] +
+             (patch.st_Box.st_Min.y + patch.st_Box.st_Max.y) * way[1]) *
+                0.5f
+          : (patch.st_Box.st_Min.x + patch.st_Box.st_Max.x + patch.st_Box.st_Min.y + patch.st_Box.st_Max.y) *
+                0.5f * kWindWay;
+  const float gust = gustLean * (0.5f + 0.5f * std::sin(f->f_WindPhase - kGustWave * along));
   lean->ul_VariantCount = GRA_Cul_Variants;
   for (uint32_t v = 0; v < GRA_Cul_Variants; ++v) {
     const float l = gust + kSwayLean * f->af_VariantSway[v];
-    lean->af_Variant[v][0] = lean->af_Variant[v][1] = l * kWindWay;
+    lean->af_Variant[v][0] = l * way[0];
+    lean->af_Variant[v][1] = l * way[1];
   }
 }
 
@@ -704,6 +736,7 @@ void GRA_GrassField_Render(OBJ_tdst_GameObject_* object) {
   for (uint32_t i = 0; i < GRA_Cul_Variants; ++i)
     f->af_VariantSway[i] = std::sin(f->f_SwaySpeed * f->af_VariantFrequency[i] * t);
   UpdateDisturbers(f, object);
+  FieldWind(f, object);
   if (GDInterface* d = GDInterface::GetCurrent()) {
     if (d->pul_ComputeArea != nullptr) d->pul_ComputeArea[1] = 0xFFFFFFFFu;
     d->pul_CurrentVertexColors = nullptr;

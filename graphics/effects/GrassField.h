@@ -60,6 +60,9 @@ struct GRA_tdst_GrassField {
   float af_VariantFrequency[GRA_Cul_Variants];
   float af_VariantSway[GRA_Cul_Variants];
   float f_WindPhase;
+  // The wind field's wind at the field's object at its last render, along the field's x and y axes; 0
+  // where no wind source blows on it (the blades then lean along the field's own way).
+  float af_Wind[2];
 };
 
 // ---- The type's operations -----------------------------------------------------------------------

@@ -28,8 +28,11 @@
 #include "demo/scripts/DemoTexts.h"
 #include "png_frames.h"
 #include "tools/sound/soundwriter.h"
+#include "wav_tones.h"
 
 namespace {
+
+using app_test::ToneLevelByQuarterSecond;
 
 namespace fs = std::filesystem;
 
@@ -244,28 +247,6 @@ size_t GlowBursts(const std::vector<fs::path>& frames) {
     }
   }
   return bursts;
-}
-
-// By quarter second of the mix (16-bit stereo at 32 kHz after its 44-byte header), the level of a tone of
-// the frequency in one channel (0 left, 1 right): Goertzel's measure, where full scale is 32768 and a sine
-// of amplitude A gives A / 2.
-std::vector<double> ToneLevelByQuarterSecond(const std::string& mix, double hz, int channel = 0) {
-  constexpr size_t kWindow = 8000;
-  const double k = 2.0 * std::cos(2.0 * M_PI * hz / 32000.0);
-  std::vector<double> windows;
-  for (size_t start = 44; start + kWindow * 4 <= mix.size(); start += kWindow * 4) {
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t i = 0; i < kWindow; ++i) {
-      const size_t at = start + i * 4 + 2 * static_cast<size_t>(channel);
-      const auto v =
-          static_cast<int16_t>(static_cast<uint8_t>(mix[at]) | static_cast<uint8_t>(mix[at + 1]) << 8);
-      const double s0 = v + k * s1 - s2;
-      s2 = s1;
-      s1 = s0;
-    }
-    windows.push_back(std::sqrt(std::max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) / kWindow);
-  }
-  return windows;
 }
 
 // By quarter second of the mix, whether its left channel holds a tone of the frequency at more than the
@@ -740,13 +721,13 @@ void DanceTest::CheckFirstSaveAndTexts(const Judged& good) {
   ASSERT_FALSE(SaveFile().empty());
   // The lines shown come from the disc's text package, in the console's language (English). The menu
   // comes first; the cross moves its choice down and back up, and A on Play starts the song.
-  EXPECT_EQ(
-      MissingInOrder(good.output, {"demo: on screen: Press A to dance",
-                                   "demo: on screen: menu > Play < | Language: English",
-                                   "demo: on screen: menu Play | > Language: English <",
-                                   "demo: on screen: menu > Play < | Language: English",
-                                   "demo: Play is chosen", "demo: on screen: Dance!", "move 1: accuracy"}),
-      "")
+  EXPECT_EQ(MissingInOrder(good.output,
+                           {"demo: on screen: Press A to dance",
+                            "demo: on screen: menu > Play < | Language: English | Gallery of effects\n",
+                            "demo: on screen: menu Play | > Language: English < | Gallery of effects\n",
+                            "demo: on screen: menu > Play < | Language: English | Gallery of effects\n",
+                            "demo: Play is chosen", "demo: on screen: Dance!", "move 1: accuracy"}),
+            "")
       << good.output;
   EXPECT_NE(good.output.find("demo: on screen: Score " + std::to_string(good.final) + "\n"),
             std::string::npos);
@@ -827,9 +808,10 @@ void DanceTest::CheckBadDanceAfterRestart(const Judged& good) {
   EXPECT_EQ(ReadAll(SaveFile()), saveBytes);
   ASSERT_EQ(bad.accuracies.size(), demo::kCueCount) << bad.output;
   EXPECT_EQ(MissingInOrder(bad.output,
-                           {"demo: on screen: menu Play | > Language: English <",
+                           {"demo: on screen: menu Play | > Language: English < | Gallery of effects\n",
                             "demo: the texts are now in FRENCH", "demo: on screen: Appuie sur A pour danser",
-                            "demo: on screen: menu > Jouer < | Langue : Fran?ais", "demo: Play is chosen",
+                            "demo: on screen: menu > Jouer < | Langue : Fran?ais | Galerie des effets\n",
+                            "demo: Play is chosen",
                             "demo: on screen: Danse !"}),
             "")
       << bad.output;
@@ -1233,7 +1215,8 @@ TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
                 j.output,
                 {"demo: the save file could not be created", "demo: playing without a save file",
                  "demo: Play is chosen", "final score:", "demo: on screen: Score", "demo: back to the menu",
-                 "demo: on screen: Press A to dance", "demo: on screen: menu > Play < | Language: English"}),
+                 "demo: on screen: Press A to dance",
+                 "demo: on screen: menu > Play < | Language: English | Gallery of effects\n"}),
             "")
       << j.output;
   EXPECT_EQ(j.accuracies.size(), demo::kCueCount);

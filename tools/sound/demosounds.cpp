@@ -2,6 +2,7 @@
 // over a multilayer of looping samples, a DSP-ADPCM sample and a 3D multitrack.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tools/sound/dspadpcm.h"
 #include "tools/sound/soundwriter.h"
@@ -21,6 +22,7 @@ constexpr uint32_t kCrowdSwitch = 0x00020016, kCrowdLayers = 0x00020017, kCrowdL
 constexpr uint32_t kCrowdLoopData = 0x00030014, kCrowdFreeData = 0x00030015, kCrowdFlaggedData = 0x00030016,
                    kCrowdMutedData = 0x00030017;
 constexpr uint32_t kBeepSample = 0x0002001C, kBeepData = 0x00030018, kSpeakers = 0x0002001D;
+constexpr uint32_t kGalleryLoop = 0x0002001E, kGalleryData = 0x00030019;
 // The game's switch on the remote speaker's volume, and its two values.
 constexpr uint32_t kSpeakerSwitch = 0x3940, kSpeakerOn = 0x3942, kSpeakerOff = 0x3943;
 constexpr uint32_t kCrowdParameter = 1, kCrowdFreeFlag = 1, kCrowdFlaggedFlag = 2;
@@ -111,9 +113,34 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
   speakers.stream = MultitrackStream(tracks, 8);
   objects.push_back({kSpeakers, MultitrackResource(speakers)});
   objects.push_back({kDemoSpeakersEventId, PlayEventObject(kSpeakers, kNullId, true)});
+  // The gallery's music: four chimes, half a second apart, each rising and dying away within 0.3 s, so
+  // that the loop has no seam and a silence between chimes (where a reverb's tail is heard).
+  std::vector<float> chimes;
+  for (double hz : kDemoGalleryHz)
+    for (uint32_t i = 0; i < kRate / 2; ++i) {
+      const double t = static_cast<double>(i) / kRate;
+      const double envelope = t < 0.3 ? std::min(1.0, i / 320.0) * std::exp(-6.0 * t) * (1.0 - t / 0.3) : 0.0;
+      chimes.push_back(static_cast<float>(0.22 * envelope * std::sin(2.0 * 3.14159265358979 * hz * t)));
+    }
+  const Bytes pcm = FloatsToPcm(chimes);
+  objects.push_back({kGalleryData, SoundDataObject(pcm)});
+  // It sends to the effect (the reverb that the gallery's reverb zone switches on): the resource head's
+  // effect-send word (the object header is 40 bytes, the word 36 into the head).
+  Bytes loop = LoopingPcmSampleResource(kGalleryData, 1, kRate, 0, static_cast<uint32_t>(pcm.size()));
+  PutBE32(loop, 40 + 36, 1);
+  objects.push_back({kGalleryLoop, loop});
+  objects.push_back({kDemoGalleryEventId, PlayEventObject(kGalleryLoop, kNullId, false)});
   return objects;
 }
 
 std::vector<Bytes> DemoMultilayerParameters() { return {TableRecord(kCrowdParameter, 12)}; }
+
+std::vector<Bytes> DemoReverbPresets() {
+  // Time, pre-delay, coloration, damping, mix and crosstalk, in 16.16 fixed point.
+  auto fixed = [](double v) { return static_cast<uint32_t>(std::lround(v * 65536.0)); };
+  return {TableRecord(kDemoDryReverb, 28, {fixed(0.5), 0, fixed(0.5), fixed(0.5), 0, 0}),
+          TableRecord(kDemoHallReverb, 28,
+                      {fixed(1.2), fixed(0.02), fixed(0.6), fixed(0.3), fixed(0.6), fixed(0.1)})};
+}
 
 }  // namespace soundtool

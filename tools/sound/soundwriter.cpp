@@ -562,6 +562,7 @@ bool WriteDemoSet(const std::string& directory, const std::string& mode, const s
                                     .length = static_cast<float>(songFrames) / kRate})},
       {kHum, PlayEventObject(kHumResource, kNullId, false)},
   };
+  project.tables[0] = DemoReverbPresets();
   project.tables[4] = DemoMultilayerParameters();
   std::vector<std::pair<uint32_t, Bytes>> all(std::begin(objects), std::end(objects));
   for (auto& object : DemoGameSoundObjects()) all.push_back(std::move(object));

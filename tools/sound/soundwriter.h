@@ -292,9 +292,16 @@ constexpr double kDemoBeepHz = 1865.0;
 // (speaker 1, 932 Hz) and front-right (speaker 2, 2489 Hz) speakers.
 constexpr uint32_t kDemoSpeakersEventId = 0x0001000Au;
 constexpr double kDemoSpeakersHz[2] = {932.0, 2489.0};
-// The objects of those sounds, and the project's multilayer parameter table.
+// The gallery's music: a looping sample of four chimes (kDemoGalleryHz), half a second apart, each 0.3 s
+// long.
+constexpr uint32_t kDemoGalleryEventId = 0x0001000Bu;
+constexpr double kDemoGalleryHz[4] = {523.0, 659.0, 784.0, 1047.0};
+// The objects of those sounds, and the project's multilayer parameter and reverb tables.
 std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects();
 std::vector<Bytes> DemoMultilayerParameters();
+// The project's reverb presets: 0 is dry (the one a reverb zone sets as its listener leaves it), 1 a hall.
+constexpr uint32_t kDemoDryReverb = 0, kDemoHallReverb = 1;
+std::vector<Bytes> DemoReverbPresets();
 bool WriteDemoSet(const std::string& directory, const std::string& mode, const std::string& package = "sound");
 // Writes the bytes, creating missing directories; false on failure.
 bool WriteFile(const std::string& path, const Bytes& bytes);

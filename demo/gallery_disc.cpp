@@ -1,0 +1,191 @@
+#include "demo/gallery_disc.h"
+
+#include <string>
+
+#include "demo/scripts/DemoGallery.h"
+#include "demo/stage_disc.h"
+#include "demo/stage_grass.h"
+#include "tools/grasswriter.h"
+#include "tools/mdfwriter.h"
+#include "tools/windwriter.h"
+
+namespace demo {
+
+bool gb_PlainGallery = false;
+
+namespace {
+
+constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000, kExtended = 0x2000;
+constexpr uint32_t kLit = 0x20;
+constexpr uint32_t kFloorMesh = 0x3D00D000, kFloorMaterial = 0x3D00D001, kFloorTexture = 0x3D00D002;
+constexpr uint32_t kWalkerMesh = 0x3D00D003, kWalkerMaterial = 0x3D00D004, kWalkerTexture = 0x3D00D005;
+constexpr uint32_t kColumnMesh = 0x3D00D006, kColumnMaterial = 0x3D00D007, kColumnTexture = 0x3D00D008;
+constexpr uint32_t kGrassField = 0x3D00D009, kChalkTexture = 0x3D00D00A, kChalk = 0x3D00D014;
+static_assert(kGalleryChalkMaterial == 0x3D00D00B);
+constexpr uint32_t kFloor = 0x3D00D010, kGrass = 0x3D00D011, kWalker = 0x3D00D012, kColumn = 0x3D00D013;
+// Modifier kinds.
+constexpr uint32_t kDisturberKind = 24, kWindKind = 27, kAlphaFadeKind = 52, kReverbZoneKind = 59;
+constexpr uint32_t kWind = 0x3D00D015, kReverbZone = 0x3D00D016, kReverbZoneMesh = 0x3D00D017;
+// Control flag: processed (the reverb zone and its listener need it).
+constexpr uint32_t kProcess = 0x40000;
+// The reverb the zone switches on: the sound project's hall (tools/sound/soundwriter.h).
+constexpr uint32_t kHallReverb = 1;
+// The object's flag for a static current wind (the key of the source object follows its extended part).
+constexpr uint8_t kStaticWind = 0x10;
+
+std::string Flat(uint32_t key, uint32_t bgra) {
+  return StageTexture(key, [bgra](int, int) { return bgra; });
+}
+
+// The grass: every cell of every 1-unit patch thick with the stage's blades, a little taller than the
+// stage's ring.
+std::string GrassField() {
+  std::vector<tools::GrassPatchDesc> patches;
+  const int nx = static_cast<int>(2.0f * kGalleryGrassHalfX),
+            ny = static_cast<int>(2.0f * kGalleryGrassHalfY);
+  for (int py = 0; py < ny; ++py)
+    for (int px = 0; px < nx; ++px) {
+      const float min[3] = {static_cast<float>(px), static_cast<float>(py), 0};
+      const float max[3] = {min[0] + 1.0f, min[1] + 1.0f, 0.5f};
+      // Samples: the ground 0.02 above the floor, bright green with a little red and blue, size 52.
+      patches.push_back(tools::UniformGrassPatch(
+          min, max, 4u | (58u << 6) | (3u << 12) | (52u << 18) | (10u << 24), 0, 0xF1));
+    }
+  tools::GrassFieldDesc d;
+  d.prebuilt = true;
+  d.slots[0].key = kStageGrassBlade;
+  d.slots[0].flags = 0x4;
+  d.slots[0].width = 1.0f;
+  d.slots[0].height = 0.55f;
+  d.swaySpeed = 2.5f;
+  d.windRate = 6.0f;
+  d.levels = {{14, 60}, {22, 30}, {34, 12}};
+  d.patches = patches;
+  d.nodes = tools::GrassNodesOver(d.patches);
+  return tools::WriteGrassGraphicObject(d);
+}
+
+tools::ObjectDesc Placed(const char* name, float x, float y, float z, tools::Vec lo, tools::Vec hi) {
+  tools::ObjectDesc o;
+  o.identity = kBase | kVisual | kInitial;
+  o.name = name;
+  o.global = tools::Mat::Translation(x, y, z);
+  o.initial = o.global;
+  o.bvMin = lo;
+  o.bvMax = hi;
+  return o;
+}
+
+}  // namespace
+
+std::vector<uint32_t> AddGallery(tools::Level* level) {
+  // The floor: dark earth under the grass, wider than it.
+  const tools::Vec floorLo{-6, -7, -0.2f}, floorHi{6, 7, 0};
+  level->AddRaw(kFloorTexture, Flat(kFloorTexture, 0xFF403020));
+  level->AddRaw(kFloorMaterial, StageMaterial(kFloorTexture));
+  level->AddRaw(kFloorMesh, BoxMesh(floorLo, floorHi, 1, 0x10));
+  tools::ObjectDesc floor = Placed("GalleryFloor", kGalleryX, kGalleryY, kGalleryFloor, floorLo, floorHi);
+  floor.visual.geometry = kFloorMesh;
+  floor.visual.material = kFloorMaterial;
+  level->AddObject(kFloor, floor);
+
+  // The wind: a source on the gallery's left (+x) blowing across the grass to its right, along the
+  // source object's +y axis turned to -x, in gusts between 1 and 5 units a second.
+  tools::ObjectDesc wind;
+  wind.identity = kBase | kInitial | kExtended;
+  wind.name = "GalleryWind";
+  wind.global.m = {
+      0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, kGalleryX + kGalleryGrassHalfX + 1.0f, kGalleryY, kGalleryFloor,
+      1};
+  wind.global.type = 0x2 | 0x4;
+  wind.initial = wind.global;
+  wind.bvMin = {-0.5f, -0.5f, -0.5f};
+  wind.bvMax = {0.5f, 0.5f, 0.5f};
+  tools::WindSourceDesc source;
+  source.minStrength = 1.0f;
+  source.maxStrength = 5.0f;
+  source.waveShape = 0.5f;
+  source.waveFrequency = 0.4f;
+  source.halfWidth = kGalleryGrassHalfY + 1.0f;
+  source.halfHeight = 3.0f;
+  source.noOcclusion = 1;
+  wind.modifiers =
+      tools::MdfChain({{kWindKind, 0, 8, tools::MdfWindPayload(1, tools::WindSourceRecord(6, source))}});
+  level->AddObject(kWind, wind);
+
+  // The grass field; its origin is its object's place moved by the volume's minimum x and y. It feels
+  // the gallery's wind.
+  level->AddRaw(kGrassField, GrassField());
+  tools::ObjectDesc grass =
+      Placed("GalleryGrass", kGalleryX, kGalleryY, kGalleryFloor,
+             {-kGalleryGrassHalfX, -kGalleryGrassHalfY, 0}, {kGalleryGrassHalfX, kGalleryGrassHalfY, 0.7f});
+  grass.visual.geometry = kGrassField;
+  grass.visual.flags &= ~kLit;
+  grass.identity |= kExtended;
+  grass.misc = kStaticWind;
+  grass.staticWindSource = kWind;
+  level->AddObject(kGrass, grass);
+
+  // The walker: an orange block whose disturber parts the grass within a unit of it.
+  const tools::Vec walkerLo{-0.3f, -0.3f, 0}, walkerHi{0.3f, 0.3f, 0.8f};
+  level->AddRaw(kWalkerTexture, Flat(kWalkerTexture, 0xFFF08010));
+  level->AddRaw(kWalkerMaterial, StageMaterial(kWalkerTexture, 0x1 | 0x2));
+  level->AddRaw(kWalkerMesh, BoxMesh(walkerLo, walkerHi, 1));
+  tools::ObjectDesc walker = Placed(kGalleryWalkerName, kGalleryX - kGalleryWalkHalf, kGalleryWalkY,
+                                    kGalleryFloor, walkerLo, walkerHi);
+  walker.identity |= kExtended;
+  walker.visual.geometry = kWalkerMesh;
+  walker.visual.material = kWalkerMaterial;
+  walker.visual.flags &= ~kLit;
+  tools::MdfDisturberDesc disturber;
+  disturber.grassMode = 1;
+  disturber.grassRadius = 1.0f;
+  disturber.grassHeight = 0.2f;
+  walker.control = kProcess;
+  if (!gb_PlainGallery)
+    walker.modifiers = tools::MdfChain({{kDisturberKind, 0, 8, tools::MdfDisturberPayload(disturber)}});
+  level->AddObject(kWalker, walker);
+
+  // The column: pale blue, opaque from kGalleryFadeFar away, gone when the view is kGalleryFadeNear from it.
+  const tools::Vec columnLo{-0.35f, -0.35f, 0}, columnHi{0.35f, 0.35f, 3.5f};
+  level->AddRaw(kColumnTexture, Flat(kColumnTexture, 0xFFF0C0A0));
+  level->AddRaw(kColumnMaterial, StageMaterial(kColumnTexture));
+  level->AddRaw(kColumnMesh, BoxMesh(columnLo, columnHi, 1));
+  tools::ObjectDesc column =
+      Placed(kGalleryColumnName, kGalleryColumnX, kGalleryColumnY, kGalleryFloor, columnLo, columnHi);
+  column.identity |= kExtended;
+  column.visual.geometry = kColumnMesh;
+  column.visual.material = kColumnMaterial;
+  column.visual.flags &= ~kLit;
+  column.modifiers = tools::MdfChain(
+      {{kAlphaFadeKind, 0, 8, tools::MdfAlphaFadePayload(kGalleryFadeFar, kGalleryFadeNear, 0, 0)}});
+  level->AddObject(kColumn, column);
+
+  // The reverb zone: the gallery's left half (+x, past the middle), a box the walker, who carries the
+  // listener, walks in and out of; its geometry gives the zone's outline (the scripts hide it).
+  if (!gb_PlainGallery) {
+    const tools::Vec zoneLo{0, -kGalleryGrassHalfY - 1.0f, -0.5f},
+        zoneHi{kGalleryGrassHalfX + 1.0f, kGalleryGrassHalfY + 1.0f, 3};
+    level->AddRaw(kReverbZoneMesh, BoxMesh(zoneLo, zoneHi, 1));
+    tools::ObjectDesc zone = Placed("GalleryReverb", kGalleryX, kGalleryY, kGalleryFloor, zoneLo, zoneHi);
+    zone.identity |= kExtended;
+    zone.control = kProcess;
+    zone.visual.geometry = kReverbZoneMesh;
+    zone.visual.material = kFloorMaterial;
+    zone.modifiers = tools::MdfChain({{kReverbZoneKind, 0, 8, tools::MdfReverbZonePayload(1, kHallReverb)}});
+    level->AddObject(kReverbZone, zone);
+  }
+
+  // The white material of the walker's effects, held by a block far below the gallery, out of every view.
+  level->AddRaw(kChalkTexture, Flat(kChalkTexture, 0xFFFFFFFF));
+  level->AddRaw(kGalleryChalkMaterial, StageMaterial(kChalkTexture));
+  tools::ObjectDesc chalk = Placed("GalleryChalk", kGalleryX, kGalleryY, -50.0f, walkerLo, walkerHi);
+  chalk.visual.geometry = kWalkerMesh;
+  chalk.visual.material = kGalleryChalkMaterial;
+  level->AddObject(kChalk, chalk);
+  std::vector<uint32_t> keys = {kFloor, kWind, kGrass, kWalker, kColumn, kChalk};
+  if (!gb_PlainGallery) keys.push_back(kReverbZone);
+  return keys;
+}
+
+}  // namespace demo

@@ -1,0 +1,33 @@
+// The gallery of effects, a second scene that the menu offers: where it stands in the stage's world, far
+// to the right of the stage, out of the stage's view, and what its scripts find there. Shared by the disc
+// maker and the scripts.
+#pragma once
+
+#include <cstdint>
+
+namespace demo {
+
+// The gallery's middle on the floor's level; the view stands kGalleryX to the right of the stage's.
+constexpr float kGalleryX = 100.0f, kGalleryY = -12.0f, kGalleryFloor = -2.0f;
+// The grass field: 8 units wide and 8 deep about the middle.
+constexpr float kGalleryGrassHalfX = 4.0f, kGalleryGrassHalfY = 4.0f;
+// The walker crosses the grass from side to side and back at this depth, once every kGalleryWalkFrames.
+constexpr float kGalleryWalkY = -10.0f, kGalleryWalkHalf = 2.5f;
+constexpr int32_t kGalleryWalkFrames = 240;
+// The view walks in this far along -y over the tour's first kGalleryTourFrames.
+constexpr float kGalleryTourDepth = 2.0f;
+constexpr int32_t kGalleryTourFrames = 240;
+// The column between the view and the grass, on the view's right (the view looks along -y, z up, so +x is
+// on its left), fading as the view comes near it: its foot is 5.1 units from the view at the tour's start
+// and 3.4 at its end.
+constexpr float kGalleryColumnX = kGalleryX - 1.2f, kGalleryColumnY = -4.5f;
+constexpr float kGalleryFadeFar = 5.0f, kGalleryFadeNear = 3.6f;
+// The white material the walker's ripple and trail are drawn with (a hidden object far below holds it).
+constexpr uint32_t kGalleryChalkMaterial = 0x3D00D00B;
+// The objects' names.
+constexpr const char* kGalleryWalkerName = "GalleryWalker";
+constexpr const char* kGalleryColumnName = "GalleryColumn";
+// The gallery's music: a loop of four chimes (DemoKeys.h has its event).
+constexpr double kGalleryChimeHz[4] = {523.0, 659.0, 784.0, 1047.0};
+
+}  // namespace demo
