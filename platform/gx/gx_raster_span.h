@@ -131,6 +131,24 @@ inline float FogExp2(float x) {
   return static_cast<float>(y);
 }
 
+// floor and ceil inline (the library's are calls where the host has no rounding instruction), exact but
+// for the sign of a zero: a float of 2^23 or more, or one not a number, is its own.
+inline float FloorOf(float f) {
+  if (!(std::fabs(f) < 8388608.0f)) return f;
+  const float i = static_cast<float>(static_cast<int32_t>(f));
+  return i > f ? i - 1.0f : i;
+}
+inline float CeilOf(float f) {
+  if (!(std::fabs(f) < 8388608.0f)) return f;
+  const float i = static_cast<float>(static_cast<int32_t>(f));
+  return i < f ? i + 1.0f : i;
+}
+// Whether a float is a whole number (infinities are, as trunc gives them back).
+inline bool IsWhole(float f) {
+  if (!(std::fabs(f) < 8388608.0f)) return f == f;
+  return static_cast<float>(static_cast<int32_t>(f)) == f;
+}
+
 inline int FloorInt(float f) {
   const int i = static_cast<int>(f);
   return f < static_cast<float>(i) ? i - 1 : i;

@@ -476,7 +476,7 @@ inline void Interpolate(Span& sp, const float* __restrict l0, const float* __res
 bool ExactEdges(const Edge e[3]) {
   for (int i = 0; i < 3; ++i) {
     const float A = e[i].A, B = e[i].B, C = e[i].C;
-    if (!(A == std::trunc(A) && B == std::trunc(B) && C == std::trunc(C))) return false;
+    if (!(IsWhole(A) && IsWhole(B) && IsWhole(C))) return false;
     if (!(std::fabs(A) <= 1024.0f && std::fabs(B) <= 1024.0f && std::fabs(C) <= 2097152.0f)) return false;
   }
   static_assert(kEfbWidth < 1024 && kEfbHeight < 1024, "the bounds above hold pixel centres below 1024");
@@ -605,10 +605,10 @@ bool TriangleBox(const PixelState& ps, const Tri& t, const Rect& rect, float* ar
   // Coordinates far outside any frame are held to 2^24 before they become integers (the box is cut to
   // the rectangle next), so a vertex thrown far away converts defined.
   auto pixel = [](float v) { return static_cast<int>(MaxOf(-16777216.0f, MinOf(16777216.0f, v))); };
-  int x0 = pixel(std::floor(MinOf(a.x, MinOf(b.x, c.x))));
-  int x1 = pixel(std::ceil(MaxOf(a.x, MaxOf(b.x, c.x))));
-  int y0 = pixel(std::floor(MinOf(a.y, MinOf(b.y, c.y))));
-  int y1 = pixel(std::ceil(MaxOf(a.y, MaxOf(b.y, c.y))));
+  int x0 = pixel(FloorOf(MinOf(a.x, MinOf(b.x, c.x))));
+  int x1 = pixel(CeilOf(MaxOf(a.x, MaxOf(b.x, c.x))));
+  int y0 = pixel(FloorOf(MinOf(a.y, MinOf(b.y, c.y))));
+  int y1 = pixel(CeilOf(MaxOf(a.y, MaxOf(b.y, c.y))));
   x0 = x0 < rect.x0 ? rect.x0 : x0, y0 = y0 < rect.y0 ? rect.y0 : y0;
   x1 = x1 > rect.x1 ? rect.x1 : x1, y1 = y1 > rect.y1 ? rect.y1 : y1;
   x0 = x0 < ps.scissor[0] ? ps.scissor[0] : x0, y0 = y0 < ps.scissor[1] ? ps.scissor[1] : y0;

@@ -201,6 +201,19 @@ TEST(GXFastPaths, FogExponentialIsTheLibrarysBitForBit) {
   EXPECT_TRUE(std::isnan(gxhost::raster::FogExp2(std::nanf(""))));
 }
 
+// The triangle box's floor and ceil and the exact edges' whole-number test against the library's, at
+// halves, near-integers, the ends of float's fractions, infinities and a number that is not one.
+TEST(GXFastPaths, BoxRoundingIsTheLibrarys) {
+  for (float f :
+       {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.75f, -2.75f, 639.99994f, -0.00001f, 8388607.5f, -8388607.5f,
+        8388608.0f, -8388609.0f, 1e30f, -1e30f, 2147483648.0f, INFINITY, -INFINITY, NAN}) {
+    const float fl = gxhost::raster::FloorOf(f), ce = gxhost::raster::CeilOf(f);
+    EXPECT_TRUE(fl == std::floor(f) || (std::isnan(fl) && std::isnan(f))) << f;
+    EXPECT_TRUE(ce == std::ceil(f) || (std::isnan(ce) && std::isnan(f))) << f;
+    EXPECT_EQ(gxhost::raster::IsWhole(f), f == std::trunc(f)) << f;
+  }
+}
+
 TEST(GXFastPaths, IndirectScaleIsTheLibrarysPowerOfTwo) {
   for (int e = -128; e <= 127; ++e) {
     EXPECT_EQ(std::bit_cast<uint32_t>(gxhost::raster::Pow2(static_cast<int8_t>(e))),
