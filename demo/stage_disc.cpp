@@ -187,7 +187,7 @@ std::string DancerTexture(uint32_t key, int32_t dancer) {
 
 // The dancer's animation graph bank: a clip for each move of the song and a rest pose, with the group
 // "Animators" and its blend time. The game loads it with the dancer's action kit and keeps it.
-constexpr uint32_t kDancerGraph = 0x3D000611;
+constexpr uint32_t kDancerGraph = 0x3D000611, kDancerFightMatrix = 0x3D000612;
 
 uint32_t NameCrc(const char* name) {
   return BAS_g_CRC32.Get_CRC(name, static_cast<uint32_t>(std::char_traits<char>::length(name)));
@@ -201,11 +201,26 @@ std::string DancerGraph(bool binary) {
   b.registers = {{NameCrc("BlendTime")}};
   b.groupPool = 4;
   b.propertyPool = 4;
-  for (const char* move : {"Pulse", "TwoLobe"}) {
+  // Each move's clip is bound to its trigger (the move's name) with the swing's strength as an analog
+  // input, and names the other move as its related clip; the bank's fight matrix pairs the dancers.
+  b.triggerPool = 2;
+  b.relatedPool = 2;
+  b.fightMatrixKey = kDancerFightMatrix;
+  const char* const moves[] = {"Pulse", "TwoLobe"};
+  for (int16_t i = 0; i < 2; ++i) {
     tools::GraphClip c;
-    c.name = move;
-    c.tag = move;
+    c.name = moves[i];
+    c.tag = moves[i];
     c.groups = {tools::GraphGroup{0, 0, 0.0f, {{0, 0.25f}}}};
+    tools::GraphTriggerBind bind;
+    bind.first = 1;
+    bind.second = static_cast<uint8_t>(i);
+    bind.triggers[0] = NameCrc(moves[i]);
+    bind.analogs = {{static_cast<int32_t>(NameCrc("Swing")), 1, 0.5f}};
+    c.binds = {bind};
+    c.related = true;
+    c.relatedClips[0] = static_cast<int16_t>(1 - i);
+    c.relatedName = "Moves";
     b.clips.push_back(c);
   }
   tools::GraphPose rest;
@@ -290,7 +305,12 @@ void AddDancerActions(tools::Level* level, int32_t dancer) {
 uint32_t AddStageDancer(tools::Level* level, int32_t dancer) {
   const auto K = [dancer](uint32_t key) { return DancerKey(key, dancer); };
   // The animation bank is shared: each dancer's kit plays it on its own.
-  if (dancer == 0) level->AddFile(kDancerGraph, DancerGraph(false), DancerGraph(true), {});
+  if (dancer == 0) {
+    tools::FightMatrixFile fights;
+    fights.matrices = {{.name = "Dancers", .words = {1, 2, 3, 4, 0, 0, 0}, .value = 1.0f, .bytes = {0, 1}}};
+    level->AddRaw(kDancerFightMatrix, tools::EncodeFightMatrix(fights));
+    level->AddFile(kDancerGraph, DancerGraph(false), DancerGraph(true), {{kDancerFightMatrix}});
+  }
   AddDancerSkeleton(level, dancer);
   AddDancerActions(level, dancer);
   tools::ObjectDesc o;

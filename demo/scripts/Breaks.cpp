@@ -105,9 +105,8 @@ void BreakGesture(int32_t player, OBJ_tdst_GameObject_* dancer, uint32_t songFra
              kLayerStates[state], songFrame);
   }
   if (songFrame + 1 == kHushTo)
-    OSReport(
-        "demo: dancer %d's arms waved the gesture over its idle: the left arm turned from %.2f to %.2f\n",
-        static_cast<int>(player + 1), static_cast<double>(g.low), static_cast<double>(g.high));
+    OSReport("demo: the gesture waved the arms of dancer %d over its idle: the left arm turned from %.2f to %.2f\n",
+             static_cast<int>(player + 1), static_cast<double>(g.low), static_cast<double>(g.high));
 }
 
 void StartRecordingMove(int32_t player) {

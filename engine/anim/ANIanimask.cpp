@@ -9,6 +9,7 @@
 #include "engine/anim/ANI.h"
 #include "engine/anim/ANIanimask_testing.h"
 #include "engine/anim/ANIblend.h"
+#include "engine/anim/EVEload.h"
 #include "engine/anim/EVEplay.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/Timer.h"
@@ -167,8 +168,11 @@ bool ANI_b_Animask_StartLayer(OBJ_tdst_GameObject_* object, uint32_t layer, EVE_
   if (part == nullptr || part->pst_Mask == nullptr || layer >= ANI_cl_Animask::NbLayers) return false;
   ANI_tdst_MaskLayer_& l = part->pst_Mask->ast_Layers[layer];
   if (l.st_Anim.st_Animix.mpo_Slots == nullptr) return false;
+  // The layer holds one user of its list: the list it played before is given back.
+  EVE_tdst_ListTracks_* before = l.st_Anim.st_Animix.mpo_Slots[0].st_Data.pst_ListTracks;
   if (list != nullptr) ++list->ul_NbOfInstances;
   l.st_Anim.st_Animix.mpo_Slots[0].SetTrackList(list);
+  EVE_DeleteListTracks(before);
   l.st_Anim.st_Animix.SetFrequency(AMIX_Cf_DefaultFrequency);
   l.aul_Bones[0] = static_cast<uint32_t>(bones);
   l.aul_Bones[1] = static_cast<uint32_t>(bones >> 32);

@@ -156,7 +156,10 @@ TEST_F(AnimMask, AKitActionPlaysOnALayerUntilItIsStopped) {
   EXPECT_FALSE(ANI_b_Animask_PlayAction(&m.c.owner.o, ANI_cl_Animask::NbLayers, 1, 0x1, 0, 0))
       << "no such layer";
   EXPECT_FALSE(m.mask->HasAction());
+  const uint32_t users = item.apst_Tracks[0]->ul_NbOfInstances;
   ASSERT_TRUE(ANI_b_Animask_PlayAction(&m.c.owner.o, 1, 1, 0x1, 0, 0));
+  ASSERT_TRUE(ANI_b_Animask_PlayAction(&m.c.owner.o, 1, 1, 0x1, 0, 0));
+  EXPECT_EQ(item.apst_Tracks[0]->ul_NbOfInstances, users + 1) << "a layer started again holds its list once";
   EXPECT_EQ(m.mask->ast_Layers[1].uw_Action, 1);
   EXPECT_EQ(m.mask->ast_Layers[1].uc_Item, 0);
   m.Frame();
