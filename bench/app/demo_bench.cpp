@@ -33,10 +33,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The disc's good dance, its four players' dance, and frames enough for the song to end (it reports its
-// frame cost then): the song of 3,840 frames starts on frame 180.
+// frame cost then): the song starts on frame 180 and lasts 3,840 frames.
 constexpr const char* kGoodTrace = "input/dance_good.trace";
 constexpr const char* kFourPlayerTrace = "input/dance_four.trace";
-constexpr uint32_t kSongRunFrames = 4200;
+constexpr uint32_t kSongRunFrames = 4300;
 
 const fs::path& Dir() {
   static const fs::path dir = [] {

@@ -116,6 +116,8 @@ void BM_TexturedTriangles(benchmark::State& state) {
     }
     GXEnd();
     GXCopyDisp(g_xfb, GX_TRUE);
+    // The drawing thread's work is the iteration's: it ends with it.
+    GXDrawDone();
   }
   state.counters["triangles/s"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
@@ -364,6 +366,7 @@ void Frame(int frame) {
   // The copy clears z only where z is updated.
   GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
   GXCopyDisp(g_xfb, GX_TRUE);
+  GXDrawDone();
 }
 
 }  // namespace demo
@@ -417,7 +420,10 @@ void BM_DisplayCopy(benchmark::State& state) {
       GXPokeARGB(x, y, seed);
     }
   }
-  for (auto _ : state) GXCopyDisp(g_xfb, GX_FALSE);
+  for (auto _ : state) {
+    GXCopyDisp(g_xfb, GX_FALSE);
+    GXDrawDone();
+  }
   state.SetItemsProcessed(state.iterations() * 640 * 480);
 }
 BENCHMARK(BM_DisplayCopy)
@@ -465,6 +471,7 @@ void BM_DisplayCopyDemoMode(benchmark::State& state) {
   for (auto _ : state) {
     RedrawEfb(state);
     GXCopyDisp(g_xfb, GX_TRUE);
+    GXDrawDone();
   }
   state.SetItemsProcessed(state.iterations() * 640 * 448);
 }
@@ -486,6 +493,7 @@ void BM_DisplayCopyDemoStages(benchmark::State& state) {
     RedrawEfb(state);
     const double cpu0 = ProcessCpuMs();
     GXCopyDisp(stage == 1 ? nullptr : g_xfb, stage == 0 ? GX_FALSE : GX_TRUE);
+    GXDrawDone();
     copyCpu += ProcessCpuMs() - cpu0;
   }
   state.SetItemsProcessed(state.iterations() * 640 * 448);
