@@ -18,6 +18,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "graphics/display/GRO.h"
 #include "graphics/kit/GEOobject.h"
+#include "graphics/kit/GEOvertexbuffer.h"
 #include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
@@ -314,6 +315,36 @@ TEST_F(AudioZones, AReverbZoneIsTestedOnceEveryFiveFramesAndType29DisablesIt) {
   std::string v2 = tools::MdfReverbZonePayload(2, 5);
   EXPECT_EQ(other.Load(v2.data(), v2.data() + v2.size()), 8u);
   EXPECT_EQ(other.ul_ReverbType, 0u);
+  owner_.o.pst_Base = nullptr;
+  owner_.o.ul_IdentityFlags &= ~(OBJ_IdFlag_Visual | OBJ_IdFlag_Base);
+}
+
+TEST_F(AudioZones, AReverbZoneOutlinesAGeometryWhosePointsAreInItsVertexBuffer) {
+  // A mesh loaded for drawing keeps its positions in its vertex buffer and no point array: the same
+  // square of side 4, there.
+  GEO_tdst_Object_ geometry{};
+  geometry.st_Id.i_Type = GRO_Geometric;
+  const MATH_tdst_Vector_ points[4] = {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}};
+  geometry.st_VertexBuffer.CreateWithoutConstColor(GEO_VertexBuffer::Usage_Default, 4, 0, 0, 0, 0);
+  for (uint32_t i = 0; i < 4; ++i) geometry.st_VertexBuffer.SetPosition(i, points[i]);
+  GRO_tdst_Visu_ visual{};
+  visual.pst_Object = &geometry.st_Id;
+  OBJ_tdst_BasicParts_ base{};
+  base.pst_Visu = &visual;
+  owner_.o.ul_IdentityFlags |= OBJ_IdFlag_Visual | OBJ_IdFlag_Base;
+  owner_.o.pst_Base = &base;
+  owner_.o.ul_StatusAndControlFlags |= 0x40000u;
+  positionObject_.o.ul_StatusAndControlFlags |= 0x40000u;
+  MDF_AudioReverbZone zone(&owner_.o, nullptr);
+  std::string bytes = tools::MdfReverbZonePayload(1, 3);
+  ASSERT_EQ(zone.Load(bytes.data(), bytes.data() + bytes.size()), 12u);
+  positionObject_.At(1, 1, 0);
+  for (int frame = 0; frame < 5 && zone.l_Inside == 0; ++frame) zone.Apply(nullptr);
+  EXPECT_EQ(zone.l_NbHull, 4);
+  EXPECT_EQ(zone.l_Inside, 1);
+  positionObject_.At(3, 0, 0);
+  for (int frame = 0; frame < 5 && zone.l_Inside != 0; ++frame) zone.Apply(nullptr);
+  EXPECT_EQ(zone.l_Inside, 0);
   owner_.o.pst_Base = nullptr;
   owner_.o.ul_IdentityFlags &= ~(OBJ_IdFlag_Visual | OBJ_IdFlag_Base);
 }
