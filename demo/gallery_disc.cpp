@@ -5,7 +5,6 @@
 #include "demo/scripts/DemoGallery.h"
 #include "demo/stage_disc.h"
 #include "demo/stage_grass.h"
-#include "tools/grasswriter.h"
 #include "tools/mdfwriter.h"
 #include "tools/windwriter.h"
 
@@ -20,7 +19,7 @@ constexpr uint32_t kLit = 0x20;
 constexpr uint32_t kFloorMesh = 0x3D00D000, kFloorMaterial = 0x3D00D001, kFloorTexture = 0x3D00D002;
 constexpr uint32_t kWalkerMesh = 0x3D00D003, kWalkerMaterial = 0x3D00D004, kWalkerTexture = 0x3D00D005;
 constexpr uint32_t kColumnMesh = 0x3D00D006, kColumnMaterial = 0x3D00D007, kColumnTexture = 0x3D00D008;
-constexpr uint32_t kGrassField = 0x3D00D009, kChalkTexture = 0x3D00D00A, kChalk = 0x3D00D014;
+constexpr uint32_t kChalkTexture = 0x3D00D00A, kChalk = 0x3D00D014;
 static_assert(kGalleryChalkMaterial == 0x3D00D00B);
 constexpr uint32_t kFloor = 0x3D00D010, kGrass = 0x3D00D011, kWalker = 0x3D00D012, kColumn = 0x3D00D013;
 // Modifier kinds.
@@ -35,34 +34,6 @@ constexpr uint8_t kStaticWind = 0x10;
 
 std::string Flat(uint32_t key, uint32_t bgra) {
   return StageTexture(key, [bgra](int, int) { return bgra; });
-}
-
-// The grass: every cell of every 1-unit patch thick with the stage's blades, a little taller than the
-// stage's ring.
-std::string GrassField() {
-  std::vector<tools::GrassPatchDesc> patches;
-  const int nx = static_cast<int>(2.0f * kGalleryGrassHalfX),
-            ny = static_cast<int>(2.0f * kGalleryGrassHalfY);
-  for (int py = 0; py < ny; ++py)
-    for (int px = 0; px < nx; ++px) {
-      const float min[3] = {static_cast<float>(px), static_cast<float>(py), 0};
-      const float max[3] = {min[0] + 1.0f, min[1] + 1.0f, 0.5f};
-      // Samples: the ground 0.02 above the floor, bright green with a little red and blue, size 52.
-      patches.push_back(tools::UniformGrassPatch(
-          min, max, 4u | (58u << 6) | (3u << 12) | (52u << 18) | (10u << 24), 0, 0xF1));
-    }
-  tools::GrassFieldDesc d;
-  d.prebuilt = true;
-  d.slots[0].key = kStageGrassBlade;
-  d.slots[0].flags = 0x4;
-  d.slots[0].width = 1.0f;
-  d.slots[0].height = 0.55f;
-  d.swaySpeed = 2.5f;
-  d.windRate = 6.0f;
-  d.levels = {{14, 60}, {22, 30}, {34, 12}};
-  d.patches = patches;
-  d.nodes = tools::GrassNodesOver(d.patches);
-  return tools::WriteGrassGraphicObject(d);
 }
 
 tools::ObjectDesc Placed(const char* name, float x, float y, float z, tools::Vec lo, tools::Vec hi) {
@@ -113,13 +84,12 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
       tools::MdfChain({{kWindKind, 0, 8, tools::MdfWindPayload(1, tools::WindSourceRecord(6, source))}});
   level->AddObject(kWind, wind);
 
-  // The grass field; its origin is its object's place moved by the volume's minimum x and y. It feels
-  // the gallery's wind.
-  level->AddRaw(kGrassField, GrassField());
+  // The grass: the stage's field, drawn here too (one field, so the disc loads and seeds it once); its
+  // origin is its object's place moved by the volume's minimum x and y. It feels the gallery's wind.
   tools::ObjectDesc grass =
-      Placed("GalleryGrass", kGalleryX, kGalleryY, kGalleryFloor,
-             {-kGalleryGrassHalfX, -kGalleryGrassHalfY, 0}, {kGalleryGrassHalfX, kGalleryGrassHalfY, 0.7f});
-  grass.visual.geometry = kGrassField;
+      Placed("GalleryGrass", kGalleryX, kGalleryY, kGalleryFloor, {-kStageGrassHalf, -kStageGrassHalf, 0},
+             {kStageGrassHalf, kStageGrassHalf, 0.6f});
+  grass.visual.geometry = kStageGrassField;
   grass.visual.flags &= ~kLit;
   grass.identity |= kExtended;
   grass.misc = kStaticWind;

@@ -114,7 +114,6 @@ std::string BoxMesh(tools::Vec lo, tools::Vec hi, float repeat, uint32_t faces) 
 
 namespace {
 
-
 void AddDecorObject(tools::Level* level, uint32_t key, const char* name, uint32_t mesh, uint32_t material,
                     tools::Vec at, tools::Vec lo, tools::Vec hi, uint32_t colMap, uint32_t visualFlags = 0) {
   tools::ObjectDesc o;

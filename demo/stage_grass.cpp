@@ -14,9 +14,9 @@ namespace {
 
 constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000;
 constexpr uint32_t kBladeMesh = 0x3D000B80, kBladeMaterial = 0x3D000B81, kBladeTexture = 0x3D000B82;
-constexpr uint32_t kBlade = kStageGrassBlade, kGrassField = 0x3D000B84, kGrass = 0x3D000B85;
+constexpr uint32_t kBlade = 0x3D000B83, kGrassField = kStageGrassField, kGrass = 0x3D000B85;
 // The ring, in the field's space: centred on the floor's middle, from 4 to 5.2 units out.
-constexpr float kCentre = 6.0f, kInner = 4.0f, kOuter = 5.2f;
+constexpr float kCentre = kStageGrassHalf, kInner = 4.0f, kOuter = 5.2f;
 constexpr float kPatch = 1.0f;
 
 // A blade: a thin triangle 0.08 wide at its foot and 1 tall, both faces.

@@ -10,8 +10,10 @@
 
 namespace demo {
 
-// The blade object the stage's field grows: other fields on the disc grow it too.
-constexpr uint32_t kStageGrassBlade = 0x3D000B83;
+// The stage's grass field (a graphic object): other objects on the disc draw it too, 12 units square
+// about their place (their volume from -kStageGrassHalf to kStageGrassHalf in x and y).
+constexpr uint32_t kStageGrassField = 0x3D000B84;
+constexpr float kStageGrassHalf = 6.0f;
 
 // Adds the field, its blade object, their mesh, material and texture; answers the keys of the blade
 // (far below the stage, out of every view: the world loads it, the field draws it) and of the field for

@@ -8,11 +8,12 @@
 namespace demo {
 
 // The gallery's middle on the floor's level; the view stands kGalleryX to the right of the stage's.
-constexpr float kGalleryX = 100.0f, kGalleryY = -12.0f, kGalleryFloor = -2.0f;
-// The grass field: 8 units wide and 8 deep about the middle.
+constexpr float kGalleryX = 100.0f, kGalleryY = -14.5f, kGalleryFloor = -2.0f;
+// The grass: a ring like the stage's about the middle, from 4 to 5.2 units out; the gallery's wind and
+// reverb zone cover this much of it about the middle.
 constexpr float kGalleryGrassHalfX = 4.0f, kGalleryGrassHalfY = 4.0f;
-// The walker crosses the grass from side to side and back at this depth, once every kGalleryWalkFrames.
-constexpr float kGalleryWalkY = -10.0f, kGalleryWalkHalf = 2.5f;
+// The walker crosses the ring's near side from side to side and back, once every kGalleryWalkFrames.
+constexpr float kGalleryWalkY = kGalleryY + 4.5f, kGalleryWalkHalf = 2.5f;
 constexpr int32_t kGalleryWalkFrames = 240;
 // The view walks in this far along -y over the tour's first kGalleryTourFrames.
 constexpr float kGalleryTourDepth = 2.0f;

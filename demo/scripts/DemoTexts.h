@@ -20,7 +20,7 @@ constexpr const char* kMenuClipSelected = "Sel";
 constexpr int kMenuEntries = 3;  // Play, the language the texts come from, and the gallery of effects
 // The menu's panel on the 640 x 448 screen (pixels), framed in light blue (3 pixels wide), its inside
 // dark blue-violet: low on the stage, between the pillars, below the dancer's knees.
-constexpr int kMenuLeft = 130, kMenuRight = 510, kMenuTop = 350, kMenuRowHeight = 28;
+constexpr int kMenuLeft = 130, kMenuRight = 510, kMenuTop = 350, kMenuRowHeight = 25;
 constexpr int kMenuBottom = kMenuTop + 12 + kMenuEntries * kMenuRowHeight;
 constexpr unsigned char kMenuPanelRgb[3] = {0x18, 0x10, 0x48};
 constexpr unsigned char kMenuFrameRgb[3] = {0xA0, 0xC8, 0xFF};

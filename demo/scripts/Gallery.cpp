@@ -97,30 +97,37 @@ MATH_tdst_Vector_ WalkerAt(int32_t f) {
   return {kGalleryX + kGalleryWalkHalf * across, kGalleryWalkY, kGalleryFloor};
 }
 
-void HangRipple() {
+// A new effect of the type on the walker, drawn with the chalk material; its id, or -1.
+int32_t Hang(int8_t type) {
   GFX_tdst_List_** list = &g_gallery.world->apst_GFXList[0];
-  g_gallery.ripple = GFX_i_Add(list, kRippleType, g_gallery.walker);
-  if (g_gallery.ripple < 0) return;
-  const auto id = static_cast<uint16_t>(g_gallery.ripple);
-  GFX_FlagSet(*list, id, kDrawnBit, 1);
-  GFX_Seti(*list, id, kRippleCapacity, 12);
-  GFX_Setf(*list, id, kRippleLife, 1.6f);
-  GFX_Setf(*list, id, kRippleGrowth, 0.9f);
-  GFX_Setf(*list, id, kRipplePeriod, 0.25f);
-  GFX_Setf(*list, id, kRippleSpeed, 0.6f);
-  GFX_Seti(*list, id, kRippleBirth, static_cast<int32_t>(0xFFFFFFFFu));
-  GFX_Seti(*list, id, kRippleEnd, static_cast<int32_t>(0xFFFF9030u));
-  if (GFX_tdst_List_* node = GFX_pst_FindById(list, id))
+  const int32_t id = GFX_i_Add(list, type, g_gallery.walker);
+  if (id < 0) return -1;
+  GFX_FlagSet(*list, static_cast<uint16_t>(id), kDrawnBit, 1);
+  if (GFX_tdst_List_* node = GFX_pst_FindById(list, static_cast<uint16_t>(id)))
     node->material =
         reinterpret_cast<GRO_tdst_Struct_*>(MAT_ValidateSUBMAT_C(nullptr, kGalleryChalkMaterial));
+  return id;
+}
+
+void HangRipple() {
+  g_gallery.ripple = Hang(kRippleType);
+  if (g_gallery.ripple < 0) return;
+  GFX_tdst_List_* list = g_gallery.world->apst_GFXList[0];
+  const auto id = static_cast<uint16_t>(g_gallery.ripple);
+  GFX_Seti(list, id, kRippleCapacity, 12);
+  GFX_Setf(list, id, kRippleLife, 1.6f);
+  GFX_Setf(list, id, kRippleGrowth, 0.9f);
+  GFX_Setf(list, id, kRipplePeriod, 0.25f);
+  GFX_Setf(list, id, kRippleSpeed, 0.6f);
+  GFX_Seti(list, id, kRippleBirth, static_cast<int32_t>(0xFFFFFFFFu));
+  GFX_Seti(list, id, kRippleEnd, static_cast<int32_t>(0xFFFF9030u));
 }
 
 void HangTrail() {
-  GFX_tdst_List_** list = &g_gallery.world->apst_GFXList[0];
-  g_gallery.profiler = GFX_i_Add(list, kProfilerType, g_gallery.walker);
+  g_gallery.profiler = Hang(kProfilerType);
   if (g_gallery.profiler < 0) return;
+  GFX_tdst_List_** list = &g_gallery.world->apst_GFXList[0];
   const auto id = static_cast<uint16_t>(g_gallery.profiler);
-  GFX_FlagSet(*list, id, kDrawnBit, 1);
   GFX_Seti(*list, id, kProfilePoints, 2);
   GFX_Seti(*list, id, kProfileEdges, 1);
   GFX_Seti(*list, id, kProfileRows, 40);
@@ -135,7 +142,6 @@ void HangTrail() {
   GFX_Seti(*list, id, kProfileEdgeB, 1);
   GFX_tdst_List_* node = GFX_pst_FindById(list, id);
   if (node == nullptr) return;
-  node->material = reinterpret_cast<GRO_tdst_Struct_*>(MAT_ValidateSUBMAT_C(nullptr, kGalleryChalkMaterial));
   auto* p = static_cast<GFX_tdst_Profiler_*>(node->data);
   if (p == nullptr || p->ul_Valid == 0) return;
   // The cross-section in the emission frame: upright, above the walker.

@@ -27,11 +27,13 @@
 #include "demo/scripts/DemoSong.h"
 #include "demo/scripts/DemoTexts.h"
 #include "png_frames.h"
+#include "run_log.h"
 #include "tools/sound/soundwriter.h"
 #include "wav_tones.h"
 
 namespace {
 
+using app_test::MissingInOrder;
 using app_test::ToneLevelByQuarterSecond;
 
 namespace fs = std::filesystem;
@@ -317,18 +319,6 @@ bool ShowsMenu(const std::vector<png_byte>& frame) {
   for (int c = 0; c < 3; ++c)
     if (std::abs(frame[at + c] - demo::kMenuFrameRgb[c]) > 8) return false;
   return true;
-}
-
-// Lines (or their starts) in the order given, each after the one before; "" when all are there, else the
-// first missing one.
-std::string MissingInOrder(const std::string& output, const std::vector<std::string>& lines) {
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    at = output.find(line, at);
-    if (at == std::string::npos) return line;
-    at += line.size();
-  }
-  return "";
 }
 
 int Points(const std::vector<float>& accuracies) {

@@ -21,10 +21,13 @@
 #include "demo/scripts/DemoGallery.h"
 #include "demo/scripts/DemoSong.h"
 #include "png_frames.h"
+#include "run_log.h"
 #include "tools/sound/soundwriter.h"
 #include "wav_tones.h"
 
 namespace {
+
+using app_test::MissingInOrder;
 
 namespace fs = std::filesystem;
 constexpr int kWidth = 640, kHeight = 448;
@@ -39,16 +42,6 @@ std::string ReadAll(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string MissingInOrder(const std::string& output, const std::vector<std::string>& lines) {
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    at = output.find(line, at);
-    if (at == std::string::npos) return line;
-    at += line.size();
-  }
-  return "";
-}
-
 using Frame = std::vector<png_byte>;
 
 struct Visit {
@@ -60,6 +53,8 @@ struct Visit {
 const png_byte* At(const Frame& f, int x, int y) { return &f[3 * (static_cast<size_t>(y) * kWidth + x)]; }
 
 bool Grass(const png_byte* p) { return p[1] > std::max(p[0], p[2]) + 100; }
+// A blade's green, its shaded edges too.
+bool Greenish(const png_byte* p) { return p[1] > std::max(p[0], p[2]) + 30; }
 bool Walker(const png_byte* p) { return p[0] > 200 && p[1] > 90 && p[1] < 170 && p[2] < 60; }
 bool Ribbon(const png_byte* p) { return p[0] > 220 && p[1] > 190 && p[2] < 140; }
 bool Ripple(const png_byte* p) { return p[2] > 200 && p[2] > p[0] + 40 && p[1] > 100; }
@@ -75,8 +70,8 @@ int Count(const Frame& f, Test test) {
   return n;
 }
 
-// A gallery frame: no curtain, grass across the lower part.
-bool InGallery(const Frame& f) { return Count(f, Grass) > 20000 && Count(f, Walker) > 200; }
+// A gallery frame: the ring of grass on the lower part, the walker on it.
+bool InGallery(const Frame& f) { return Count(f, Grass) > 8000 && Count(f, Walker) > 200; }
 
 class Gallery : public ::testing::Test {
  protected:
@@ -175,7 +170,7 @@ TEST_F(Gallery, TheGrassPartsAboutTheWalkerAndNowhereElse) {
       if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2]) continue;
       const bool close = x >= left - reach && x <= right + reach && y >= top - reach;
       (close ? near : far) += 1;
-      if (close && (Grass(p) || Grass(q))) ++blades;
+      if (close && (Greenish(p) || Greenish(q))) ++blades;
     }
   EXPECT_GT(near, 500);
   EXPECT_GT(blades, near * 3 / 4) << near;

@@ -18,6 +18,7 @@
 #include "engine/objects/OBJstruct.h"
 #include "graphics/display/GRO.h"
 #include "graphics/kit/GEOobject.h"
+#include "graphics/kit/GEOvertexbuffer.h"
 #include "tests/engine/modifiers/test_clock.h"
 #include "tools/mdfwriter.h"
 
@@ -102,10 +103,26 @@ class AudioZones : public ::testing::Test {
     for (const Sent& s : g_sent) v.push_back(s.message);
     return v;
   }
+  // The owner's visual becomes the geometry, for a reverb zone's outline; the owner and the listener's
+  // position object carry flag 0x40000. Taken back with NoGeometry.
+  void OwnGeometry(GEO_tdst_Object_* geometry) {
+    visual_.pst_Object = &geometry->st_Id;
+    base_.pst_Visu = &visual_;
+    owner_.o.ul_IdentityFlags |= OBJ_IdFlag_Visual | OBJ_IdFlag_Base;
+    owner_.o.pst_Base = &base_;
+    owner_.o.ul_StatusAndControlFlags |= 0x40000u;
+    positionObject_.o.ul_StatusAndControlFlags |= 0x40000u;
+  }
+  void NoGeometry() {
+    owner_.o.pst_Base = nullptr;
+    owner_.o.ul_IdentityFlags &= ~(OBJ_IdFlag_Visual | OBJ_IdFlag_Base);
+  }
 
   CAudioManager manager_;
   CAudioManager* saved_ = nullptr;
   Object owner_, listener_, positionObject_;
+  GRO_tdst_Visu_ visual_{};
+  OBJ_tdst_BasicParts_ base_{};
 };
 
 TEST_F(AudioZones, TheListenerTestChoosesWhichPositionCounts) {
@@ -275,20 +292,13 @@ TEST_F(AudioZones, AnExitZoneMustEncloseTheEntryZone) {
 }
 
 TEST_F(AudioZones, AReverbZoneIsTestedOnceEveryFiveFramesAndType29DisablesIt) {
-  // The owner's geometry: a square of side 4 around it; the owner and the listener carry flag 0x40000.
+  // The owner's geometry: a square of side 4 around it.
   GEO_tdst_Object_ geometry{};
   geometry.st_Id.i_Type = GRO_Geometric;
   MATH_tdst_Vector_ points[4] = {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}};
   geometry.l_NbPoints = 4;
   geometry.dst_Point = points;
-  GRO_tdst_Visu_ visual{};
-  visual.pst_Object = &geometry.st_Id;
-  OBJ_tdst_BasicParts_ base{};
-  base.pst_Visu = &visual;
-  owner_.o.ul_IdentityFlags |= OBJ_IdFlag_Visual | OBJ_IdFlag_Base;
-  owner_.o.pst_Base = &base;
-  owner_.o.ul_StatusAndControlFlags |= 0x40000u;
-  positionObject_.o.ul_StatusAndControlFlags |= 0x40000u;
+  OwnGeometry(&geometry);
 
   for (uint32_t type : {3u, 29u}) {
     MDF_AudioReverbZone zone(&owner_.o, nullptr);
@@ -314,8 +324,29 @@ TEST_F(AudioZones, AReverbZoneIsTestedOnceEveryFiveFramesAndType29DisablesIt) {
   std::string v2 = tools::MdfReverbZonePayload(2, 5);
   EXPECT_EQ(other.Load(v2.data(), v2.data() + v2.size()), 8u);
   EXPECT_EQ(other.ul_ReverbType, 0u);
-  owner_.o.pst_Base = nullptr;
-  owner_.o.ul_IdentityFlags &= ~(OBJ_IdFlag_Visual | OBJ_IdFlag_Base);
+  NoGeometry();
+}
+
+TEST_F(AudioZones, AReverbZoneOutlinesAGeometryWhosePointsAreInItsVertexBuffer) {
+  // A mesh loaded for drawing keeps its positions in its vertex buffer and no point array: the same
+  // square of side 4, there.
+  GEO_tdst_Object_ geometry{};
+  geometry.st_Id.i_Type = GRO_Geometric;
+  const MATH_tdst_Vector_ points[4] = {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}};
+  geometry.st_VertexBuffer.CreateWithoutConstColor(GEO_VertexBuffer::Usage_Default, 4, 0, 0, 0, 0);
+  for (uint32_t i = 0; i < 4; ++i) geometry.st_VertexBuffer.SetPosition(i, points[i]);
+  OwnGeometry(&geometry);
+  MDF_AudioReverbZone zone(&owner_.o, nullptr);
+  std::string bytes = tools::MdfReverbZonePayload(1, 3);
+  ASSERT_EQ(zone.Load(bytes.data(), bytes.data() + bytes.size()), 12u);
+  positionObject_.At(1, 1, 0);
+  for (int frame = 0; frame < 5 && zone.l_Inside == 0; ++frame) zone.Apply(nullptr);
+  EXPECT_EQ(zone.l_NbHull, 4);
+  EXPECT_EQ(zone.l_Inside, 1);
+  positionObject_.At(3, 0, 0);
+  for (int frame = 0; frame < 5 && zone.l_Inside != 0; ++frame) zone.Apply(nullptr);
+  EXPECT_EQ(zone.l_Inside, 0);
+  NoGeometry();
 }
 
 struct BankRef {

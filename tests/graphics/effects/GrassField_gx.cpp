@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "graphics/display/SOFT.h"
 #include "graphics/effects/GRA.h"
 #include "graphics/effects/GrassField.h"
+#include "graphics/effects/PAGstruct.h"
 #include "graphics/gx/GXItransform.h"
 #include "graphics/kit/GEOload.h"
 #include "graphics/visibility/OBJculling.h"
@@ -156,6 +158,43 @@ TEST_F(GrassFrameTest, DisturbersBendTheBladesInTheirReachAndTheSwayMovesThem) {
   for (size_t i = 0; i < still.size(); ++i) moved += pushed[i] != still[i] ? 1 : 0;
   EXPECT_GT(moved, 50u);
   EXPECT_NE(Frame(1.3f), still);
+}
+
+// The wind that the test's wind field gives at the field's object; none while it is 0.
+MATH_tdst_Vector_ g_Wind = {0, 0, 0};
+
+int32_t WindAtObject(OBJ_tdst_GameObject_*, MATH_tdst_Vector_* wind) {
+  *wind = g_Wind;
+  return g_Wind.x != 0.0f || g_Wind.y != 0.0f || g_Wind.z != 0.0f ? 1 : 0;
+}
+
+// The mean screen column of the frame's blades.
+double MeanColumn(const std::vector<uint32_t>& efb) {
+  double sum = 0.0, count = 0.0;
+  for (size_t i = 0; i < efb.size(); ++i)
+    if ((efb[i] & 0xFFFFFF) != 0) sum += static_cast<double>(i % 640), count += 1.0;
+  return count > 0.0 ? sum / count : 0.0;
+}
+
+TEST_F(GrassFrameTest, AWindAtTheFieldLeansTheBladesItsWay) {
+  const std::vector<uint32_t> still = Frame(0.0f);
+  ASSERT_FALSE(still.empty());
+  const PAG_tdst_ShellHooks_* saved = PAG_pst_GetShellHooks();
+  PAG_tdst_ShellHooks_ hooks = saved != nullptr ? *saved : PAG_tdst_ShellHooks_{};
+  hooks.pfnb_GetWind = &WindAtObject;
+  PAG_SetShellHooks(&hooks);
+  // Where no wind blows the blades keep the field's own lean; a wind along the field's x leans them one
+  // way, a wind against it the other.
+  g_Wind = {0, 0, 0};
+  EXPECT_EQ(Frame(0.0f), still);
+  g_Wind = {5, 0, 0};
+  const std::vector<uint32_t> along = Frame(0.0f);
+  g_Wind = {-5, 0, 0};
+  const std::vector<uint32_t> against = Frame(0.0f);
+  g_Wind = {0, 0, 0};
+  PAG_SetShellHooks(saved);
+  EXPECT_NE(along, still);
+  EXPECT_GT(std::abs(MeanColumn(along) - MeanColumn(against)), 1.0);
 }
 
 }  // namespace
