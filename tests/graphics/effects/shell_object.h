@@ -1,22 +1,17 @@
 // The shell's side of the scratch object, as small as the effects need it: an object with a base part, a
 // visual and, where the effect places it, a global matrix (the game fills the table with the shell's own
-// object making, as the hooks test shows).
+// object making, as the hooks test shows). Removed as the effects' stand-in shell removes its own.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/base/MATH.h"
-#include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
+#include "graphics/effects/GFXshell_testing.h"
 
 namespace fx_test {
 
-struct ShellObject {
-  OBJ_tdst_GameObject_ object;
-  OBJ_tdst_BasicParts_ base;
-  MATH_tdst_Matrix_ matrix;
-};
+using ShellObject = gfx_testing::ShellObject;
 
 template <bool kWithMatrix>
 OBJ_tdst_GameObject_* MakeShellObject(uint32_t identity) {
@@ -29,11 +24,8 @@ OBJ_tdst_GameObject_* MakeShellObject(uint32_t identity) {
   return &s->object;
 }
 
-inline void RemoveShellObject(OBJ_tdst_GameObject_* object, int32_t) {
-  auto* visual = static_cast<GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
-  GRO_Struct_Release(visual->pst_Object);
-  GRO_FreeVisu(&visual);
-  _MEM_Free(object);
+inline void RemoveShellObject(OBJ_tdst_GameObject_* object, int32_t reason) {
+  gfx_testing::RemoveObject(object, reason);
 }
 
 }  // namespace fx_test
