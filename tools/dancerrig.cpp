@@ -59,13 +59,17 @@ ListDesc DancerRigArms(uint16_t frames, const std::vector<float>& left, const st
 }
 
 ListDesc DancerRigList(DancerRigAction action) {
-  // The idle sways the arms a little; the pulse pumps both together; the two-lobe move raises one arm
-  // while the other comes down; the step lifts both from the idle into a move.
+  // The idle lets the arms hang at rest, each swaying a little against the other; the pulse pumps both
+  // together; the two-lobe move raises one arm while the other comes down. The step holds the arms ready
+  // below level: its blend out of the idle is what lifts them, evenly over the step's length (a key of
+  // its own would swing back towards its first before the move starts).
+  const float low = kDancerRigRest - kDancerRigSway, high = kDancerRigRest + kDancerRigSway;
+  const std::vector<float> ready = {kDancerRigReady, kDancerRigReady};
   switch (action) {
     case kRigPulse: return DancerRigArms(12, {0.2f, 1.1f}, {0.2f, 1.1f});
     case kRigTwoLobe: return DancerRigArms(18, {1.0f, 0.1f}, {0.1f, 1.0f});
-    case kRigStep: return DancerRigArms(10, {0.1f, 0.7f}, {0.1f, 0.7f});
-    default: return DancerRigArms(30, {0.1f, 0.25f}, {0.25f, 0.1f});
+    case kRigStep: return DancerRigArms(10, ready, ready);
+    default: return DancerRigArms(30, {low, high}, {high, low});
   }
 }
 
@@ -75,8 +79,8 @@ ActionItemDesc DancerRigItem(DancerRigAction action, uint32_t list) {
   item.frequency = 60.0f;  // a key frame each frame
   switch (action) {
     case kRigIdle:
-      item.transitions = {{kRigPulse, kRigStep, kDifferentialFreeze, kDancerRigBlend},
-                          {kRigTwoLobe, kRigStep, kDifferentialFreeze, kDancerRigBlend}};
+      item.transitions = {{kRigPulse, kRigStep, kDifferentialFreeze, kDancerRigLift},
+                          {kRigTwoLobe, kRigStep, kDifferentialFreeze, kDancerRigLift}};
       break;
     case kRigStep:
       item.transitions = {{kRigPulse, kRigPulse, kDifferentialFreeze, kDancerRigBlend},

@@ -20,8 +20,18 @@ std::string DancerRigSkeletonInfo();
 
 // The rig's actions: the idle, one per move, and the step from the idle into a move.
 enum DancerRigAction : uint32_t { kRigIdle = 0, kRigPulse = 1, kRigTwoLobe = 2, kRigStep = 3, kRigActionCount = 4 };
-// Every change between them blends over this many frames less one (the transitions' blend byte).
-constexpr uint8_t kDancerRigBlend = 9;
+// A change between them blends over this many frames less one (the transitions' blend byte); the step
+// out of the idle lifts the arms from the rest over its whole length.
+constexpr uint8_t kDancerRigBlend = 9, kDancerRigLift = 18;
+// An arm's turn at rest: down along the body, a little out from the hips (turn 0 holds the arms out level;
+// a turn lowers both arms alike). The idle sways each arm this much about it.
+constexpr float kDancerRigRest = 1.25f, kDancerRigSway = 0.075f;
+// The turn the figure's arms are modelled at (their bind pose, tools/meshwriter/dancermesh.h): the rest, so
+// that the figure at rest is as it was made; the dance only raises the arms from it, which stretches the
+// shoulders' blended points where lowering them from level would fold them over.
+constexpr float kDancerRigModelled = kDancerRigRest;
+// Where the step holds the arms while the move's first key comes: a little below level.
+constexpr float kDancerRigReady = 0.2f;
 // The left and the right arm's turns about the figure's y axis, one key of `frames` sixtieths each
 // (the left arm's turns are the given angles negated), and each arm's place at its shoulder, one key
 // over the whole action.

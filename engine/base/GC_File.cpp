@@ -31,10 +31,11 @@ bool FillWindow(GC_file* f) {
   int tries = 0;
   while (!DVDReadAsyncPrio(&f->st_Info, f->puc_Window, static_cast<int32_t>(amount),
                            static_cast<int32_t>(f->ul_WindowStart), nullptr, 2)) {
-    OSReport("\nFailed to read a file buffer");
+    OSReport("Failed to read a file buffer of %s\n", f->ac_Path);
     if (++tries >= kMaxIssues) break;
   }
   if (tries >= kMaxIssues || !WaitCommand(&f->st_Info)) {
+    OSReport("Could not read %s at offset %u\n", f->ac_Path, f->ul_WindowStart);
     f->ul_WindowStart = GC_Cul_NoWindow;
     f->ul_WindowEnd = 0;
     return false;
@@ -53,18 +54,19 @@ GC_file* GC_fOpen(const char* path, const char*) {
   }
   GC_file* f = static_cast<GC_file*>(_MEM_p_Alloc(sizeof(GC_file), nullptr));
   if (f == nullptr) {
-    OSReport("Could not allocate memory to open the file\n");
+    OSReport("Could not allocate memory to open the file %s\n", path);
     return nullptr;
   }
   std::memset(f, 0, sizeof(GC_file));
+  std::strncpy(f->ac_Path, path, sizeof f->ac_Path - 1);
   if (!DVDFastOpen(entry, &f->st_Info)) {
-    OSReport("Could not open the file\n");
+    OSReport("Could not open the file %s\n", path);
     _MEM_Free(f);
     return nullptr;
   }
   f->puc_Window = static_cast<uint8_t*>(_MEM_p_AllocAlign(GC_Cul_WindowSize, 32, nullptr));
   if (f->puc_Window == nullptr) {
-    OSReport("Could not allocate memory for the file read buffer\n");
+    OSReport("Could not allocate memory for the file read buffer of %s\n", path);
     DVDClose(&f->st_Info);
     _MEM_Free(f);  // host: the console kept the record
     return nullptr;
@@ -78,18 +80,18 @@ GC_file* GC_fOpen(const char* path, const char*) {
 
 void GC_fClose(GC_file* file) {
   if (file == nullptr) return;
-  if (!DVDClose(&file->st_Info)) OSReport("Close failed!!\n");
+  if (!DVDClose(&file->st_Info)) OSReport("Close failed!! (%s)\n", file->ac_Path);
   _MEM_Free(file->puc_Window);
   _MEM_Free(file);
 }
 
 uint32_t GC_fRead(GC_file* file, void* destination, uint32_t size) {
   if (size == 0) {
-    OSReport("Requested 0 bytes to read. Returning immediatly.\n");
+    OSReport("Requested 0 bytes to read from %s. Returning immediatly.\n", file->ac_Path);
     return 0;
   }
   if (file->ul_Position >= file->ul_Length) {
-    OSReport("EOF already reached. Cannot read more.\n");
+    OSReport("EOF already reached in %s. Cannot read more.\n", file->ac_Path);
     return 0;
   }
   uint8_t* out = static_cast<uint8_t*>(destination);

@@ -17,6 +17,8 @@ struct GC_file {
   uint32_t ul_WindowStart;  // file offset of the window's first byte; GC_Cul_NoWindow when empty
   uint32_t ul_WindowEnd;    // file offset just past the window's last valid byte; 0 when empty
   uint8_t* puc_Window;      // GC_Cul_WindowSize bytes aligned on 32
+  // Host: the path it was opened with, for the messages (the console's named no file).
+  char ac_Path[64];
 };
 
 // The record, or null (the mode is ignored).

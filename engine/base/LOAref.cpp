@@ -2,6 +2,7 @@
 #include "engine/base/LOAref.h"
 #include "platform/host/hook_table.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/BIGopen.h"
@@ -203,6 +204,13 @@ void LOA_Resolve() {
 uint32_t LOA_ul_GetCurrentKey() {
   if (LOA_gast_Stack == nullptr || LOA_gi_CurRef == LOA_gi_LastRef) return 0xFFFFFFFFu;
   return LOA_gast_Stack[LOA_gi_CurRef].ul_Key;
+}
+
+LOA_tdst_FileText LOA_st_CurrentFileText() {
+  LOA_tdst_FileText text{};
+  const uint32_t key = LOA_ul_GetCurrentKey();
+  if (key != 0xFFFFFFFFu) std::snprintf(text.sz, sizeof text.sz, " in file %08X", key);
+  return text;
 }
 
 void LOA_ChangeRef(uintptr_t* oldDestination, uintptr_t* newDestination) {

@@ -66,6 +66,11 @@ void _LOA_MakeFileRefsOrFill(const LOA_tdst_Ref_* refs, uint32_t count);
 void LOA_Resolve();
 // During resolution: the key being loaded.
 uint32_t LOA_ul_GetCurrentKey();
+// For the messages about what is being read: " in file XXXXXXXX" during resolution, else empty.
+struct LOA_tdst_FileText {
+  char sz[24];
+};
+LOA_tdst_FileText LOA_st_CurrentFileText();
 // Called by a post-load callback: the reference being resolved gets 0 instead of the object (the key
 // names an object of another kind than the reference expects, in a damaged archive).
 void LOA_RefuseCurrentRef();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/anim/ANI.h"
+#include "engine/base/LOAref.h"
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/objects/OBJstruct.h"
@@ -79,14 +80,15 @@ MDF_Modifier* LoadRecord(MDF_Reader& r, OBJ_tdst_GameObject_* owner, bool* kept)
   const uint32_t type = r.U32();
   const uint32_t word = r.U32();
   if (!r.Ok()) {
-    OSReport("MDF: modifier chain cut short\n");
+    OSReport("MDF: modifier chain%s cut short\n", LOA_st_CurrentFileText().sz);
     return nullptr;
   }
   // Fixed: the console went on with a null modifier for an id it did not know, and could not find the
   // rest of the chain; the chain is cut there and the object keeps what came before.
   MDF_Modifier* m = MDF_pst_Modifier_Create(owner, type, nullptr);
   if (m == nullptr) {
-    OSReport("MDF: modifier of type %u cannot be made: the chain is cut there\n", type);
+    OSReport("MDF: modifier of type %u%s cannot be made: the chain is cut there\n", type,
+             LOA_st_CurrentFileText().sz);
     return nullptr;
   }
   m->ChangeFlags(m->ul_Flags | (word & (MDF_C_Modifier_HasPlatformMask | MDF_C_Modifier_StartsInactive)));
@@ -95,7 +97,8 @@ MDF_Modifier* LoadRecord(MDF_Reader& r, OBJ_tdst_GameObject_* owner, bool* kept)
   // The payload: the kind's own reader over what is left.
   const uint32_t used = r.Ok() ? m->Load(r.Here(), r.Here() + left) : MDF_Cul_LoadFailed;
   if (used == MDF_Cul_LoadFailed || used > left) {
-    OSReport("MDF: the payload of a modifier of type %u cannot be read: the chain is cut there\n", type);
+    OSReport("MDF: the payload of a modifier of type %u%s cannot be read: the chain is cut there\n", type,
+             LOA_st_CurrentFileText().sz);
     if (t_pPendingRefs != nullptr) DropRefsOf(*t_pPendingRefs, m);
     MDF_Modifier_Destroy(m);
     return nullptr;

@@ -213,7 +213,8 @@ struct Reader {
 };
 
 bool Fail(const char* what, uint32_t version) {
-  OSReport("GRA: grass field record (version %u) is damaged: %s\n", static_cast<unsigned>(version), what);
+  OSReport("GRA: grass field record (version %u)%s is damaged: %s\n", static_cast<unsigned>(version),
+           LOA_st_CurrentFileText().sz, what);
   return false;
 }
 

@@ -302,7 +302,8 @@ void* PAG_p_CreateFromBuffer(GRO_tdst_Struct_*, char** cursor, const char* end, 
   uint32_t keys[7] = {};
   if (!ReadRecord(in, s, version, keys)) {
     // Host: the reader stops at the record's end; a damaged record is refused whole.
-    OSReport("PAG: particle generator record (version %u) is damaged\n", static_cast<unsigned>(version));
+    OSReport("PAG: particle generator record (version %u)%s is damaged\n", static_cast<unsigned>(version),
+             LOA_st_CurrentFileText().sz);
     PAG_FreeTimebaseKeys(s);
     _MEM_Free(s);
     return nullptr;

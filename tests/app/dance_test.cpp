@@ -26,8 +26,10 @@
 #include "demo/scripts/DemoGauges.h"
 #include "demo/scripts/DemoSong.h"
 #include "demo/scripts/DemoTexts.h"
+#include "flat_squares.h"
 #include "png_frames.h"
 #include "run_log.h"
+#include "tools/dancerrig.h"
 #include "tools/sound/soundwriter.h"
 #include "wav_tones.h"
 
@@ -441,10 +443,11 @@ void CheckBlends(const Judged& good) {
   // Each change of the dancer's action goes through a freeze blend: at the cue's start from the idle into
   // the step, twenty frames later from the step into the move, and at the cue's end from the move back
   // to the idle. Without a blend an arm would jump to the new action's pose on the first frame after the
-  // change (by up to 0.75 radians); through it, no frame turns an arm by more than 0.1 radians, and the
-  // arms still leave where they were. Back to the idle, whose pose barely moves, the plain freeze takes
-  // a tenth of the way each frame and lands on the idle's pose ten frames in (0.15 and 0.2 radians from
-  // rest); the move leaves one arm at least 0.3 radians away from it.
+  // change (by up to 1.1 radians, from a raised arm down to the rest); through it, no frame turns an arm
+  // by more than 0.13 radians, and the arms still leave where they were. Back to the idle, whose pose
+  // barely moves, the plain freeze takes a tenth of the way each frame and lands on the idle's pose ten
+  // frames in (the arms down at rest, a third of the way through their sway); the move leaves one arm at
+  // least 0.3 radians away from it.
   ASSERT_EQ(good.changes.size(), 3 * demo::kCueCount) << good.output;
   for (uint32_t i = 0; i < demo::kCueCount; ++i) {
     const demo::Cue& cue = demo::kCues[i];
@@ -466,7 +469,7 @@ void CheckBlends(const Judged& good) {
         const std::vector<float>& t = c[k].turns[arm];
         ASSERT_EQ(t.size(), 12u) << "move " << i + 1;
         for (size_t f = 1; f < t.size(); ++f)
-          EXPECT_LE(std::fabs(t[f] - t[f - 1]), 0.1f)
+          EXPECT_LE(std::fabs(t[f] - t[f - 1]), 0.13f)
               << "move " << i + 1 << ", change " << k << ", arm " << arm << ", frame " << f;
         travel = std::max(travel, std::fabs(t.back() - t.front()));
       }
@@ -480,7 +483,9 @@ void CheckBlends(const Judged& good) {
       for (size_t f = 1; f <= 10; ++f)
         EXPECT_NEAR(back[f] - back[f - 1], gap / 10.0f, 0.02f)
             << "move " << i + 1 << ", arm " << arm << ", frame " << f;
-      EXPECT_NEAR(std::fabs(back[10]), arm == 0 ? 0.15f : 0.2f, 0.01f) << "move " << i + 1 << ", arm " << arm;
+      const float landed = arm == 0 ? tools::kDancerRigRest - tools::kDancerRigSway / 3
+                                    : tools::kDancerRigRest + tools::kDancerRigSway / 3;
+      EXPECT_NEAR(std::fabs(back[10]), landed, 0.01f) << "move " << i + 1 << ", arm " << arm;
     }
     EXPECT_GT(widest, 0.3f) << "move " << i + 1;
   }
@@ -1223,9 +1228,14 @@ TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
   ASSERT_GT(files.size(), 100u);
   EXPECT_EQ(ScoreLineLetters(Pixels(files.front())), 0u) << files.front();
   const size_t letters = 5 + std::to_string(score).size();
-  EXPECT_TRUE(std::any_of(files.begin(), files.end(),
-                          [&](const fs::path& f) { return ScoreLineLetters(Pixels(f)) == letters; }))
-      << "no picture shows \"Score " << score << "\"";
+  const auto shown = std::find_if(files.begin(), files.end(),
+                                  [&](const fs::path& f) { return ScoreLineLetters(Pixels(f)) == letters; });
+  ASSERT_NE(shown, files.end()) << "no picture shows \"Score " << score << "\"";
+  // The score over the stage, and no flat square of one colour floating over either.
+  const std::vector<app_test::FlatSquare> squares = app_test::FlatSquares(Pixels(*shown), 640, 448, 4);
+  EXPECT_TRUE(squares.empty()) << *shown << ": a flat square from (" << squares.front().left << ", "
+                               << squares.front().top << ") to (" << squares.front().right << ", "
+                               << squares.front().bottom << ")";
   fs::remove_all(shots);
 }
 

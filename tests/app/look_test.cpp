@@ -1,7 +1,8 @@
 // What the player sees, by its content, as the program draws it headless: the logo video writes the game's
 // name letter by letter (its seven letters apart where the logo writer put them); on the stage the dancer
-// is a figure with a round head and hands (where the old figure of boxes had a square head and none), the
-// flag a cloth with its star and the see-through pillar streaked glass, no plain square of one colour; and
+// is a figure with a round head and hands (where the old figure of boxes had a square head and none), at
+// rest with its arms down beside its hips, the flag a cloth with its star and the see-through pillar
+// streaked glass, no plain square of one colour; and
 // in the four players' dance each player's gauge shows its frame, the player's number in the player's
 // colour and the score in digits from the song's start, the bar filled in the player's colour once the
 // player scores.
@@ -13,12 +14,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "demo/scripts/DemoGauges.h"
 #include "demo/scripts/DemoSong.h"
 #include "demo/stage_seethrough.h"
+#include "flat_squares.h"
 #include "png_frames.h"
 #include "standby_replay.h"
 #include "tools/kits/logowriter.h"
@@ -126,9 +129,24 @@ TEST(Look, TheLogoWritesTheGamesNameLetterByLetter) {
   EXPECT_TRUE(std::is_sorted(std::find_if(letters.begin(), first, [](size_t n) { return n > 0; }), first));
 }
 
+// The flat squares of a frame, one a line, for a failure's message.
+std::string Described(const std::vector<app_test::FlatSquare>& squares) {
+  std::string text;
+  for (const app_test::FlatSquare& q : squares)
+    text += "a flat square from (" + std::to_string(q.left) + ", " + std::to_string(q.top) + ") to (" +
+            std::to_string(q.right) + ", " + std::to_string(q.bottom) + ") in " + std::to_string(q.rgb[0]) +
+            " " + std::to_string(q.rgb[1]) + " " + std::to_string(q.rgb[2]) + "\n";
+  return text;
+}
+std::vector<app_test::FlatSquare> FlatSquares(const std::vector<png_byte>& rgb) {
+  return app_test::FlatSquares(rgb, kWidth, kHeight, 3);
+}
+
 // The figure's skin as the stage's light leaves it (its hands): red and green close, blue
 // below them; the curtain, the shirt and the hair are all far redder or darker.
 bool Skin(const png_byte* p) { return std::abs(p[0] - p[1]) < 25 && p[0] > 90 && p[2] + 15 < p[0]; }
+// The same skin seen through the see-through pillar's glass, which tints it green.
+bool SkinBehindGlass(const png_byte* p) { return p[1] >= p[0] && p[1] > p[2] + 8 && p[0] > 90; }
 
 TEST(Look, TheStageShowsAFigureAFlagAndAGlassPillarNotSquares) {
   const fs::path dir = fs::temp_directory_path() / ("tavelin_look_stage_" + std::to_string(getpid()));
@@ -136,10 +154,10 @@ TEST(Look, TheStageShowsAFigureAFlagAndAGlassPillarNotSquares) {
   ASSERT_EQ(app_test::RunStandbyReplay(dir, 60, true, &command), 0) << command;
   std::vector<png_byte> rgb, first;
   ASSERT_NO_FATAL_FAILURE(ReadStageShots(dir, &rgb, &first));
-  // The first dancer stands in the middle at rest, its arms held out. Its head against the curtain (all of
-  // what is not the curtain's crimson over the middle columns, hair and face alike) is round: from its
-  // crown it widens row by row to its middle, then narrows again to the neck, where a head of boxes
-  // would keep one width from its top to its bottom.
+  // The first dancer stands in the middle at rest, its arms down along its body. Its head against the curtain
+  // (all of what is not the curtain's crimson over the middle columns, hair and face alike) is round: from
+  // its crown it widens row by row to its middle, then narrows again to the neck, where a head of boxes would
+  // keep one width from its top to its bottom.
   const auto curtain = [](const png_byte* p) { return p[0] > p[1] + 45; };
   std::vector<int> widths;
   for (int y = 62; y < 180; ++y) {
@@ -156,14 +174,50 @@ TEST(Look, TheStageShowsAFigureAFlagAndAGlassPillarNotSquares) {
   EXPECT_TRUE(std::any_of(widest, std::min(widest + 50, widths.end()), [&](int n) {
     return n <= *widest * 55 / 100;
   })) << "and narrows to its neck";
-  // Its hands at the ends of its arms, left and right of the body at shoulder height.
-  int left = 0, right = 0;
-  for (int y = 150; y < 220; ++y) {
-    for (int x = 100; x < 230; ++x) left += Skin(At(rgb, x, y)) ? 1 : 0;
-    for (int x = 410; x < 540; ++x) right += Skin(At(rgb, x, y)) ? 1 : 0;
+  // At rest its arms hang down: the forearms and hands (skin, behind the pillar's glass or not) beside the
+  // hips, left and right of the body, and none held out at shoulder height, where the figure's arms stood
+  // level before.
+  const auto hand = [&](int x, int y) { return Skin(At(rgb, x, y)) || SkinBehindGlass(At(rgb, x, y)); };
+  int left = 0, right = 0, outLeft = 0, outRight = 0;
+  for (int y = 200; y < 290; ++y) {
+    for (int x = 200; x < 290; ++x) left += hand(x, y) ? 1 : 0;
+    for (int x = 350; x < 450; ++x) right += hand(x, y) ? 1 : 0;
   }
-  EXPECT_GT(left, 40) << "the right hand";
-  EXPECT_GT(right, 40) << "the left hand";
+  for (int y = 150; y < 200; ++y) {
+    for (int x = 100; x < 230; ++x) outLeft += Skin(At(rgb, x, y)) ? 1 : 0;
+    for (int x = 410; x < 540; ++x) outRight += Skin(At(rgb, x, y)) ? 1 : 0;
+  }
+  EXPECT_GT(left, 120) << "the right hand by the hips";
+  EXPECT_GT(right, 120) << "the left hand by the hips";
+  EXPECT_LT(outLeft, 60) << "no arm held out level";
+  EXPECT_LT(outRight, 60) << "no arm held out level";
+  // No flat square floats over the stage, with the menu up or in the stage's first frame. Painted over
+  // the same frame, the squares that once stood for the flag (magenta, at the top right), the pillar (a
+  // teal block) and the sun (pale yellow, or nearly black at its dimmest) are each found where they are.
+  EXPECT_EQ(Described(FlatSquares(rgb)), "");
+  EXPECT_EQ(Described(FlatSquares(first)), "");
+  struct Painted {
+    int left, top, side, height;
+    png_byte rgb[3];
+  };
+  const Painted painted[] = {{560, 24, 40, 40, {255, 0, 255}},
+                             {440, 250, 48, 64, {40, 140, 150}},
+                             {120, 40, 28, 28, {250, 240, 160}},
+                             {470, 110, 28, 28, {30, 24, 12}}};
+  std::vector<png_byte> fixture = rgb;
+  for (const Painted& q : painted)
+    for (int y = q.top; y < q.top + q.height; ++y)
+      for (int x = q.left; x < q.left + q.side; ++x)
+        std::copy(q.rgb, q.rgb + 3, &fixture[3 * (static_cast<size_t>(y) * kWidth + x)]);
+  const std::vector<app_test::FlatSquare> found = FlatSquares(fixture);
+  EXPECT_EQ(found.size(), std::size(painted)) << Described(found);
+  for (const Painted& q : painted)
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                            [&](const app_test::FlatSquare& f) {
+                              return f.left == q.left && f.top == q.top && f.right == q.left + q.side - 1 &&
+                                     f.bottom == q.top + q.height - 1;
+                            }))
+        << "the square painted at (" << q.left << ", " << q.top << ")";
   // The flag: its gold star on the field, within the field's bounds.
   int x0 = kWidth, x1 = 0, y0 = kHeight, y1 = 0;
   for (int y = 0; y < kHeight; ++y)
@@ -221,6 +275,8 @@ TEST(Look, EachPlayersGaugeShowsItsFrameNumberAndScore) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::vector<png_byte> rgb, first;
   ASSERT_NO_FATAL_FAILURE(ReadStageShots(dir, &rgb, &first));
+  // The gauges' panels, four dancers and the stage, and no flat square among them.
+  EXPECT_EQ(Described(FlatSquares(rgb)), "");
   for (int32_t p = 0; p < 4; ++p) {
     const int x0 = static_cast<int>(demo::kGaugeX * kWidth),
               x1 = static_cast<int>((demo::kGaugeX + demo::kGaugeWidth) * kWidth);

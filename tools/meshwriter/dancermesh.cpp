@@ -37,6 +37,13 @@ float ArmShare(Vec p) {
   return std::clamp((out + 0.12f) / 0.3f, 0.0f, 1.0f);
 }
 
+// A row vector times the matrix's 3x3 part.
+Vec Turned(Vec v, const Mat& m) {
+  return {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8], v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9],
+          v.x * m.m[2] + v.y * m.m[6] + v.z * m.m[10]};
+}
+Vec Pivot(int arm) { return {arm == 1 ? -kDancerShoulderX : kDancerShoulderX, 0, kDancerShoulderZ}; }
+
 // The texture's columns: the legs, the torso and the arms 8 texels wide each, the head 40.
 enum Column { kLegs = 0, kTorso = 1, kArms = 2, kHead = 3 };
 constexpr float kColumnLeft[4] = {0, 8, 16, 24}, kColumnWidth[4] = {8, 8, 8, 40};
@@ -90,11 +97,10 @@ class Figure {
     // One ponderation list per bone, each bind matrix taking the figure to its bone's rest place (the
     // shoulders for the arms); written last bone first, as the loader fills its slots from the end.
     g.skinned = true;
-    const float pivots[3] = {0, -kDancerShoulderX, kDancerShoulderX};
     for (int bone = 2; bone >= 0; --bone) {
       SkinList list;
       list.bone = static_cast<uint16_t>(bone);
-      list.bind = Mat::Translation(-pivots[bone], 0, bone == 0 ? 0 : -kDancerShoulderZ);
+      list.bind = bone == 0 ? Mat::Translation(0, 0, 0) : Inverse(DancerArmMatrix(bone, kDancerRigModelled));
       g.skin.lists.push_back(list);
     }
     g.blends.push_back({{0, 0, 0}, {1.0f, 0.0f, 0.0f}});
@@ -117,13 +123,33 @@ class Figure {
   }
 
  private:
+  // The inverse of a bone matrix (a turn and a place).
+  static Mat Inverse(const Mat& bone) {
+    Mat r = bone;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r.m[4 * i + j] = bone.m[4 * j + i];
+    const Vec t = Turned({-bone.m[12], -bone.m[13], -bone.m[14]}, r);
+    r.m[12] = t.x, r.m[13] = t.y, r.m[14] = t.z;
+    return r;
+  }
+  // A point given with the arm held out level; an arm part's point is turned down about its shoulder by its
+  // share of the modelled turn, so that the shoulder bends evenly from the body into the arm.
   void Point(Vec p, Vec n, Column column, float u, float v, int arm) {
-    points_.push_back(p);
-    normals_.push_back(n);
+    const float share = arm == 0 ? 0.0f : ArmShare(p);
+    if (arm != 0) {
+      const Mat turn = DancerArmMatrix(arm, share * kDancerRigModelled);
+      const Vec pivot = Pivot(arm);
+      const Vec q = Turned(Sub(p, pivot), turn);
+      points_.push_back(Add(pivot, q));
+      normals_.push_back(Unit(Turned(n, turn)));
+    } else {
+      points_.push_back(p);
+      normals_.push_back(n);
+    }
     // Inside the column, away from its edges, so that the filter never reaches the next part's texels.
     uvs_.push_back({(kColumnLeft[column] + 1.0f + (kColumnWidth[column] - 2.0f) * u) / kDancerTextureWidth,
                     (1.0f + 30.0f * std::clamp(v, 0.0f, 1.0f)) / kDancerTextureHeight});
-    blends_.push_back(BlendOf(arm, arm == 0 ? 0.0f : ArmShare(p)));
+    blends_.push_back(BlendOf(arm, share));
   }
   // Quads between consecutive rows of `columns` points, wound counter-clockwise seen from outside.
   void Grid(uint16_t base, int rows, int columns) {
@@ -141,6 +167,16 @@ class Figure {
 };
 
 }  // namespace
+
+Mat DancerArmMatrix(int arm, float turn) {
+  const float c = std::cos(turn), s = arm == 1 ? std::sin(turn) : -std::sin(turn);
+  const Vec pivot = Pivot(arm);
+  Mat m = Mat::Translation(pivot.x, pivot.y, pivot.z);
+  m.m[0] = c, m.m[2] = s;    // I
+  m.m[8] = -s, m.m[10] = c;  // K
+  m.type = 0x2 | 0x4;        // a turn and a place
+  return m;
+}
 
 GeometryDesc DancerFigure() {
   Figure f;
@@ -166,7 +202,8 @@ GeometryDesc DancerFigure() {
       {0.1f, 0.3f, 0.55f, 0.75f, 0.9f, 0.97f, 1.0f}, {1, 0, 0}, kTorso, 0, 14);
   f.Tube({{0, 0, 2.72f}, {0, 0, 2.98f}}, {0.1f, 0.1f}, {0.1f, 0.1f}, {0.75f, 0.8f}, {1, 0, 0}, kHead, 0, 8);
   f.Ball({0, 0, 3.2f}, {0.24f, 0.26f, 0.32f}, kHead, 0.0f, 0.7f, 0, 10, 16);
-  // The arms held out from the shoulders, the sleeves to the elbows, and the hands.
+  // The arms from the shoulders (given held out, turned down as they are made), the sleeves to the elbows,
+  // and the hands.
   for (float side : {-1.0f, 1.0f}) {
     const int arm = side < 0 ? 1 : 2;
     f.Ball({side * (sx - 0.05f), 0, sz - 0.02f}, {0.17f, 0.17f, 0.17f}, kArms, 0.0f, 0.1f, arm, 6, 10);

@@ -10,10 +10,13 @@
 
 namespace tools {
 
-// The figure in the rig's space: standing on z 0, facing +y, its arms held out along x from the rig's
-// shoulders (the rig's rest pose), the body bone's points on list 0 and each arm's on its own, with the
-// points about the shoulders shared between the body and the arm.
+// The figure in the rig's space: standing on z 0, facing +y, its arms turned down from the rig's shoulders
+// by kDancerRigModelled (their bones' bind pose), the body bone's points on list 0 and each arm's on its
+// own, with the points about the shoulders shared between the body and the arm.
 GeometryDesc DancerFigure();
+// An arm's bone matrix at a turn (rows I, J, K, T as the engine stores them; a positive turn lowers the
+// arm): the left arm's (arm 1) or the right's (arm 2), at its shoulder.
+Mat DancerArmMatrix(int arm, float turn);
 // Its extent, for the objects' bounding volumes.
 constexpr float kDancerFigureHalfWidth = 1.85f, kDancerFigureHalfDepth = 0.5f, kDancerFigureHeight = 3.55f;
 

@@ -1,6 +1,7 @@
 // Blocking disc files of the framework copy and the file access of the platform extension.
 #include "sound/engine/data/RuloExtFile.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,7 @@ class File {
   DVDFileInfo info{};
   uint64_t position = 0;
   uint8_t* bounce = nullptr;
+  char path[128] = {};  // as opened, for the messages
 };
 
 namespace {
@@ -65,6 +67,7 @@ File* Open(const char* path, int32_t mode) {
   void* memory = RuloExt::Memory::Alloc(sizeof(File), alignof(File));
   if (memory == nullptr) return nullptr;
   File* file = new (memory) File();
+  std::snprintf(file->path, sizeof file->path, "%s", path);
   file->bounce = static_cast<uint8_t*>(RuloExt::Memory::Alloc(kBounceSize, 32));
   if (file->bounce == nullptr || !DVDOpen(DiscPath(path), &file->info)) {
     RuloExt::Memory::Free(file->bounce, 32);
@@ -169,7 +172,9 @@ uint32_t SND_fn_ulReadFileSnd(SndFileHandle file, uint32_t count, void* destinat
   uint32_t code = 0;
   SndQuor::Error::ms_threadErrorCallback(true, code);
   char message[512];
-  SndQuor::StrFormat::snprintf(message, sizeof message, "in SND_fn_ulReadFileSnd(): Quor::File::Read() failed: %s",
+  SndQuor::StrFormat::snprintf(message, sizeof message,
+                               "in SND_fn_ulReadFileSnd(): Quor::File::Read() failed on %s: %s",
+                               file != SndInvalidFile() ? file->path : "a file that is not open",
                                SndQuor::ErrorText::GetErrorMsg(code));
   RuloExt::Error::SND_fn_vDisplayError(message, nullptr);
   return 0;

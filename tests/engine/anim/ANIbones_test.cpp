@@ -442,8 +442,8 @@ TEST_F(AnimBones, TheDemoDancerHalfwayThroughItsFreezeFromAMoveIntoTheIdle) {
     ASSERT_TRUE(ANI_b_BlendRealFreeze(c.part));
     for (int i = 0; i < 5; ++i) frame();
     ASSERT_TRUE(ANI_b_BlendRealFreeze(c.part)) << "halfway through the freeze";
-    EXPECT_NEAR(turn(1), -0.6089f, 2e-3f) << "the left arm";
-    EXPECT_NEAR(turn(2), 0.6661f, 2e-3f) << "the right arm";
+    EXPECT_NEAR(turn(1), -1.1476f, 2e-3f) << "the left arm";
+    EXPECT_NEAR(turn(2), 1.2049f, 2e-3f) << "the right arm";
     // The body at the figure's origin, the arms at their shoulders.
     const float shoulders[3] = {0.0f, -tools::kDancerShoulderX, tools::kDancerShoulderX};
     for (uint32_t b = 0; b < tools::kDancerRigBones; ++b) {
@@ -464,12 +464,13 @@ TEST_F(AnimBones, TheDemoDancerHalfwayThroughItsFreezeFromAMoveIntoTheIdle) {
       all.push_back(c.bones[b]->o.pst_GlobalMatrix);
       all.push_back(&c.owner.gizmoMatrices[b]);
     }
-    EXPECT_EQ(Hash(all), 0x774CEAB0u);
+    EXPECT_EQ(Hash(all), 0x7B1749E8u);
     // The freeze ends on the tenth frame with the idle's own pose.
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_FALSE(ANI_b_BlendRealFreeze(c.part));
-    EXPECT_NEAR(turn(1), -0.15f, 1e-3f);
-    EXPECT_NEAR(turn(2), 0.2f, 1e-3f);
+    // Ten frames into the idle's first key: a third of the way through each arm's sway about the rest.
+    EXPECT_NEAR(turn(1), -(tools::kDancerRigRest - tools::kDancerRigSway / 3), 2e-3f);
+    EXPECT_NEAR(turn(2), tools::kDancerRigRest + tools::kDancerRigSway / 3, 2e-3f);
   }  // the character's part frees the kit with its only user
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/dvd/dvd_testing.h"
 #include "platform/os/os.h"
+#include "platform/os/os_report_testing.h"
 #include "tests/platform/dvd/test_disc.h"
 
 namespace fs = std::filesystem;
@@ -89,12 +90,17 @@ TEST_F(GC_FileTest, ReadErrorStopsTheRead) {
   std::string out(40000, '\0');
   EXPECT_EQ(GC_fRead(f, out.data(), 100), 100u);
   dvd_testing::FailNthRead(1);
+  OSHostBeginReportCapture();
   EXPECT_EQ(GC_fRead(f, out.data(), 30000), 0x4000u - 100);  // what the first window held
+  // The failure names the file and where its read stopped.
+  EXPECT_EQ(OSHostEndReportCapture(), "Could not read big.bin at offset 16384\n");
   GC_fClose(f);
 }
 
 TEST_F(GC_FileTest, MissingFilesAndTouch) {
+  OSHostBeginReportCapture();
   EXPECT_EQ(GC_fOpen("none.bin", "rb"), nullptr);
+  EXPECT_EQ(OSHostEndReportCapture(), "none.bin : File not found\n");
   EXPECT_EQ(GC_fTouch("big.bin"), 40000u);
   EXPECT_EQ(GC_fTouch("none.bin"), 0u);
 }

@@ -166,6 +166,22 @@ TEST_F(LOArefTest, ABatchToLoadedFilesIsFilledAtOnceAndTheRestWaitsInOrder) {
   EXPECT_EQ(g_Post, std::vector<uintptr_t>{Obj(0x90)});
 }
 
+// A reader's message about what it reads names the file being loaded, and nothing once none is.
+TEST_F(LOArefTest, WhileAFileLoadsItsReadersMessagesNameIt) {
+  static std::string said;
+  uintptr_t slot = 0;
+  _LOA_MakeFileRef(
+      0x9A, &slot,
+      [](uint32_t key) {
+        said = LOA_st_CurrentFileText().sz;
+        return LoadObject(key);
+      },
+      LOA_C_MustExist);
+  LOA_Resolve();
+  EXPECT_EQ(said, " in file 0000009A");
+  EXPECT_STREQ(LOA_st_CurrentFileText().sz, "");
+}
+
 TEST_F(LOArefTest, WithoutAnEnabledArchiveReferencesAreDroppedUntouched) {
   manager_->Shutdown();
   uintptr_t d = 9;
