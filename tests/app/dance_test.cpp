@@ -574,7 +574,9 @@ void CheckCrowdAndSpeakers(const std::string& mix, long songFrom, long songTo) {
     EXPECT_LT(flagged[w], 50.0) << "quarter second " << w;
     if (w > hushFrom + 1 && w < hushTo - 1) {
       EXPECT_GT(muted[w], 300.0) << "quarter second " << w << " of the break";
-      EXPECT_LT(free[w], 50.0) << "quarter second " << w << " of the break";
+      // The free layer, some 900 in the song, is gone: what is left at its pitch is the break's own music,
+      // up to about 60 by where the quarter seconds fall.
+      EXPECT_LT(free[w], 100.0) << "quarter second " << w << " of the break";
     } else if (w < hushFrom - 1 || w > hushTo + 1) {
       EXPECT_LT(muted[w], 50.0) << "quarter second " << w;
       if (w < hushFrom - 1 || w > hushTo + 4) {
