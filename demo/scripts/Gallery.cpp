@@ -68,11 +68,7 @@ Gallery g_gallery;
 // The gallery's visible objects, found by where they stand: the walker goes back to its start when the
 // gallery closes.
 OBJ_tdst_GameObject_* FindAt(WOR_tdst_World_* world, float x, float y, float z = kGalleryFloor) {
-  return DEMO_pst_FindObject(world, [x, y, z](OBJ_tdst_GameObject_* o, uint32_t id) {
-    if ((id & OBJ_IdFlag_Visual) == 0 || o->pst_GlobalMatrix == nullptr) return false;
-    const MATH_tdst_Vector_& at = o->pst_GlobalMatrix->T;
-    return std::fabs(at.x - x) < 0.01f && std::fabs(at.y - y) < 0.01f && std::fabs(at.z - z) < 0.01f;
-  });
+  return DEMO_pst_FindVisibleAt(world, x, y, z);
 }
 
 // The on-screen lines' text object stands in front of the stage's view; it goes with the view to the

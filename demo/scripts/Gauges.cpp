@@ -1,7 +1,6 @@
 // The score gauges (DemoGauges.h): for each player a panel with its frame and number, a bar filled from the
 // left with the score, and the score in digits, all bars of the screen's sorted effect list in the gauges'
 // object's textures. The list draws its higher numbers first: the panel, then the digits and the bar on it.
-#include <cmath>
 #include <cstdint>
 
 #include "demo/scripts/DemoFind.h"
@@ -27,12 +26,7 @@ constexpr int32_t kRect = kBarType * 1000, kFill = kRect + 4, kBackground = kBar
 
 // The gauges' object: the visible object at its place under the floor.
 OBJ_tdst_GameObject_* FindGauges() {
-  return DEMO_pst_FindObject(MAI_gst_MainHandles.pst_World, [](OBJ_tdst_GameObject_* o, uint32_t id) {
-    if ((id & OBJ_IdFlag_Visual) == 0 || o->pst_GlobalMatrix == nullptr) return false;
-    const MATH_tdst_Vector_& at = o->pst_GlobalMatrix->T;
-    return std::fabs(at.x - kGaugesAt[0]) < 0.01f && std::fabs(at.y - kGaugesAt[1]) < 0.01f &&
-           std::fabs(at.z - kGaugesAt[2]) < 0.01f;
-  });
+  return DEMO_pst_FindVisibleAt(MAI_gst_MainHandles.pst_World, kGaugesAt[0], kGaugesAt[1], kGaugesAt[2]);
 }
 
 // A bar over the rectangle in the gauges' sub-materials `background` and `foreground`, drawn.

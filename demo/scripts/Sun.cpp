@@ -4,7 +4,6 @@
 // clear or hidden; the flare's render tests the depth under the sun's centre, so the flare fades out while
 // the right pillar stands in front of the sun, and shines again at once when the sun comes out. Both draw
 // in the sun object's materials (its glow and its rays), added to the frame.
-#include <cmath>
 #include <cstdint>
 
 #include "demo/scripts/DemoFind.h"
@@ -42,12 +41,7 @@ uint32_t g_frames = 0;
 
 // The sun: the visible object at the sweep's start, or where the scripts last put it.
 OBJ_tdst_GameObject_* FindSun(WOR_tdst_World_* world) {
-  return DEMO_pst_FindObject(world, [](OBJ_tdst_GameObject_* o, uint32_t id) {
-    if ((id & OBJ_IdFlag_Visual) == 0 || o->pst_GlobalMatrix == nullptr) return false;
-    const MATH_tdst_Vector_& at = o->pst_GlobalMatrix->T;
-    return std::fabs(at.x - SunX(0)) < 0.01f && std::fabs(at.y - kSunY) < 0.01f &&
-           std::fabs(at.z - kSunZ) < 0.01f;
-  });
+  return DEMO_pst_FindVisibleAt(world, SunX(0), kSunY, kSunZ);
 }
 
 // The sun's own effect: rays about its centre, in the rays' material (the sun object's sub-material 1),
