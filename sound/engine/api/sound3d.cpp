@@ -359,9 +359,6 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
     ReportFailure("no scheduler for the execution mode; sound stays off");
   } else {
     scheduler->Start();
-    // The package loading's switches, read when its manager is first made.
-    SND_fn_vSetUseASyncLoadingThread(init->useAsyncLoadingThread);
-    SND_fn_vSetHLPStackingViolationWarning(init->stackingViolationWarning);
     if (g_data.getEvent == NoEvent) g_data = DataLoadingAccess();
     DataAccess().initDataDirectories();
     InitObjectType();
@@ -378,6 +375,9 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
     if (result == 1) {
       SND_SetWaveMarkerSink(QueueWaveMarker);
       InitMicro();
+      // The package loading's switches, read when its manager is first made (after the start-up).
+      SND_fn_vSetHLPStackingViolationWarning(init->stackingViolationWarning);
+      SND_fn_vSetUseASyncLoadingThread(init->useAsyncLoadingThread);
       InitEngineSettings();
       g_bInitDoneSound = 1;
     }

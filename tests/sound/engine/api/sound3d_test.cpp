@@ -12,6 +12,7 @@
 #include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/data/RuloExtError.h"
 #include "sound/engine/data/RuloProjectSettings.h"
+#include "sound/engine/data/SND_PackageManager.h"
 #include "sound/engine/play/WaveMarkers.h"
 #include "sound/engine/sound3dpriv.h"
 #include "tests/sound/engine/api/sound_fakes.h"
@@ -115,12 +116,21 @@ TEST(SoundStartUp, FailingPlayLayerGivesNoListenerAndAStopThatSkipsIt) {
   FakeSound::Install();
   FakeData::Install();
   FakeSound::initResult = 0;
-  _SND_tdstInitStruct init = {0, 0, 1};
+  // The loading switches are handed over only by a start that succeeded.
+  _SND_tdstInitStruct init = {0, 1, 0};
   EXPECT_EQ(SND_fn_eInitSound(&init), 0);
   EXPECT_EQ(FakeSound::micros, 0);
   EXPECT_EQ(GetNbActiveMicros(), 0u);
+  EXPECT_EQ(SND_PackageManager::m_useASyncLoadingThread, 1);
+  EXPECT_EQ(Repository()->m_lStackingViolationWarned, 0);
   SND_fn_vDesInitSound();
   for (const std::string& entry : FakeSound::log) EXPECT_NE(entry, "DesInitSnd");
+  FakeSound::initResult = 1;
+  EXPECT_EQ(SND_fn_eInitSound(&init), 1);
+  EXPECT_EQ(SND_PackageManager::m_useASyncLoadingThread, 0);
+  EXPECT_EQ(Repository()->m_lStackingViolationWarned, 1);
+  SND_fn_vDesInitSound();
+  SND_PackageManager::m_useASyncLoadingThread = 1;
   SetSndPlayHooks(nullptr);
   SetSndDataAccess(nullptr);
   OSHostUseRealClock();
