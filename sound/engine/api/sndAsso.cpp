@@ -46,7 +46,8 @@ int32_t GetDeTune(const SND_tdstBlockEvent& event) {
   } else if (event.kind >= SND_eEventPlayGamePitch && event.kind <= SND_eEventPlayGamePan) {
     range = static_cast<int32_t>(event.words[SND_eCoefWord_DetuneRange]);
   }
-  if (range <= 0) return 0x10000;
+  // Only a range of exactly 0 plays the pitch as it is; a negative range draws as widely as its opposite.
+  if (range == 0) return 0x10000;
   return SND_fn_rGetRandomSnd(2 * range) - range + 0x10000;
 }
 

@@ -115,6 +115,40 @@ TEST_F(Associations, SoundsOfOneObjectShareAChannelUntilItFadesOut) {
   EXPECT_EQ(FakeSound::voices[3].channel, 1);
 }
 
+// The pitch factor is drawn once per play within the detune range around 1.0; a range of 0 draws nothing.
+TEST_F(Associations, DetuneDrawsThePitchWithinItsRange) {
+  struct Case {
+    uint32_t event;
+    int32_t range;
+  };
+  const Case cases[] = {{0x10, 0}, {0x11, 0x2000}, {0x12, -0x2000}};
+  for (const Case& c : cases) {
+    SND_tdstBlockEvent play = FakeData::Play(c.event, 0x20);
+    play.words[1] = static_cast<uint32_t>(c.range);
+    FakeData::events.push_back(play);
+  }
+  for (const Case& c : cases) {
+    const int32_t width = c.range < 0 ? -c.range : c.range;
+    int32_t lowest = 0x7FFFFFFF, highest = 0;
+    for (int i = 0; i < 16; ++i) {
+      const int32_t id = Send(c.event);
+      ASSERT_GE(id, 0);
+      const int32_t pitch = LastVoice().last.rPitch;
+      lowest = pitch < lowest ? pitch : lowest;
+      highest = pitch > highest ? pitch : highest;
+      SND_fn_vStopSoundRequestWithFade(id, 0.0f, SND_eFadeLinear);
+    }
+    EXPECT_GE(lowest, 0x10000 - width) << c.range;
+    EXPECT_LE(highest, 0x10000 + width) << c.range;
+    if (c.range == 0) {
+      EXPECT_EQ(lowest, 0x10000);
+      EXPECT_EQ(highest, 0x10000);
+    } else {
+      EXPECT_LT(lowest, highest) << c.range;
+    }
+  }
+}
+
 uint32_t g_switchValue = 0;
 int32_t SwitchValue(void*, void*, uint32_t) { return static_cast<int32_t>(g_switchValue); }
 
