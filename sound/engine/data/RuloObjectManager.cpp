@@ -330,7 +330,8 @@ int32_t SND_ObjectManagerBase::VerifyObject(uint32_t id, bool verifyDependencies
 int32_t SND_ObjectManagerBase::PrefetchObject(uint32_t id, bool loadDependencies) {
   DataLockGuard guard;
   const ObjectInfoHandle handle = GetObjectInfoHandle(id, nullptr);
-  if (!handle || !handle.IsLoaded()) return kResultFail;
+  // The null handle counts as loaded, as for a check.
+  if (!handle.IsLoaded()) return kResultFail;
   if (loadDependencies && !m_factory.LoadDependencies(id)) return kResultFail;
   return kResultOk;
 }

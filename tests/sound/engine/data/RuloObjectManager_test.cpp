@@ -94,10 +94,13 @@ TEST_F(DataTest, RecycledEntriesAreReusedAndSkippedByTheWalk) {
   EXPECT_EQ(Registry()->size(), 3u);
 }
 
-TEST_F(DataTest, VerifyOfTheNullIdNeedsNoDependencies) {
+TEST_F(DataTest, VerifyAndPrefetchOfTheNullIdNeedNoDependencies) {
   EXPECT_EQ(Registry()->VerifyObject(Rulo::kNullAtomicId, false, false), Rulo::kResultOk);
   EXPECT_EQ(Registry()->VerifyObject(Rulo::kNullAtomicId, true, false), Rulo::kResultFail);
   EXPECT_EQ(Registry()->VerifyObject(0x5, false, true), Rulo::kResultInvalidArg);
+  EXPECT_EQ(Registry()->PrefetchObject(Rulo::kNullAtomicId, false), Rulo::kResultOk);
+  EXPECT_EQ(Registry()->PrefetchObject(0x5, false), Rulo::kResultFail);
+  EXPECT_EQ(Registry()->size(), 0u);
 }
 
 TEST_F(DataTest, APendingImageIsNeverReadAfterTheLoadThatGaveIt) {
