@@ -145,8 +145,13 @@ uint32_t SND_GetResourceSpeaker(const _tdstBlockResourceMem* res) {
   return 7;
 }
 
-float SND_GetResourceLength(const _tdstBlockResourceMem* res) {
-  if (res == nullptr) return -1.0f;
+namespace {
+// A multilayer of one layer lasts as long as its child, through nested ones; data naming a cycle of them
+// ends the walk.
+constexpr int kMaxLengthDepth = 8;
+
+float ResourceLength(const _tdstBlockResourceMem* res, int depth) {
+  if (res == nullptr || depth > kMaxLengthDepth) return -1.0f;
   switch (SndRes::Type(res)) {
     case SND_C_RES_SAMPLE: {
       const uint32_t rate = SndRes::Rate(res);
@@ -164,17 +169,17 @@ float SND_GetResourceLength(const _tdstBlockResourceMem* res) {
       return SeqRes::Length(res);
     case SND_C_RES_THEME:
       return ThemeRes::Length(res);
-    // A multilayer of one layer lasts as long as its child (one level: a nested one is not looked into).
     case SND_C_RES_MULTILAYER: {
       if (SND_GetMultiLayerCount(res) != 1) return -1.0f;
-      const _tdstBlockResourceMem* child = SND_GetMultiLayerChild(res, 0).GetNativePtr();
-      return child != nullptr && SndRes::Type(child) != SND_C_RES_MULTILAYER ? SND_GetResourceLength(child)
-                                                                             : -1.0f;
+      return ResourceLength(SND_GetMultiLayerChild(res, 0).GetNativePtr(), depth + 1);
     }
     default:
       return -1.0f;
   }
 }
+}  // namespace
+
+float SND_GetResourceLength(const _tdstBlockResourceMem* res) { return ResourceLength(res, 0); }
 
 float SND_fn_fGetLengthSnd(_tduRefRes ref) {
   Rulo::DataLockGuard guard;

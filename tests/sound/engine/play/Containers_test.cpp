@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sound/engine/play/CPath.h"
+#include "sound/engine/play/sndresource.h"
 #include "tests/sound/engine/play/play_fixture.h"
 
 namespace play_test {
@@ -422,6 +423,20 @@ TEST_F(MultiLayerTest, AnInactiveLayerSitsAtTheFloorAndComesBackWithoutRestartin
   EXPECT_EQ(PrivateOf(0).rVol, -4 * 65536);
   EXPECT_EQ(PrivateOf(2).rVol, SND_C_PARAM_VOLUME_FLOOR);
   SND_fn_vStopSnd(ml);
+}
+
+// A multilayer of one layer lasts as long as that layer's resource, through nested multilayers; with more
+// layers, or a cycle in the data, it has no length.
+TEST_F(MultiLayerTest, OneLayerLastsAsLongAsItsChildAtAnyDepth) {
+  Load(kContainer, soundtool::MultiLayerResource({.layers = {{kFirst}}}));
+  Load(kContainer + 1, soundtool::MultiLayerResource({.layers = {{kContainer}}}));
+  Load(kContainer + 2, soundtool::MultiLayerResource({.layers = {{kFirst}, {kFirst + 1}}}));
+  Load(kContainer + 3, soundtool::MultiLayerResource({.layers = {{kContainer + 3}}}));
+  // The samples hold 4096 frames at 32 kHz.
+  EXPECT_FLOAT_EQ(SND_fn_fGetLengthSnd(Ref(kContainer)), 4096.0f / 32000.0f);
+  EXPECT_FLOAT_EQ(SND_fn_fGetLengthSnd(Ref(kContainer + 1)), 4096.0f / 32000.0f);
+  EXPECT_EQ(SND_fn_fGetLengthSnd(Ref(kContainer + 2)), -1.0f);
+  EXPECT_EQ(SND_fn_fGetLengthSnd(Ref(kContainer + 3)), -1.0f);
 }
 
 TEST_F(MultiLayerTest, ALayerThatCannotBeComputedRefusesThePlay) {
