@@ -110,15 +110,7 @@ void ManagerHardwareVoice::UpdateSoundParam(_SoundParam& param) const {
   if (speaker == SND_eSpeakerNone || speaker > 7) return;
   const bool keepDistance =
       speaker == SND_eSpeakerAtListener && (param.ulFlags & SND_C_PARAM_NO_POSITION) == 0;
-  const bool bus = Hooks().isSpeakerBusSupported != nullptr && Hooks().isSpeakerBusSupported();
-  if (!bus) {
-    const float distance = keepDistance ? SND_GetSoundObjectDistanceToMic(param) : 1.0f;
-    const int32_t angle = Hooks().getSpeakerBusAngle != nullptr ? Hooks().getSpeakerBusAngle(static_cast<int32_t>(speaker)) : 0;
-    param.stPos = SND_GetSpeakerPositionFromAngle(static_cast<_SND_tdeAngle>(angle), static_cast<_tdeSpeaker>(speaker));
-    if (keepDistance) SND_ScaleSoundObjectDistanceToMic(param, distance < 0.01f ? 0.01f : distance);
-  } else if (!keepDistance) {
-    param.stPos = SND_GetMicroPosition();
-  }
+  ManagerToolVoice::PlaceAtSpeaker(param, speaker, keepDistance);
   if (!keepDistance) {
     param.ulFlags &= ~SND_C_PARAM_NO_POSITION;
     param.ulRolloffId = 0xFFFFFFFFu;

@@ -189,7 +189,30 @@ ManagerToolVoice::~ManagerToolVoice() {
 
 void ManagerToolVoice::ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const {
   out = in;
-  if (bMultitrack3D != 0) UpdateMultitrack3DSoundParam(output, out);
+  if (bMultitrack3D != 0) {
+    UpdateMultitrack3DSoundParam(output, out);
+  } else {
+    UpdateSpeakerSoundParam(out);
+  }
+}
+
+// Speaker 5 of a positioned sound keeps the sound's distance and its rolloff; any other speaker plays the
+// sound unpositioned at the speaker, without rolloff.
+void ManagerToolVoice::UpdateSpeakerSoundParam(_SoundParam& param) const {
+  uint32_t speaker = SND_eSpeakerNone;
+  {
+    Rulo::DataLockGuard guard;
+    const _tdstBlockResourceMem* r = m_hResource.GetNativePtr();
+    const uint32_t type = r != nullptr ? SndRes::Type(r) : SND_C_RES_NONE;
+    if (type == SND_C_RES_SAMPLE || type == SND_C_RES_THEME) speaker = SND_GetResourceSpeaker(r);
+  }
+  if (speaker == SND_eSpeakerNone || speaker > SND_eSpeakerNone) return;
+  const bool keepDistance = speaker == SND_eSpeakerAtListener && (param.ulFlags & SND_C_PARAM_NO_POSITION) == 0;
+  PlaceAtSpeaker(param, speaker, keepDistance);
+  if (!keepDistance) {
+    param.ulFlags &= ~SND_C_PARAM_NO_POSITION;
+    param.ulRolloffId = 0xFFFFFFFFu;
+  }
 }
 
 // A 3D multitrack's track by its spatial mode: not positioned (3) plays as a 2D sound without rolloff;

@@ -131,6 +131,8 @@ class ManagerToolVoice : public ManagerVoice {
   bool IsChildConnected() const;
   void ConvertPublicToPrivateSoundParam(const _SoundParam& in, uint32_t output, _SoundParam& out) const;
   void UpdateMultitrack3DSoundParam(uint32_t output, _SoundParam& param) const;
+  // A sample (or a theme of one) routed to a speaker plays at that speaker's place.
+  void UpdateSpeakerSoundParam(_SoundParam& param) const;
   void SetMtt3dParam(_SoundParam& param, uint32_t output) const;
   // A speaker track's place: the speaker's position (at the sound's own distance when keepDistance), or
   // the listener's with speaker buses in hardware.

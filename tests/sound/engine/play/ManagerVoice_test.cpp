@@ -1,5 +1,6 @@
 // Manager voices by resource kind, their list, what they reference, and the path base's rules.
 #include "sound/engine/play/CPath.h"
+#include "sound/engine/play/ManagerHardwareVoice.h"
 #include "sound/engine/play/ThemeVoice.h"
 #include "sound/engine/play/sndresource.h"
 #include "tests/sound/engine/play/play_fixture.h"
@@ -64,6 +65,53 @@ TEST_F(PlayTest, AVoiceReferencesItsResourceAndItsSoundData) {
   };
   for (const Case& c : cases) EXPECT_EQ(voice->IsAtomicObjectReferenced(c.id, c.kind), c.referenced) << c.id;
   ManagerVoice::DeleteManagerVoice(voice);
+}
+
+// A sample routed to a speaker plays at that speaker's place whichever voice decodes it: unpositioned and
+// without rolloff, except speaker 5 of a positioned sound, which keeps both.
+TEST_F(PlayTest, ASpeakerRoutedSampleIsPlacedByTheToolVoiceAsByTheHardwareVoice) {
+  Load(kData, Pcm(std::vector<int16_t>(64, 1)));
+  struct Case {
+    uint32_t speaker;
+    bool positioned;
+    bool placed, keepsRolloff;
+  } cases[] = {{2, false, true, false}, {2, true, true, false}, {5, true, true, true}, {7, true, false, true}};
+  uint32_t id = 0x20000400;
+  for (const Case& c : cases) {
+    Bytes software = SampleResource(kData, 1, 32000, 128);
+    Bytes hardware = SampleResource(kData, 1, 32000, 128, 0, 0, 0, 9, 0);
+    soundtool::PutBE32(software, 40 + 112, c.speaker);
+    soundtool::PutBE32(hardware, 40 + 112, c.speaker);
+    Load(++id, software);
+    Load(++id, hardware);
+    _SoundParam in = Param();
+    in.stPos = {3.0f, 0.0f, 4.0f};
+    in.ulRolloffId = 0x70000001u;
+    if (c.positioned) in.ulFlags &= ~SND_C_PARAM_NO_POSITION;
+    SndToolAutoLock lock;
+    ManagerVoice* tool =
+        ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(id - 1).m_index), in, RULOFXCHAININFO(), 0, 0);
+    ManagerVoice* hard =
+        ManagerVoice::CreateManagerVoice(SndResourceHandle(Ref(id).m_index), in, RULOFXCHAININFO(), 0, 0);
+    ASSERT_EQ(tool->bIsToolVoice, 1);
+    ASSERT_EQ(hard->bIsToolVoice, 0);
+    _SoundParam out;
+    static_cast<ManagerToolVoice*>(tool)->ConvertPublicToPrivateSoundParam(in, 0, out);
+    _SoundParam expected = in;
+    static_cast<ManagerHardwareVoice*>(hard)->UpdateSoundParam(expected);
+    EXPECT_EQ((out.ulFlags & SND_C_PARAM_NO_POSITION) == 0, c.placed || c.positioned) << c.speaker;
+    EXPECT_EQ(out.ulRolloffId, c.keepsRolloff ? 0x70000001u : 0xFFFFFFFFu) << c.speaker;
+    EXPECT_EQ(out.ulFlags, expected.ulFlags) << c.speaker;
+    EXPECT_EQ(out.ulRolloffId, expected.ulRolloffId) << c.speaker;
+    EXPECT_FLOAT_EQ(out.stPos.x, expected.stPos.x) << c.speaker;
+    EXPECT_FLOAT_EQ(out.stPos.y, expected.stPos.y) << c.speaker;
+    EXPECT_FLOAT_EQ(out.stPos.z, expected.stPos.z) << c.speaker;
+    if (!c.placed) {
+      EXPECT_FLOAT_EQ(out.stPos.x, 3.0f);
+    }
+    ManagerVoice::DeleteManagerVoice(tool);
+    ManagerVoice::DeleteManagerVoice(hard);
+  }
 }
 
 // A path of two outputs whose last tools a test can end.
