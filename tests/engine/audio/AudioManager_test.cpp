@@ -469,6 +469,28 @@ TEST_F(AudioManagerTest, UnknownSourcesWaitAndAreDroppedAfterTenSeconds) {
   EXPECT_EQ(CAudioObjectManager::GetObjectCount(), 1);
 }
 
+TEST_F(AudioManagerTest, AHeldBackRequestThatIsRefusedWaitsForTheNextPass) {
+  // The music plays; the same music asked for again, from a source not known yet, is held back.
+  const int32_t music = Play(0x730, 4);
+  ASSERT_GT(music, 0);
+  fake_sound::Get().sources[0x730] = 2;
+  const int32_t again = Play(0x730, 4);
+  CAudioObject* held = CAudioObjectManager::FindObjectWithGlobalId(again);
+  ASSERT_NE(held, nullptr);
+
+  // Once the source is known the music manager refuses it while the same music plays: it keeps waiting.
+  fake_sound::Get().sources[0x730] = 0;
+  Pass(manager, 1.0);
+  EXPECT_EQ(held->GetStatus(), eAudioObject_Pending);
+  EXPECT_EQ(CAudioObjectManager::FindObjectWithGlobalId(again), held);
+
+  // The first music ends: the next pass plays the held-back one.
+  End(CAudioObjectManager::FindObjectWithGlobalId(music)->GetSoundRequestId());
+  Pass(manager, 0.5);
+  EXPECT_EQ(held->GetStatus(), eAudioObject_Playing);
+  EXPECT_NE(held->GetSoundRequestId(), -1);
+}
+
 TEST_F(AudioManagerTest, HeldBackEventsThatAreStoppedOrFailFreeTheirRecord) {
   fake_sound::Get().sources[0x710] = 2;
   fake_sound::Get().sources[0x711] = 2;
