@@ -342,9 +342,15 @@ TEST_F(AudioManagerTest, ReachedMarkersLastOneUpdate) {
   EXPECT_EQ(Calls().back(), "synchro");
 }
 
+int g_discChecks = 0;
+
 TEST_F(AudioManagerTest, PackagesAreNamedByKeyListedOnceAndTriedTwice) {
+  // The load's wait runs the disc-error check.
+  g_discChecks = 0;
+  TestAudioHooks().pfn_CheckMediaError = [] { ++g_discChecks; };
   void* handle = CRuloInterface::LoadPackage(0x1A2B);
   EXPECT_EQ(Calls().back(), "loadPackage 0x00001a2b");
+  EXPECT_EQ(g_discChecks, 1);
   EXPECT_EQ(CRuloInterface::LoadPackage(0x1A2B) != K_NoPackage, true);
   ASSERT_EQ(CRuloInterface::Packages().size(), 1u);
   EXPECT_EQ(CRuloInterface::Packages()[0].handle, handle);
