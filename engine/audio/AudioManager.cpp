@@ -694,12 +694,8 @@ void CAudioManager::SendQueuedEvent(SQueuedEvent* entry) {
   CStream* stream = nullptr;
   entry->status = EvaluatePlayRequest(object->GetSoundEditorId(), object->GetAudioType(),
                                       object->GetGameObject(), object->GetSource(), &stream, nullptr);
-  if (entry->status == eRequest_Refused) {
-    // Refused for good (a disabled manager, the same music playing): the record is freed.
-    object->SetStatus(eAudioObject_Dropped);
-    entry->Clear();
-    return;
-  }
+  // Any answer but "play now" (a refusal too: the same music may end meanwhile) waits for the next pass,
+  // until the ten seconds are up.
   if (entry->status != eRequest_PlayNow) return;
   const int32_t requestId =
       SendSoundRequestId(object->GetSoundEditorId(), object->GetAudioType(), object->GetGameObject());

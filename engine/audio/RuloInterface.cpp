@@ -168,7 +168,7 @@ int32_t RealSendRequest(void* object, void* objectType, uint32_t eventId, float 
                                   SND_C_THEME_NO_STARTING_PART, extra, SND_C_EVENT_START_POSITION, 1);
 }
 
-void* RealLoadPackage(const char* name) {
+void* RealLoadPackage(const char* name, void (*whileWaiting)()) {
   g_bPackageLoaded.store(false);
   g_PackageLoadedResult.store(0);
   void* handle = SND_LoadPackageASync(name, CallbackPackageLoaded);
@@ -179,6 +179,7 @@ void* RealLoadPackage(const char* name) {
       return nullptr;
     }
     OSSleepMilliseconds(10);
+    if (whileWaiting != nullptr) whileWaiting();
   }
   return g_PackageLoadedResult.load() == 0 ? nullptr : handle;
 }
@@ -237,11 +238,16 @@ void* ObjectFor(const OBJ_tdst_GameObject_* object) {
   return object == nullptr ? K_Object_Unlocalized : const_cast<OBJ_tdst_GameObject_*>(object);
 }
 
+// A package load waits with the disc-error check, which holds the waiting thread while an error shows.
+void DiscErrorCheck() {
+  if (AudioHooks().pfn_CheckMediaError != nullptr) AudioHooks().pfn_CheckMediaError();
+}
+
 // Two attempts at a package load. A package that stays refused is reported: the sound engine's line
 // before it names the file and what is wrong with it.
 void* LoadNamedPackage(const char* name) {
   for (int32_t attempt = 0; attempt < 2; ++attempt) {
-    void* handle = InForce()->loadPackage(name);
+    void* handle = InForce()->loadPackage(name, DiscErrorCheck);
     if (handle != nullptr) return handle;
   }
   OSReport(

@@ -46,8 +46,9 @@ struct SSoundEngineCalls {
   int32_t (*isRequestPlaying)(int32_t id);
   void (*setEffect)(uint32_t id);
   uint32_t (*getEffect)();
-  // Loads a package to its end: its handle, null when the load failed.
-  void* (*loadPackage)(const char* name);
+  // Loads a package to its end: its handle, null when the load failed. While the load runs, the caller's
+  // thread sleeps 10 ms at a time and calls whileWaiting after each sleep.
+  void* (*loadPackage)(const char* name, void (*whileWaiting)());
   int32_t (*unloadPackage)(void* handle);
   int32_t (*isMediaCheckRequested)();
   void (*mediaCheckDone)();

@@ -183,7 +183,6 @@ int32_t TPitchShifter::GetDataSample(_SND_tdstToolBufferSample* buffer, uint32_t
     keepHistory();
     m_ulFraction = Process(out, count);
     *produced = count;
-    if (code == SND_TOOL_END) m_eState = eDone;
     return code;
   }
   return code;

@@ -344,10 +344,12 @@ void NVoice::SendMix(const AXPBMIX& mix) {
     AXSetVoiceMix(m_pAx, &mix);
     return;
   }
+  // Each channel keeps its own main side; both keep the reverb send (aux A left and right, and its rear
+  // left word); neither feeds aux B or the rear speakers.
   AXPBMIX left = mix;
-  left.vR = left.vAuxAR = left.vAuxBR = left.vRearR = left.vAuxARearR = 0;
+  left.vR = left.vAuxBL = left.vAuxBR = left.vRearR = left.vRearL = left.vAuxARearR = 0;
   AXPBMIX right = mix;
-  right.vL = right.vAuxAL = right.vAuxBL = right.vRearL = right.vAuxARearL = 0;
+  right.vL = right.vAuxBL = right.vAuxBR = right.vRearR = right.vRearL = right.vAuxARearR = 0;
   AXSetVoiceMix(m_pAx, &left);
   AXSetVoiceMix(m_pAx2, &right);
 }

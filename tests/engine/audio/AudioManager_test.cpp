@@ -342,9 +342,15 @@ TEST_F(AudioManagerTest, ReachedMarkersLastOneUpdate) {
   EXPECT_EQ(Calls().back(), "synchro");
 }
 
+int g_discChecks = 0;
+
 TEST_F(AudioManagerTest, PackagesAreNamedByKeyListedOnceAndTriedTwice) {
+  // The load's wait runs the disc-error check.
+  g_discChecks = 0;
+  TestAudioHooks().pfn_CheckMediaError = [] { ++g_discChecks; };
   void* handle = CRuloInterface::LoadPackage(0x1A2B);
   EXPECT_EQ(Calls().back(), "loadPackage 0x00001a2b");
+  EXPECT_EQ(g_discChecks, 1);
   EXPECT_EQ(CRuloInterface::LoadPackage(0x1A2B) != K_NoPackage, true);
   ASSERT_EQ(CRuloInterface::Packages().size(), 1u);
   EXPECT_EQ(CRuloInterface::Packages()[0].handle, handle);
@@ -467,6 +473,28 @@ TEST_F(AudioManagerTest, UnknownSourcesWaitAndAreDroppedAfterTenSeconds) {
   Pass(manager, 1.5);
   EXPECT_EQ(CAudioObjectManager::FindObjectWithGlobalId(waiting), nullptr);  // dropped and freed
   EXPECT_EQ(CAudioObjectManager::GetObjectCount(), 1);
+}
+
+TEST_F(AudioManagerTest, AHeldBackRequestThatIsRefusedWaitsForTheNextPass) {
+  // The music plays; the same music asked for again, from a source not known yet, is held back.
+  const int32_t music = Play(0x730, 4);
+  ASSERT_GT(music, 0);
+  fake_sound::Get().sources[0x730] = 2;
+  const int32_t again = Play(0x730, 4);
+  CAudioObject* held = CAudioObjectManager::FindObjectWithGlobalId(again);
+  ASSERT_NE(held, nullptr);
+
+  // Once the source is known the music manager refuses it while the same music plays: it keeps waiting.
+  fake_sound::Get().sources[0x730] = 0;
+  Pass(manager, 1.0);
+  EXPECT_EQ(held->GetStatus(), eAudioObject_Pending);
+  EXPECT_EQ(CAudioObjectManager::FindObjectWithGlobalId(again), held);
+
+  // The first music ends: the next pass plays the held-back one.
+  End(CAudioObjectManager::FindObjectWithGlobalId(music)->GetSoundRequestId());
+  Pass(manager, 0.5);
+  EXPECT_EQ(held->GetStatus(), eAudioObject_Playing);
+  EXPECT_NE(held->GetSoundRequestId(), -1);
 }
 
 TEST_F(AudioManagerTest, HeldBackEventsThatAreStoppedOrFailFreeTheirRecord) {

@@ -77,8 +77,10 @@ const SSoundEngineCalls kCalls = {
       Log(Fmt("effect %u", id));
     },
     [] { return g_state.effect; },
-    [](const char* name) -> void* {
+    [](const char* name, void (*whileWaiting)()) -> void* {
       Log(Fmt("loadPackage %s", name));
+      // The load takes one wait pass.
+      if (whileWaiting != nullptr) whileWaiting();
       if (g_state.failingPackageLoads > 0) {
         --g_state.failingPackageLoads;
         return nullptr;

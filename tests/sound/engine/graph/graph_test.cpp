@@ -271,6 +271,26 @@ TEST_F(Graph, PitchFrom16To32kHzGivesMidpoints) {
   Destroy_TDecoder(&dec);
 }
 
+// The shifter passes its child's end on and stays running: only its child decides that the data ended, so a
+// child that plays on (set back to an earlier position) is read again at the next pull.
+TEST_F(Graph, PitchPassesAShortEndOnAndStaysRunning) {
+  SampleSource src({1, 1, 1, 16000}, 1000, {{SND_TOOL_END, 10}, {SND_TOOL_OK, 1000}});
+  TPitchShifter* pitch = nullptr;
+  ASSERT_EQ(TPitchShifter::Create_TPitchShifter(&pitch, kMono32), 0);
+  ASSERT_EQ(pitch->AddChild(&src), 0);
+  std::vector<int16_t> buf(64);
+  _SND_tdstToolBufferSample b{64, buf.data()};
+  uint32_t got = 0;
+  EXPECT_EQ(pitch->GetDataSample(&b, &got, nullptr), SND_TOOL_END);
+  EXPECT_GT(got, 0u);
+  EXPECT_LT(got, 64u);
+  EXPECT_FALSE(pitch->IsDone());
+  EXPECT_EQ(pitch->GetDataSample(&b, &got, nullptr), SND_TOOL_OK);
+  EXPECT_EQ(got, 64u);
+  EXPECT_EQ(buf[63], 1000);
+  TPitchShifter::Destroy_TPitchShifter(&pitch);
+}
+
 TEST_F(Graph, PitchStepsAndClamps) {
   TPitchShifter* p = nullptr;
   ASSERT_EQ(TPitchShifter::Create_TPitchShifter(&p, kMono32), 0);

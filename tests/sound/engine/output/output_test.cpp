@@ -387,6 +387,31 @@ TEST_F(OutputStage, StereoDspSamplePlaysEachChannelOnItsOwnVoice) {
     ASSERT_EQ(out[k * 2 + 1], right.decoded[k]) << "right " << k;
   }
   EXPECT_FALSE(SND_fn_bTestIsPlayingSample(i));
+
+  // With the reverb send and a rear share, each voice keeps its main side and both reverb sides; neither
+  // feeds aux B or the rear, and only the reverb's rear-left word stays.
+  mem.bEffectSend = 1;
+  SND_tdstHwVoiceParam surround = CentreParam();
+  surround.ucDolby = 64;
+  const int32_t j = SND_fn_lPlaySample(&mem, &surround, SND_ePositionPanDolby, 0);
+  ASSERT_GE(j, 0);
+  const AXPBMIX& l = SND_GetSampleVoice(j)->GetAxVoice(0)->mix;
+  const AXPBMIX& r = SND_GetSampleVoice(j)->GetAxVoice(1)->mix;
+  EXPECT_NE(l.vL, 0);
+  EXPECT_NE(r.vR, 0);
+  EXPECT_EQ(l.vR, 0);
+  EXPECT_EQ(r.vL, 0);
+  for (const AXPBMIX* m : {&l, &r}) {
+    EXPECT_NE(m->vAuxAL, 0);
+    EXPECT_NE(m->vAuxAR, 0);
+    EXPECT_NE(m->vAuxARearL, 0);
+    EXPECT_EQ(m->vAuxBL, 0);
+    EXPECT_EQ(m->vAuxBR, 0);
+    EXPECT_EQ(m->vRearL, 0);
+    EXPECT_EQ(m->vRearR, 0);
+    EXPECT_EQ(m->vAuxARearR, 0);
+  }
+  SND_fn_vStopSample(j);
   RuloExt::Memory::Free(data, 32);
   RuloExt::Memory::Free(const_cast<uint8_t*>(mem.pSoundData), 32);
 }
