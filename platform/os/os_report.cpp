@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/host/coverage_dump.h"
 #include "platform/os/os_report_testing.h"
 
 namespace {
@@ -54,12 +55,14 @@ __attribute__((weak)) void OSPanic(const char* file, int32_t line, const char* m
   }
   std::fputc('\n', stderr);
   std::fflush(nullptr);
+  host::DumpCoverageCounters();
   std::_Exit(85);
 }
 
 void OSHostFatalStop(const char* message) {
   OSReport("%s\n", message != nullptr ? message : "fatal stop");
   std::fflush(nullptr);
+  host::DumpCoverageCounters();
   std::_Exit(85);
 }
 

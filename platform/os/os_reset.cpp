@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/host/coverage_dump.h"
 #include "platform/os/os_internal.h"
 #include "platform/os/os_reset_testing.h"
 
@@ -41,6 +42,7 @@ std::atomic<void (*)()> g_leave_hooks[kMaxLeaveHooks];
     if (void (*fn)() = hook.exchange(nullptr)) fn();
   std::fprintf(stderr, "%s\n", what);
   std::fflush(nullptr);
+  host::DumpCoverageCounters();
   std::_Exit(code);
 }
 
