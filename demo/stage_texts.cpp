@@ -9,7 +9,6 @@ namespace demo {
 
 namespace {
 
-constexpr uint32_t kStageTextKey = 0x3D000210;
 // English, French, Spanish, Italian, German and Dutch: the text files the locales read.
 constexpr const char* kStageTitles[] = {"The stage", "La scene",   "El escenario",
                                         "Il palco",  "Die Buehne", "Het podium"};
@@ -31,6 +30,13 @@ std::string TextFile(const char* title) {
 }  // namespace
 
 uint32_t AddStageTexts(tools::Level* level) {
+  // The world keeps its text key only when the archive holds a file under the plain key: the English
+  // texts stand there too.
+  {
+    tools::LoadStreamWriter stream;
+    stream.AddFile(kStageTextKey, TextFile(kStageTitles[0]));
+    level->AddLoadStream(kStageTextKey, stream.Build());
+  }
   uint32_t language = 0;
   for (const char* title : kStageTitles) {
     // The key's binarized form: the language's file bit and its text-file language plus one.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "demo/scripts/DemoKeys.h"
+#include "demo/stage_texts.h"
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/EVEplay.h"
 #include "engine/anim/EVEplay_keys.h"
@@ -58,6 +59,7 @@
 #include "graphics/display/LIGHT.h"
 #include "graphics/effects/GFX.h"
 #include "graphics/gx/GXInterface.h"
+#include "ui/Text.h"
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/MATDraw.h"
 #include "graphics/kit/MATstruct.h"
@@ -331,6 +333,16 @@ void LookAtTheTassel() {
   }
 }
 
+// The stage's localised texts: its world names a text key, and once the world's loading pass ends the
+// text module holds a world of that key (its text set is empty: the loader reads the file, builds nothing).
+bool g_stageTextsLoaded = false;
+
+void LookAtTheTexts() {
+  const Text::CWorldList* texts = Text::g_pclWorldList;
+  for (uint32_t t = 0; texts != nullptr && t < texts->GetCount(); ++t)
+    if (texts->GetItem(t)->ul_Key == demo::kStageTextKey) g_stageTextsLoaded = true;
+}
+
 // The slots that this round filled, watched from the frame after the tables were read: each watcher counts
 // the game's calls and passes them on to the game's own entry.
 struct Reached {
@@ -412,6 +424,7 @@ void OnRetrace(uint32_t count) {
     LookAtTheLogo();
     LookAtTheBackdrop();
     LookAtTheTassel();
+    LookAtTheTexts();
   }
   if (!g_taken.load() && ENG_gb_EngineRunning != 0) {
     for (size_t t = 0; t < kTables.size(); ++t) {
@@ -497,6 +510,7 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   // The tassel dangles: its step runs, it swings down from its rest under gravity and its cord keeps its length.
   EXPECT_TRUE(g_tassel.found);
   EXPECT_TRUE(g_tassel.stepped);
+  EXPECT_TRUE(g_stageTextsLoaded);
   EXPECT_LT(g_tassel.lowest, -0.54f);  // below its rest of -0.52 within the eight frames at 60 Hz
   EXPECT_NEAR(g_tassel.longest, 0.6f, 1e-3f);
   EXPECT_NEAR(g_tassel.shortest, 0.6f, 1e-3f);
