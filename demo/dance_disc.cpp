@@ -229,15 +229,34 @@ tools::InputTraceWriter GalleryTrace() {
   rest(kTraceConnect, 0, true);
   rest(kTraceStrapPress, kButtonA, true);
   rest(kTraceStrapPress + kTracePressFrames, 0);
-  rest(kTraceMenuFirst, kButtonUp);
-  rest(kTraceMenuFirst + kTracePressFrames, 0);
-  const uint32_t open = kTraceMenuFirst + kTraceMenuStep;
-  rest(open, kButtonA);
-  rest(open + kTracePressFrames, 0);
-  rest(open + kGalleryTraceStay, kButtonB);
-  rest(open + kGalleryTraceStay + kTracePressFrames, 0);
+  for (uint32_t at = kTraceMenuFirst; at < kGalleryTraceOpen; at += kTraceMenuStep) {
+    rest(at, kButtonDown);
+    rest(at + kTracePressFrames, 0);
+  }
+  rest(kGalleryTraceOpen, kButtonA);
+  rest(kGalleryTraceOpen + kTracePressFrames, 0);
+  rest(kGalleryTraceOpen + kGalleryTraceStay, kButtonB);
+  rest(kGalleryTraceOpen + kGalleryTraceStay + kTracePressFrames, 0);
   rest(kGalleryTraceEnd, 0);
   return Trace("a visit to the gallery of effects from the menu, and back", std::move(samples));
+}
+
+tools::InputTraceWriter JukeboxTrace() {
+  std::vector<Sample> samples;
+  auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
+    samples.push_back({frame, 0, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
+  };
+  rest(kTraceConnect, 0, true);
+  rest(kTraceStrapPress, kButtonA, true);
+  rest(kTraceStrapPress + kTracePressFrames, 0);
+  rest(kTraceMenuFirst, kButtonUp);
+  rest(kTraceMenuFirst + kTracePressFrames, 0);
+  rest(kJukeboxTraceOpen, kButtonA);
+  rest(kJukeboxTraceOpen + kTracePressFrames, 0);
+  rest(kJukeboxTraceOpen + kJukeboxTraceStay, kButtonB);
+  rest(kJukeboxTraceOpen + kJukeboxTraceStay + kTracePressFrames, 0);
+  rest(kJukeboxTraceEnd, 0);
+  return Trace("a visit to the jukebox from the menu, and back", std::move(samples));
 }
 
 bool WriteDanceTraces(const std::string& discDir) {
@@ -245,7 +264,8 @@ bool WriteDanceTraces(const std::string& discDir) {
   return Write(fs::path(discDir) / kGoodTrace, good) && Write(fs::path(discDir) / kStandbyTrace, good) &&
          Write(fs::path(discDir) / kBadTrace, BadDanceTrace().Text()) &&
          Write(fs::path(discDir) / kFourPlayerTrace, FourPlayerTrace().Text()) &&
-         Write(fs::path(discDir) / kGalleryTrace, GalleryTrace().Text());
+         Write(fs::path(discDir) / kGalleryTrace, GalleryTrace().Text()) &&
+         Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text());
 }
 
 bool WriteSaveBannerIcons(const std::string& discDir) {

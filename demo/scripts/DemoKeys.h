@@ -31,6 +31,8 @@ constexpr uint32_t kEffectEventId = 0x00010001;
 constexpr uint32_t kMusicEventId = 0x00010002;
 // The music as an interactive theme: the tune, then its second half looping.
 constexpr uint32_t kThemeEventId = 0x00010003;
+// The menu's jingle over a bass line, a multitrack of two tracks.
+constexpr uint32_t kMultitrackEventId = 0x00010004;
 // A judged move's sound (a random of two variants), the score's jingle (a sequence) and the stage's crowd
 // (a switch over a multilayer of looping samples).
 constexpr uint32_t kJudgedEventId = 0x00010006;
