@@ -92,27 +92,34 @@ std::vector<std::vector<double>> Jukebox::chimes_;
 std::vector<double> Jukebox::bass_, Jukebox::level_;
 
 TEST_F(Jukebox, TheMenuOpensItAndItPlaysItsProgram) {
-  EXPECT_EQ(
-      app_test::MissingInOrder(
-          log_,
-          {"demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n",
-           "demo: on screen: menu Play | Language: English | Gallery of effects | > Jukebox <\n",
-           "demo: the jukebox is chosen\n", "demo: on screen: Jukebox - B: back to the menu\n",
-           "demo: the jukebox opens; the menu's music fades out over 1.0 s\n",
-           "demo: the jukebox plays the gallery's chimes\n", "demo: the jukebox pauses the chimes: done\n",
-           "demo: the jukebox resumes the chimes: done\n",
-           "demo: the jukebox ramps the chimes down 20 dB over 1.5 s: done\n",
-           "demo: the jukebox stops the chimes\n",
-           "demo: the jukebox plays the menu's jingle over its bass line\n",
-           "demo: the jukebox pauses every sound: done\n", "demo: the jukebox resumes every sound: done\n",
-           "demo: the jukebox closes after", "demo: the menu's music plays\n", "demo: back to the menu\n"}),
-      "")
+  EXPECT_EQ(app_test::MissingInOrder(
+                log_, {"demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n",
+                       "demo: on screen: menu Play | Language: English | Gallery of effects | > Jukebox <\n",
+                       "demo: the jukebox is chosen\n",
+                       "demo: on screen: Jukebox - B: back to the menu\n",
+                       "demo: the jukebox opens; the menu's music fades out over 1.0 s\n",
+                       "demo: the jukebox plays the gallery's chimes\n",
+                       "demo: the jukebox pauses the gallery's chimes: done\n",
+                       "demo: the jukebox resumes the gallery's chimes: done\n",
+                       "demo: the jukebox ramps the gallery's chimes down 20 dB over 1.5 s: done\n",
+                       "demo: the jukebox stops the gallery's chimes\n",
+                       "demo: the jukebox plays the menu's jingle over its bass line\n",
+                       "demo: the jukebox pauses every sound: done\n",
+                       "demo: the jukebox resumes every sound: done\n",
+                       "demo: the jukebox plays the score's jingle\n",
+                       "demo: the jukebox pauses the score's jingle: done\n",
+                       "demo: the jukebox resumes the score's jingle: done\n",
+                       "demo: the jukebox plays the menu's music\n",
+                       "demo: the jukebox pauses the menu's music: done\n",
+                       "demo: the jukebox resumes the menu's music: done\n",
+                       "demo: the jukebox closes after",
+                       "demo: back to the menu\n"}),
+            "")
       << log_;
-  // The theme that the stage's music turns into once its tune has played is the menu's music: it is not
-  // started again over the jukebox.
-  const size_t opens = log_.find("demo: the jukebox opens");
-  ASSERT_NE(opens, std::string::npos);
-  EXPECT_EQ(log_.find("demo: the theme plays", opens), std::string::npos) << log_;
+  // The menu's music that the jukebox played goes on as the menu's: it is not started again.
+  const size_t closes = log_.find("demo: the jukebox closes");
+  ASSERT_NE(closes, std::string::npos);
+  EXPECT_EQ(log_.find("demo: the menu's music plays", closes), std::string::npos) << log_;
 }
 
 TEST_F(Jukebox, TheMenusMusicFadesOutBeforeTheChimes) {
@@ -199,6 +206,58 @@ TEST_F(Jukebox, PausingEverySoundFadesTheJinglesBassOutAndBack) {
   EXPECT_GT(bass_[w], 0.1 * full) << "the fade in, quarter " << w;
   EXPECT_LT(bass_[w], 0.7 * full) << "the fade in, quarter " << w;
   EXPECT_GT(std::max(bass_[w], bass_[w + 1]), 0.5 * full) << "the bass line back";
+}
+
+TEST_F(Jukebox, TheScoresJingleAndTheMenusMusicPauseAndGoOn) {
+  const std::vector<double> low = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoJingleHz[0]);
+  const std::vector<double> high = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoJingleHz[1]);
+  const size_t n = low.size();
+  // The jingle: its low note, its high one, a second of silence, then the rest of its high notes; the low
+  // one never again (the sequence goes on, it does not start over).
+  size_t w = 0;
+  while (w < n && low[w] < 500.0) ++w;
+  ASSERT_LT(w, n) << "the jingle's low note";
+  while (w < n && high[w] < 500.0) ++w;
+  ASSERT_LT(w, n) << "the jingle's high note";
+  // From the high note on: its first stretch, the pause's silence, the rest of it, then the jingle's end.
+  size_t first = 0, quiet = 0, heard = 0;
+  for (; w < n; ++w) {
+    const bool ringing = high[w] >= 50.0;
+    if (ringing && quiet == 0) {
+      ++first;
+    } else if (!ringing && heard == 0) {
+      ++quiet;
+    } else if (ringing) {
+      ++heard;
+    } else {
+      break;
+    }
+    if (first > 1 || quiet > 0) {
+      EXPECT_LT(low[w], 50.0) << "quarter " << w;
+    }
+  }
+  EXPECT_GE(quiet, 3u) << "the jingle's pause";
+  // A second and a half of high notes (two of them) in all, cut by the pause: some on either side of it.
+  EXPECT_GE(first, 1u);
+  EXPECT_GE(heard, 2u);
+  EXPECT_GE(first + heard, 5u);
+  EXPECT_LE(first + heard, 8u);
+  // The menu's music then plays, is paused for a second (all but silent) and plays on to the end.
+  const size_t m = level_.size();
+  ASSERT_GT(m, w + 8);
+  size_t loud = w;
+  while (loud < m && level_[loud] < 1000.0) ++loud;
+  size_t silent = 0, back = loud;
+  for (; back < m; ++back) {
+    if (level_[back] < 50.0) {
+      ++silent;
+    } else if (silent > 0) {
+      break;
+    }
+  }
+  EXPECT_GE(silent, 3u) << "the menu's music's pause";
+  ASSERT_LT(back + 2, m);
+  for (size_t q = back + 1; q < m; ++q) EXPECT_GT(level_[q], 500.0) << "quarter " << q;
 }
 
 }  // namespace
