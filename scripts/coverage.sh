@@ -100,7 +100,7 @@ runs=(
   "home_reset_key 400 $PWD/$out/traces/home_reset_key.trace"
   "home_pointer_menu 400 $PWD/$out/traces/home_pointer_menu.trace"
   "gallery 560 $disc/input/gallery.trace TAVELIN_WAV=$PWD/$out/runs/gallery.wav"
-  "jukebox 770 $disc/input/jukebox.trace TAVELIN_WAV=$PWD/$out/runs/jukebox.wav"
+  "jukebox 1130 $disc/input/jukebox.trace TAVELIN_WAV=$PWD/$out/runs/jukebox.wav"
 )
 mkdir -p "$out/runs/good.shots"
 # The bad dance follows the four players' on their flash memory: it loads the save that run wrote.

@@ -71,9 +71,6 @@ void PlayJudgedSound();
 void PlayScoreJingle();
 void PlayMenuBeep();
 void PlayMenuMusic();
-// The universe's own start of the menu's music gives its id here; the jukebox fades that music out.
-void KeepMenuMusic(int32_t id);
-void FadeMenuMusicOut(float seconds);
 void ResetSounds();
 
 // Whether the scripts also say what they see frame by frame (TAVELIN_VERBOSE): their other lines say

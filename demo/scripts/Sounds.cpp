@@ -18,7 +18,6 @@ constexpr uint32_t kEffectType = 13;  // sound effect, stoppable
 bool g_judgedReported = false;
 bool g_jingleReported = false;
 bool g_beepReported = false;
-int32_t g_menuMusic = -1;
 
 void Play(uint32_t event, const char* what, bool* reported) {
   const int32_t id = AI_EvalFunc_AUDIO_SendMessage_C(kPlayEvent, kEffectType, event, nullptr, -1, 0.0f);
@@ -40,17 +39,6 @@ void PlayMenuMusic() {
   const int32_t id =
       AI_EvalFunc_AUDIO_SendMessage_C(kPlayEvent, kMusicType, kThemeEventId, nullptr, -1, 0.0f);
   OSReport("demo: the menu's music %s\n", id >= 0 ? "plays" : "is refused");
-  KeepMenuMusic(id);
-}
-
-void KeepMenuMusic(int32_t id) { g_menuMusic = id; }
-
-void FadeMenuMusicOut(float seconds) {
-  constexpr int32_t kStopEvent = 8;
-  constexpr uint32_t kMusicType = 4;
-  if (g_menuMusic >= 0)
-    AI_EvalFunc_AUDIO_SendMessage_C(kStopEvent, kMusicType, 0, nullptr, g_menuMusic, seconds);
-  g_menuMusic = -1;
 }
 
 bool Verbose() { return host::GetSettings().verbose; }
@@ -59,7 +47,6 @@ void ResetSounds() {
   g_beepReported = false;
   g_judgedReported = false;
   g_jingleReported = false;
-  g_menuMusic = -1;
 }
 
 }  // namespace demo

@@ -63,7 +63,6 @@ int32_t Universe_Track0() {
   // The gallery's own music keeps playing while it is open: the menu's comes back as it closes.
   if (g_frames == kThemeFrame && !GalleryIsOpen() && !JukeboxIsOpen()) {
     const int32_t theme = Play(kMusicType, kThemeEventId);
-    KeepMenuMusic(theme);
     OSReport("demo: the theme %s\n", theme >= 0 ? "plays" : "is refused");
   }
   if (g_frames == 1) {

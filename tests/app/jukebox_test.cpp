@@ -1,8 +1,9 @@
 // The jukebox, visited from the menu with the disc's jukebox trace: the log says what it plays and does,
 // and the mix holds it, heard by quarter seconds. The menu's music fades out rather than stopping; the
 // chimes ring in their order, fall silent while paused and go on with the chime that came next; the
-// volume ramp takes each chime lower than the one before; the jingle's bass line fades out as every sound
-// is paused and fades back in as they resume.
+// volume ramp takes each chime lower than the one before; the jingle loses its bass line, fades out as
+// every sound is paused and comes back as they resume; the score's jingle rings with a judged move's
+// sound, pauses and goes on; the menu's music, the tune the remote's speaker chooses, pauses and plays on.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -92,29 +93,31 @@ std::vector<std::vector<double>> Jukebox::chimes_;
 std::vector<double> Jukebox::bass_, Jukebox::level_;
 
 TEST_F(Jukebox, TheMenuOpensItAndItPlaysItsProgram) {
-  EXPECT_EQ(app_test::MissingInOrder(
-                log_, {"demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n",
-                       "demo: on screen: menu Play | Language: English | Gallery of effects | > Jukebox <\n",
-                       "demo: the jukebox is chosen\n",
-                       "demo: on screen: Jukebox - B: back to the menu\n",
-                       "demo: the jukebox opens; the menu's music fades out over 1.0 s\n",
-                       "demo: the jukebox plays the gallery's chimes\n",
-                       "demo: the jukebox pauses the gallery's chimes: done\n",
-                       "demo: the jukebox resumes the gallery's chimes: done\n",
-                       "demo: the jukebox ramps the gallery's chimes down 20 dB over 1.5 s: done\n",
-                       "demo: the jukebox stops the gallery's chimes\n",
-                       "demo: the jukebox plays the menu's jingle over its bass line\n",
-                       "demo: the jukebox pauses every sound: done\n",
-                       "demo: the jukebox resumes every sound: done\n",
-                       "demo: the jukebox plays the score's jingle\n",
-                       "demo: the jukebox pauses the score's jingle: done\n",
-                       "demo: the jukebox resumes the score's jingle: done\n",
-                       "demo: the jukebox plays the menu's music\n",
-                       "demo: the jukebox pauses the menu's music: done\n",
-                       "demo: the jukebox resumes the menu's music: done\n",
-                       "demo: the jukebox closes after",
-                       "demo: back to the menu\n"}),
-            "")
+  EXPECT_EQ(
+      app_test::MissingInOrder(
+          log_, {"demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n",
+                 "demo: on screen: menu Play | Language: English | Gallery of effects | > Jukebox <\n",
+                 "demo: the jukebox is chosen\n",
+                 "demo: on screen: Jukebox - B: back to the menu\n",
+                 "demo: the jukebox opens\n",
+                 "demo: the jukebox plays the fade of the menu's music\n",
+                 "demo: the jukebox plays the gallery's chimes\n",
+                 "demo: the jukebox pauses the gallery's chimes: done\n",
+                 "demo: the jukebox resumes the gallery's chimes: done\n",
+                 "demo: the jukebox ramps the gallery's chimes down 20 dB over 1.5 s: done\n",
+                 "demo: the jukebox plays the menu's jingle over its bass line once the chimes are gone\n",
+                 "demo: the jukebox plays the jingle without its bass line\n",
+                 "demo: the jukebox pauses every sound: done\n",
+                 "demo: the jukebox resumes every sound: done\n",
+                 "demo: the jukebox plays the score's jingle with a judged move's sound\n",
+                 "demo: the jukebox pauses the score's jingle with a judged move's sound: done\n",
+                 "demo: the jukebox resumes the score's jingle with a judged move's sound: done\n",
+                 "demo: the jukebox plays the tune of the remote's speaker\n",
+                 "demo: the jukebox pauses the tune of the remote's speaker: done\n",
+                 "demo: the jukebox resumes the tune of the remote's speaker: done\n",
+                 "demo: the jukebox closes after",
+                 "demo: back to the menu\n"}),
+      "")
       << log_;
   // The menu's music that the jukebox played goes on as the menu's: it is not started again.
   const size_t closes = log_.find("demo: the jukebox closes");
@@ -144,21 +147,21 @@ TEST_F(Jukebox, ThePausedChimesGoOnWhereTheyStoppedAndTheRampLowersEach) {
   while (w < n && Chime(w, 500.0) != 0) ++w;
   ASSERT_LT(w, n);
   // The chimes heard from the first one on, each once (a chime rings for a quarter and its tail into the
-  // next), with the quarters of silence before it; they end with the silence after their stop.
+  // next), with the quarters of silence before it.
   struct Heard {
     int chime;
     double peak;
     size_t silenceBefore;
   };
   std::vector<Heard> heard;
-  size_t silent = 0, gaps = 0;
-  for (; w < n; ++w) {
+  size_t silent = 0;
+  // The jingle that follows them has notes of their pitches: its bass line ends them.
+  for (; w < n && bass_[w] < 100.0; ++w) {
     const int c = Chime(w, 5.0);
     if (c < 0) {
       ++silent;
       continue;
     }
-    if (silent >= 2 && ++gaps == 2) break;
     if (!heard.empty() && heard.back().chime == c && silent == 0) {
       heard.back().peak = std::max(heard.back().peak, chimes_[c][w]);
       continue;
@@ -187,28 +190,33 @@ TEST_F(Jukebox, ThePausedChimesGoOnWhereTheyStoppedAndTheRampLowersEach) {
   EXPECT_LT(heard.back().peak, heard[ramp - 1].peak * 0.25);
 }
 
-TEST_F(Jukebox, PausingEverySoundFadesTheJinglesBassOutAndBack) {
+TEST_F(Jukebox, TheJinglesBassLineDropsOutAndAPauseOfEverySoundFadesIt) {
   const size_t n = bass_.size();
-  size_t on = 0;
-  while (on < n && bass_[on] < 800.0) ++on;
-  ASSERT_LT(on, n) << "the jingle's bass line";
-  const double full = bass_[on];
-  // Out: from the full level through a quarter in between to silence, then back through one.
-  size_t w = on;
-  while (w < n && bass_[w] > 0.7 * full) ++w;
-  ASSERT_LT(w + 1, n);
-  EXPECT_GT(bass_[w], 0.1 * full) << "the fade out, quarter " << w;
-  while (w < n && bass_[w] > 5.0) ++w;
+  size_t w = 0;
+  while (w < n && bass_[w] < 800.0) ++w;
+  ASSERT_LT(w, n) << "the jingle's bass line";
+  const double full = bass_[w];
+  // The change of the bass line's track volume: gone within a second while the jingle plays on.
+  const size_t on = w;
+  while (w < n && w < on + 4 && bass_[w] >= 0.05 * full) ++w;
+  ASSERT_LT(w, on + 4) << "the bass line dropped";
+  const double playing = level_[w];
+  EXPECT_GT(playing, 1000.0) << "the jingle without its bass line, quarter " << w;
+  // The pause of every sound fades the jingle out through a quarter in between, to silence.
+  while (w < n && level_[w] > 0.7 * playing) ++w;
+  ASSERT_LT(w, n);
+  EXPECT_GT(level_[w], 0.1 * playing) << "the fade out, quarter " << w;
+  while (w < n && level_[w] >= 5.0) ++w;
   size_t quiet = 0;
-  while (w < n && bass_[w] <= 5.0) ++w, ++quiet;
+  while (w < n && level_[w] < 5.0) ++w, ++quiet;
   EXPECT_GE(quiet, 1u) << "the pause";
-  ASSERT_LT(w + 1, n);
-  EXPECT_GT(bass_[w], 0.1 * full) << "the fade in, quarter " << w;
-  EXPECT_LT(bass_[w], 0.7 * full) << "the fade in, quarter " << w;
-  EXPECT_GT(std::max(bass_[w], bass_[w + 1]), 0.5 * full) << "the bass line back";
+  // The resume brings the jingle back, still without its bass line.
+  ASSERT_LT(w, n);
+  EXPECT_GT(level_[w], 50.0) << "the jingle back, quarter " << w;
+  for (size_t q = w; q < n && level_[q] >= 5.0; ++q) EXPECT_LT(bass_[q], 0.05 * full) << "quarter " << q;
 }
 
-TEST_F(Jukebox, TheScoresJingleAndTheMenusMusicPauseAndGoOn) {
+TEST_F(Jukebox, TheScoresJingleAndTheSpeakersTunePauseAndGoOn) {
   const std::vector<double> low = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoJingleHz[0]);
   const std::vector<double> high = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoJingleHz[1]);
   const size_t n = low.size();
@@ -217,6 +225,13 @@ TEST_F(Jukebox, TheScoresJingleAndTheMenusMusicPauseAndGoOn) {
   size_t w = 0;
   while (w < n && low[w] < 500.0) ++w;
   ASSERT_LT(w, n) << "the jingle's low note";
+  // The judged move's sound (one of its two variants) rings with it.
+  double judged = 0.0;
+  for (double hz : soundtool::kDemoJudgedHz) {
+    const std::vector<double> tone = app_test::ToneLevelByQuarterSecond(mix_, hz);
+    judged = std::max(judged, tone[w]);
+  }
+  EXPECT_GT(judged, 500.0) << "the judged move's sound with the jingle";
   while (w < n && high[w] < 500.0) ++w;
   ASSERT_LT(w, n) << "the jingle's high note";
   // From the high note on: its first stretch, the pause's silence, the rest of it, then the jingle's end.
