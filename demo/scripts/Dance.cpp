@@ -747,14 +747,8 @@ void DanceFrame() {
       break;
     }
     case Phase::kGallery:
-      if (!GalleryFrame()) break;
-      OSReport("demo: back to the menu\n");
-      ShowReadyLine();
-      g_song.phase = Phase::kMenu;
-      MenuFrame();
-      break;
     case Phase::kJukebox:
-      if (!JukeboxFrame()) break;
+      if (!(g_song.phase == Phase::kGallery ? GalleryFrame() : JukeboxFrame())) break;
       OSReport("demo: back to the menu\n");
       ShowReadyLine();
       g_song.phase = Phase::kMenu;
