@@ -221,7 +221,13 @@ tools::InputTraceWriter FourPlayerTrace() {
       std::move(samples));
 }
 
-tools::InputTraceWriter GalleryTrace() {
+namespace {
+
+// A visit to a scene the menu offers: the remote connects, A leaves the strap screen, the cross is pressed
+// (`cross`) `presses` times from the menu's first press on, evenly between it and `open`, where A opens the
+// scene; B leaves it `stay` frames later, and the trace's last record is on `end`.
+tools::InputTraceWriter SceneVisitTrace(const char* description, uint32_t cross, uint32_t presses,
+                                        uint32_t open, uint32_t stay, uint32_t end) {
   std::vector<Sample> samples;
   auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
     samples.push_back({frame, 0, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
@@ -229,15 +235,29 @@ tools::InputTraceWriter GalleryTrace() {
   rest(kTraceConnect, 0, true);
   rest(kTraceStrapPress, kButtonA, true);
   rest(kTraceStrapPress + kTracePressFrames, 0);
-  rest(kTraceMenuFirst, kButtonUp);
-  rest(kTraceMenuFirst + kTracePressFrames, 0);
-  const uint32_t open = kTraceMenuFirst + kTraceMenuStep;
+  for (uint32_t p = 0; p < presses; ++p) {
+    const uint32_t at = kTraceMenuFirst + p * (open - kTraceMenuFirst) / presses;
+    rest(at, cross);
+    rest(at + kTracePressFrames, 0);
+  }
   rest(open, kButtonA);
   rest(open + kTracePressFrames, 0);
-  rest(open + kGalleryTraceStay, kButtonB);
-  rest(open + kGalleryTraceStay + kTracePressFrames, 0);
-  rest(kGalleryTraceEnd, 0);
-  return Trace("a visit to the gallery of effects from the menu, and back", std::move(samples));
+  rest(open + stay, kButtonB);
+  rest(open + stay + kTracePressFrames, 0);
+  rest(end, 0);
+  return Trace(description, std::move(samples));
+}
+
+}  // namespace
+
+tools::InputTraceWriter GalleryTrace() {
+  return SceneVisitTrace("a visit to the gallery of effects from the menu, and back", kButtonDown, 2,
+                         kGalleryTraceOpen, kGalleryTraceStay, kGalleryTraceEnd);
+}
+
+tools::InputTraceWriter JukeboxTrace() {
+  return SceneVisitTrace("a visit to the jukebox from the menu, and back", kButtonUp, 1, kJukeboxTraceOpen,
+                         kJukeboxTraceStay, kJukeboxTraceEnd);
 }
 
 bool WriteDanceTraces(const std::string& discDir) {
@@ -245,7 +265,8 @@ bool WriteDanceTraces(const std::string& discDir) {
   return Write(fs::path(discDir) / kGoodTrace, good) && Write(fs::path(discDir) / kStandbyTrace, good) &&
          Write(fs::path(discDir) / kBadTrace, BadDanceTrace().Text()) &&
          Write(fs::path(discDir) / kFourPlayerTrace, FourPlayerTrace().Text()) &&
-         Write(fs::path(discDir) / kGalleryTrace, GalleryTrace().Text());
+         Write(fs::path(discDir) / kGalleryTrace, GalleryTrace().Text()) &&
+         Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text());
 }
 
 bool WriteSaveBannerIcons(const std::string& discDir) {

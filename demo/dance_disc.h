@@ -19,5 +19,6 @@ tools::InputTraceWriter GoodDanceTrace();
 tools::InputTraceWriter BadDanceTrace();
 tools::InputTraceWriter FourPlayerTrace();
 tools::InputTraceWriter GalleryTrace();
+tools::InputTraceWriter JukeboxTrace();
 
 }  // namespace demo

@@ -60,7 +60,7 @@ constexpr uint32_t kLoadWait = 600;  // frames a classifier is awaited once the 
 constexpr uint32_t kBlendPathFrames = 12;
 constexpr uint32_t kMenuMusicFrames = 90;
 
-enum class Phase { kStart, kLoading, kMenu, kGallery, kSong, kSaving, kDone };
+enum class Phase { kStart, kLoading, kMenu, kGallery, kJukebox, kSong, kSaving, kDone };
 enum class Save { kChecking, kReady, kOff };
 
 struct Song {
@@ -729,6 +729,11 @@ void DanceFrame() {
         OpenGallery();
         break;
       }
+      if (choice == MenuChoice::kJukebox) {
+        g_song.phase = Phase::kJukebox;
+        OpenJukebox();
+        break;
+      }
       if (choice != MenuChoice::kPlay) break;
       g_song.waited = g_song.elapsed;
       g_song.standby = KPADHostGetSource() == KPAD_HOST_SOURCE_STANDBY;
@@ -742,7 +747,8 @@ void DanceFrame() {
       break;
     }
     case Phase::kGallery:
-      if (!GalleryFrame()) break;
+    case Phase::kJukebox:
+      if (!(g_song.phase == Phase::kGallery ? GalleryFrame() : JukeboxFrame())) break;
       OSReport("demo: back to the menu\n");
       ShowReadyLine();
       g_song.phase = Phase::kMenu;
@@ -777,6 +783,7 @@ void ResetDance() {
   g_song = Song();
   ResetBreaks();
   ResetGallery();
+  ResetJukebox();
   ResetScreen();
   ResetMenu();
 }

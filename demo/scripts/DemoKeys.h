@@ -31,6 +31,8 @@ constexpr uint32_t kEffectEventId = 0x00010001;
 constexpr uint32_t kMusicEventId = 0x00010002;
 // The music as an interactive theme: the tune, then its second half looping.
 constexpr uint32_t kThemeEventId = 0x00010003;
+// The menu's jingle over a bass line, a multitrack of two tracks.
+constexpr uint32_t kMultitrackEventId = 0x00010004;
 // A judged move's sound (a random of two variants), the score's jingle (a sequence) and the stage's crowd
 // (a switch over a multilayer of looping samples).
 constexpr uint32_t kJudgedEventId = 0x00010006;
@@ -40,6 +42,14 @@ constexpr uint32_t kCrowdEventId = 0x00010008;
 constexpr uint32_t kBeepEventId = 0x00010009;
 // The gallery's music, a loop of chimes that plays while the gallery is open.
 constexpr uint32_t kGalleryMusicEventId = 0x0001000B;
+// The jukebox's events: the menu's music faded out, the chimes giving way to the multitrack, the
+// multitrack's bass line dropped, the score's jingle with a judged move's sound, and the remote speaker's
+// choice of tune.
+constexpr uint32_t kJukeboxFadeEventId = 0x00010040;
+constexpr uint32_t kJukeboxNextEventId = 0x00010041;
+constexpr uint32_t kJukeboxBassOutEventId = 0x00010042;
+constexpr uint32_t kJukeboxCheerEventId = 0x00010043;
+constexpr uint32_t kJukeboxSpeakerEventId = 0x00010044;
 
 // The dancer's character-effect group that a well-judged move starts.
 constexpr int32_t kDancerEffectGroup = 1;

@@ -29,8 +29,9 @@ void HideMenu();
 void ResetScreen();
 
 // The menu, one frame of it a call: the remote's cross moves through its entries and A chooses one. The
-// language entry makes the next language current; Play answers kPlay, the gallery's entry kGallery.
-enum class MenuChoice { kNone, kPlay, kGallery };
+// language entry makes the next language current; Play answers kPlay, the gallery's entry kGallery, the
+// jukebox's kJukebox.
+enum class MenuChoice { kNone, kPlay, kGallery, kJukebox };
 MenuChoice MenuFrame();
 void ResetMenu();
 
@@ -42,6 +43,15 @@ void CloseGallery();
 bool GalleryIsOpen();
 void ResetGallery();
 void ShowGalleryLine();
+
+// The jukebox (Jukebox.cpp): a sound test opened from the menu, one frame of it a call; JukeboxFrame
+// answers true once B or A has closed it. Its line on the top of the screen says how to leave it.
+void OpenJukebox();
+bool JukeboxFrame();
+void CloseJukebox();
+bool JukeboxIsOpen();
+void ResetJukebox();
+void ShowJukeboxLine();
 
 // The stage's objects with a dynamics part get gravity and their collision response, once each.
 void StageDynamicsFrame();

@@ -17,10 +17,11 @@ constexpr const char* kMenuClipFile = "DemoMenu";
 constexpr const char* kMenuFrameClipFile = "DemoMenuFrame";
 constexpr const char* kMenuClipItem = "Item";
 constexpr const char* kMenuClipSelected = "Sel";
-constexpr int kMenuEntries = 3;  // Play, the language the texts come from, and the gallery of effects
+// Play, the language the texts come from, the gallery of effects and the jukebox.
+constexpr int kMenuEntries = 4;
 // The menu's panel on the 640 x 448 screen (pixels), framed in light blue (3 pixels wide), its inside
 // dark blue-violet: low on the stage, between the pillars, below the dancer's knees.
-constexpr int kMenuLeft = 130, kMenuRight = 510, kMenuTop = 350, kMenuRowHeight = 25;
+constexpr int kMenuLeft = 130, kMenuRight = 510, kMenuTop = 342, kMenuRowHeight = 21;
 constexpr int kMenuBottom = kMenuTop + 12 + kMenuEntries * kMenuRowHeight;
 constexpr unsigned char kMenuPanelRgb[3] = {0x18, 0x10, 0x48};
 constexpr unsigned char kMenuFrameRgb[3] = {0xA0, 0xC8, 0xFF};
@@ -73,6 +74,15 @@ constexpr DemoText kDemoTexts[] = {
       u"Opslag beschadigd. A: wissen  B: niet opslaan",
       u"\u30bb\u30fc\u30d6\u304c\u58ca\u308c\u3066\u3044\u307e\u3059\u3002A\uff1a\u524a\u9664 "
       u"B\uff1a\u30bb\u30fc\u30d6\u305b\u305a\u306b\u904a\u3076"}},
+    // The jukebox's menu row, and its line while it plays.
+    {u"ID_DEMO_JUKEBOX",
+     {u"Jukebox", u"Juke-box", u"M\u00e1quina de discos", u"Jukebox", u"Musikbox", u"Jukebox",
+      u"\u30b8\u30e5\u30fc\u30af\u30dc\u30c3\u30af\u30b9"}},
+    {u"ID_DEMO_JUKEBOX_BACK",
+     {u"Jukebox - B: back to the menu", u"Juke-box - B : retour au menu",
+      u"M\u00e1quina de discos - B: volver al men\u00fa", u"Jukebox - B: torna al menu",
+      u"Musikbox - B: zur\u00fcck zum Men\u00fc", u"Jukebox - B: terug naar het menu",
+      u"\u30b8\u30e5\u30fc\u30af\u30dc\u30c3\u30af\u30b9 - B\uff1a\u30e1\u30cb\u30e5\u30fc\u3078"}},
 };
 
 // The stage's text object draws the letters above Latin-1 (the Japanese ones) from pages of wide letters

@@ -61,7 +61,7 @@ int32_t Universe_Track0() {
   // When the two-second tune has ended, the music goes on as the theme: the tune again, then its second
   // half looping for as long as the run lasts.
   // The gallery's own music keeps playing while it is open: the menu's comes back as it closes.
-  if (g_frames == kThemeFrame && !GalleryIsOpen()) {
+  if (g_frames == kThemeFrame && !GalleryIsOpen() && !JukeboxIsOpen()) {
     const int32_t theme = Play(kMusicType, kThemeEventId);
     OSReport("demo: the theme %s\n", theme >= 0 ? "plays" : "is refused");
   }

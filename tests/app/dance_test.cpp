@@ -720,9 +720,9 @@ void DanceTest::CheckFirstSaveAndTexts(const Judged& good) {
   // comes first; the cross moves its choice down and back up, and A on Play starts the song.
   EXPECT_EQ(MissingInOrder(good.output,
                            {"demo: on screen: Press A to dance",
-                            "demo: on screen: menu > Play < | Language: English | Gallery of effects\n",
-                            "demo: on screen: menu Play | > Language: English < | Gallery of effects\n",
-                            "demo: on screen: menu > Play < | Language: English | Gallery of effects\n",
+                            "demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n",
+                            "demo: on screen: menu Play | > Language: English < | Gallery of effects | Jukebox\n",
+                            "demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n",
                             "demo: Play is chosen", "demo: on screen: Dance!", "move 1: accuracy"}),
             "")
       << good.output;
@@ -805,9 +805,9 @@ void DanceTest::CheckBadDanceAfterRestart(const Judged& good) {
   EXPECT_EQ(ReadAll(SaveFile()), saveBytes);
   ASSERT_EQ(bad.accuracies.size(), demo::kCueCount) << bad.output;
   EXPECT_EQ(MissingInOrder(bad.output,
-                           {"demo: on screen: menu Play | > Language: English < | Gallery of effects\n",
+                           {"demo: on screen: menu Play | > Language: English < | Gallery of effects | Jukebox\n",
                             "demo: the texts are now in FRENCH", "demo: on screen: Appuie sur A pour danser",
-                            "demo: on screen: menu > Jouer < | Langue : Fran?ais | Galerie des effets\n",
+                            "demo: on screen: menu > Jouer < | Langue : Fran?ais | Galerie des effets | Juke-box\n",
                             "demo: Play is chosen",
                             "demo: on screen: Danse !"}),
             "")
@@ -1213,7 +1213,7 @@ TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
                 {"demo: the save file could not be created", "demo: playing without a save file",
                  "demo: Play is chosen", "final score:", "demo: on screen: Score", "demo: back to the menu",
                  "demo: on screen: Press A to dance",
-                 "demo: on screen: menu > Play < | Language: English | Gallery of effects\n"}),
+                 "demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n"}),
             "")
       << j.output;
   EXPECT_EQ(j.accuracies.size(), demo::kCueCount);

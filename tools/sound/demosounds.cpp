@@ -1,5 +1,5 @@
 // The demo's sounds beyond its music, effect and hum: a random of Ogg Vorbis samples, a sequence, a switch
-// over a multilayer of looping samples, a DSP-ADPCM sample and a 3D multitrack.
+// over a multilayer of looping samples, a DSP-ADPCM sample and a 3D multitrack; and the jukebox's events.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -130,6 +130,40 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
   PutBE32(loop, 40 + 36, 1);
   objects.push_back({kGalleryLoop, loop});
   objects.push_back({kDemoGalleryEventId, PlayEventObject(kGalleryLoop, kNullId, false)});
+  // The jukebox's events (their words from byte 8 of the head, valid at byte 52; 16.16 seconds and dB).
+  constexpr uint32_t kStop = 2, kStopAndGo = 4, kChangeVolume = 10, kSwitch = 11, kMulti = 12;
+  constexpr uint32_t kValid = 52, kLinear = 0;
+  objects.push_back(
+      {kDemoJukeboxFadeEventId,
+       EventObject(kStop, {{8, kDemoThemeEventId}, {12, 0x10000u}, {16, kLinear}, {kValid, 1}})});
+  objects.push_back({kDemoJukeboxNextEventId, EventObject(kStopAndGo, {{8, kDemoGalleryEventId},
+                                                                       {12, kDemoMultitrackEventId},
+                                                                       {16, 0x4CCCu},
+                                                                       {20, kLinear},
+                                                                       {kValid, 1}})});
+  objects.push_back(
+      {kDemoJukeboxBassOutEventId, EventObject(kChangeVolume, {{8, 0},
+                                                               {12, static_cast<uint32_t>(-40 * 0x10000)},
+                                                               {16, 0x4000u},
+                                                               {20, kLinear},
+                                                               {24, 1},
+                                                               {28, kDemoMultitrackChannel},
+                                                               {kValid, 1}})});
+  {
+    const uint32_t cheer[2] = {kDemoJingleEventId, kDemoJudgedEventId};
+    Bytes list = EventObject(kMulti, {{8, 0}, {12, 2}, {kValid, 1}}, Bytes(8, 0));
+    for (uint32_t i = 0; i < 2; ++i) PutBE32(list, static_cast<uint32_t>(list.size()) - 8 + 4 * i, cheer[i]);
+    objects.push_back({kDemoJukeboxCheerEventId, list});
+  }
+  {
+    // (event, unused, switch value) entries.
+    const uint32_t table[6] = {kDemoThemeEventId, 0, kSpeakerOn, kDemoGalleryEventId, 0, kSpeakerOff};
+    Bytes sw = EventObject(
+        kSwitch, {{8, 0}, {12, kSpeakerSwitch}, {16, kDemoThemeEventId}, {20, 0}, {24, 2}, {kValid, 1}},
+        Bytes(24, 0));
+    for (uint32_t i = 0; i < 6; ++i) PutBE32(sw, static_cast<uint32_t>(sw.size()) - 24 + 4 * i, table[i]);
+    objects.push_back({kDemoJukeboxSpeakerEventId, sw});
+  }
   return objects;
 }
 

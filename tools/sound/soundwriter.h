@@ -296,6 +296,18 @@ constexpr double kDemoSpeakersHz[2] = {932.0, 2489.0};
 // long.
 constexpr uint32_t kDemoGalleryEventId = 0x0001000Bu;
 constexpr double kDemoGalleryHz[4] = {523.0, 659.0, 784.0, 1047.0};
+// The jukebox's events, which play, stop and change the sounds above: a stop event that fades the menu's
+// theme out over a second; a stop-and-go that stops the gallery's chimes with a 0.3 s fade and plays the
+// menu's jingle over its bass line once they are gone; a change of volume that takes the multitrack's
+// bass line (track 1 of multitrack channel 0) down 40 dB over a quarter second; a multi-event that plays
+// the score's jingle and a judged move's sound at once; and a switch on the remote speaker's volume that
+// plays the menu's theme while the speaker sounds (the gallery's chimes while it is muted).
+constexpr uint32_t kDemoJukeboxFadeEventId = 0x00010040u;
+constexpr uint32_t kDemoJukeboxNextEventId = 0x00010041u;
+constexpr uint32_t kDemoJukeboxBassOutEventId = 0x00010042u;
+constexpr uint32_t kDemoJukeboxCheerEventId = 0x00010043u;
+constexpr uint32_t kDemoJukeboxSpeakerEventId = 0x00010044u;
+constexpr uint32_t kDemoMultitrackChannel = 0;
 // The objects of those sounds, and the project's multilayer parameter and reverb tables.
 std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects();
 std::vector<Bytes> DemoMultilayerParameters();

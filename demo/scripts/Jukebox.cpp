@@ -1,0 +1,156 @@
+// The jukebox, opened from the menu: a sound test that plays the disc's tunes one after another over the
+// stage, each showing what the sound engine does with it, by the disc's own events where it has them: a stop
+// event fades the menu's music out; the gallery's chimes play, are paused and resumed where they stopped
+// and fade away down a volume ramp; a stop-and-go stops them and plays the menu's jingle over its bass
+// line, which a change of track volume drops and a pause of every sound holds; a multi-event plays the
+// score's jingle with a judged move's sound, paused and resumed; a switch on the remote speaker's volume
+// picks the last tune, the menu's music, paused and resumed. B (or A) goes back to the menu, whose music
+// plays on or comes back.
+#include <cstdint>
+
+#include "demo/scripts/DemoKeys.h"
+#include "demo/scripts/DemoScripts.h"
+#include "engine/base/INO.h"
+#include "engine/script/AIfunctions_audio.h"
+#include "engine/script/AIfunctions_input.h"
+#include "platform/os/os_report.h"
+
+namespace demo {
+
+namespace {
+
+constexpr int32_t kPlayEvent = 1, kStopEvent = 8, kPauseEvent = 14, kResumeEvent = 15;
+constexpr int32_t kPauseAll = 26, kResumeAll = 27;
+constexpr uint32_t kMusicType = 4;   // music, stoppable: it takes over from the menu's
+constexpr int32_t kMusicMaster = 0;  // the master type of the music types
+
+// The events the jukebox plays, and what it says of each: the disc's tunes, and the events that stop them,
+// follow one with another or change their volume.
+enum Track { kFade, kChimes, kNext, kBassOut, kCheer, kSpeaker, kTracks };
+constexpr uint32_t kTrackEvents[kTracks] = {kJukeboxFadeEventId,  kGalleryMusicEventId,
+                                            kJukeboxNextEventId,  kJukeboxBassOutEventId,
+                                            kJukeboxCheerEventId, kJukeboxSpeakerEventId};
+constexpr const char* kTrackNames[kTracks] = {"the fade of the menu's music",
+                                              "the gallery's chimes",
+                                              "the menu's jingle over its bass line once the chimes are gone",
+                                              "the jingle without its bass line",
+                                              "the score's jingle with a judged move's sound",
+                                              "the tune of the remote's speaker"};
+
+// What the jukebox does on its frames (counted from its opening), in order.
+enum class Step { kPlay, kPause, kResume, kRamp, kPauseAll, kResumeAll };
+struct Cue {
+  int32_t frame;
+  Step step;
+  Track track;
+};
+// The menu's music fades out over a second as the jukebox opens. The chimes' loop rings 523, 659, 784 and
+// 1047 Hz half a second apart: the pause falls in the silence after the third, a second long, so that the
+// fourth is the one heard on the resume. The ramp takes their volume down 20 dB over a second and a half;
+// then they stop with a fade and the menu's jingle follows, loses its bass line and is held by a pause of
+// every sound. The score's jingle (831 Hz, then 1661 Hz twice, half a second each) is paused in its first
+// high note for a second. The remote's speaker sounds: its tune is the menu's music, paused for a second too,
+// which plays on as the menu's when the jukebox closes.
+constexpr Cue kProgram[] = {
+    {0, Step::kPlay, kFade},       {60, Step::kPlay, kChimes},    {139, Step::kPause, kChimes},
+    {199, Step::kResume, kChimes}, {243, Step::kRamp, kChimes},   {360, Step::kPlay, kNext},
+    {390, Step::kPlay, kBassOut},  {420, Step::kPauseAll, kNext}, {480, Step::kResumeAll, kNext},
+    {600, Step::kPlay, kCheer},    {645, Step::kPause, kCheer},   {705, Step::kResume, kCheer},
+    {780, Step::kPlay, kSpeaker},  {870, Step::kPause, kSpeaker}, {930, Step::kResume, kSpeaker},
+};
+constexpr float kRampDb = -20.0f, kRampSeconds = 1.5f;
+// Every sound's pause fades the music out, and its resume fades it back in, over half a second; after the
+// resume the music's pauses fade as fast as they did.
+constexpr float kPauseFade = 0.5f, kUsualPauseFade = 0.2f;
+
+struct Jukebox {
+  bool open = false;
+  int32_t frame = 0;
+  int32_t playing[kTracks] = {-1, -1, -1, -1, -1, -1};
+  bool paused = false;  // every sound, by the pause of them all
+};
+
+Jukebox g_jukebox;
+
+int32_t Send(int32_t message, uint32_t event, int32_t playing, float fade) {
+  return AI_EvalFunc_AUDIO_SendMessage_C(message, kMusicType, event, nullptr, playing, fade);
+}
+
+const char* Done(bool done) { return done ? "done" : "refused"; }
+
+void Run(const Cue& cue) {
+  int32_t& playing = g_jukebox.playing[cue.track];
+  const char* name = kTrackNames[cue.track];
+  switch (cue.step) {
+    case Step::kPlay:
+      if (cue.track == kNext)
+        AI_EvalFunc_AUDIO_SetMasterTypeFadeDurations_C(kMusicMaster, kPauseFade, kPauseFade);
+      playing = Send(kPlayEvent, kTrackEvents[cue.track], -1, 0.0f);
+      OSReport("demo: the jukebox plays %s%s\n", name, playing >= 0 ? "" : ": refused");
+      break;
+    case Step::kPause:
+      OSReport("demo: the jukebox pauses %s: %s\n", name, Done(Send(kPauseEvent, 0, playing, 0.0f) >= 0));
+      break;
+    case Step::kResume:
+      OSReport("demo: the jukebox resumes %s: %s\n", name, Done(Send(kResumeEvent, 0, playing, 0.0f) >= 0));
+      break;
+    case Step::kRamp:
+      OSReport("demo: the jukebox ramps %s down %.0f dB over %.1f s: %s\n", name,
+               static_cast<double>(-kRampDb), static_cast<double>(kRampSeconds),
+               Done(AI_EvalFunc_AUDIO_ChangeVolumeOfEvent_C(playing, kRampDb, kRampSeconds) != 0));
+      break;
+    case Step::kPauseAll:
+      g_jukebox.paused = true;
+      OSReport("demo: the jukebox pauses every sound: %s\n",
+               Done(AI_EvalFunc_AUDIO_SendGlobalMessage_C(kPauseAll, 0.0f) != 0));
+      break;
+    case Step::kResumeAll:
+      g_jukebox.paused = false;
+      OSReport("demo: the jukebox resumes every sound: %s\n",
+               Done(AI_EvalFunc_AUDIO_SendGlobalMessage_C(kResumeAll, 0.0f) != 0));
+      AI_EvalFunc_AUDIO_SetMasterTypeFadeDurations_C(kMusicMaster, kUsualPauseFade, kUsualPauseFade);
+      break;
+  }
+}
+
+}  // namespace
+
+void OpenJukebox() {
+  g_jukebox = Jukebox();
+  g_jukebox.open = true;
+  ShowJukeboxLine();
+  OSReport("demo: the jukebox opens\n");
+}
+
+bool JukeboxFrame() {
+  if (!g_jukebox.open) return true;
+  if (g_jukebox.frame > 0 && (AI_EvalFunc_IoButtonJustPressed_C(0, INO_e_Button4) != 0 ||
+                              AI_EvalFunc_IoButtonJustPressed_C(0, INO_e_Button3) != 0)) {
+    CloseJukebox();
+    return true;
+  }
+  for (const Cue& cue : kProgram)
+    if (cue.frame == g_jukebox.frame) Run(cue);
+  ++g_jukebox.frame;
+  return false;
+}
+
+void CloseJukebox() {
+  if (!g_jukebox.open) return;
+  g_jukebox.open = false;
+  // A pause of every sound still held is let go; what else of the program still sounds stops, but the
+  // speaker's tune, the menu's music, which plays on (resumed if it was paused).
+  if (g_jukebox.paused) Run({0, Step::kResumeAll, kNext});
+  for (int32_t t = kChimes; t < kSpeaker; ++t)
+    if (g_jukebox.playing[t] >= 0) Send(kStopEvent, 0, g_jukebox.playing[t], 0.0f);
+  const int32_t tune = g_jukebox.playing[kSpeaker];
+  if (tune >= 0) Send(kResumeEvent, 0, tune, 0.0f);
+  OSReport("demo: the jukebox closes after %d frames\n", g_jukebox.frame);
+  if (tune < 0) PlayMenuMusic();
+}
+
+bool JukeboxIsOpen() { return g_jukebox.open; }
+
+void ResetJukebox() { g_jukebox = Jukebox(); }
+
+}  // namespace demo

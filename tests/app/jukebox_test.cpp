@@ -1,0 +1,278 @@
+// The jukebox, visited from the menu with the disc's jukebox trace: the log says what it plays and does,
+// and the mix holds it, heard by quarter seconds. The menu's music fades out rather than stopping; the
+// chimes ring in their order, fall silent while paused and go on with the chime that came next; the
+// volume ramp takes each chime lower than the one before; the jingle loses its bass line, fades out as
+// every sound is paused and comes back as they resume; the score's jingle rings with a judged move's
+// sound, pauses and goes on; the menu's music, the tune the remote's speaker chooses, pauses and plays on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "demo/scripts/DemoSong.h"
+#include "run_log.h"
+#include "tools/sound/soundwriter.h"
+#include "wav_tones.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+// The run ends once B has closed the jukebox and the menu's music has come back: the frame loop counts its
+// frames from the end of the strap screen and the logo, which take about 150 of the trace's first ones.
+constexpr uint32_t kFrames = demo::kJukeboxTraceEnd - 150;
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The root mean square of the mix's left channel by quarter second, as ToneLevelByQuarterSecond cuts it.
+std::vector<double> LevelByQuarterSecond(const std::string& mix) {
+  constexpr size_t kWindow = 8000;
+  std::vector<double> out;
+  for (size_t start = 44; start + kWindow * 4 <= mix.size(); start += kWindow * 4) {
+    double sum = 0.0;
+    for (size_t i = 0; i < kWindow; ++i) {
+      const size_t at = start + i * 4;
+      const auto v =
+          static_cast<int16_t>(static_cast<uint8_t>(mix[at]) | static_cast<uint8_t>(mix[at + 1]) << 8);
+      sum += static_cast<double>(v) * v;
+    }
+    out.push_back(std::sqrt(sum / kWindow));
+  }
+  return out;
+}
+
+class Jukebox : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("tavelin_jukebox_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "nand");
+    const std::string disc = TAVELIN_DEMO_DISC;
+    const std::string command =
+        "env -u DISPLAY TAVELIN_DISC='" + disc + "' TAVELIN_NAND='" + (dir_ / "nand").string() +
+        "' TAVELIN_INPUT='" + disc + "/" + demo::kJukeboxTrace +
+        "' TAVELIN_FRAMES=" + std::to_string(kFrames) + " TAVELIN_WAV='" + (dir_ / "mix.wav").string() +
+        "' SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" + (dir_ / "log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    log_ = ReadAll(dir_ / "log");
+    mix_ = ReadAll(dir_ / "mix.wav");
+    for (double hz : soundtool::kDemoGalleryHz)
+      chimes_.push_back(app_test::ToneLevelByQuarterSecond(mix_, hz));
+    bass_ = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoMultitrackBassHz);
+    level_ = LevelByQuarterSecond(mix_);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  // The loudest chime of quarter w, or -1 when none rings (all four below `floor`).
+  static int Chime(size_t w, double floor = 100.0) {
+    int best = -1;
+    for (int c = 0; c < 4; ++c)
+      if (chimes_[c][w] >= floor && (best < 0 || chimes_[c][w] > chimes_[best][w])) best = c;
+    return best;
+  }
+
+  static fs::path dir_;
+  static std::string log_, mix_;
+  static std::vector<std::vector<double>> chimes_;
+  static std::vector<double> bass_, level_;
+};
+
+fs::path Jukebox::dir_;
+std::string Jukebox::log_, Jukebox::mix_;
+std::vector<std::vector<double>> Jukebox::chimes_;
+std::vector<double> Jukebox::bass_, Jukebox::level_;
+
+TEST_F(Jukebox, TheMenuOpensItAndItPlaysItsProgram) {
+  EXPECT_EQ(
+      app_test::MissingInOrder(
+          log_, {"demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n",
+                 "demo: on screen: menu Play | Language: English | Gallery of effects | > Jukebox <\n",
+                 "demo: the jukebox is chosen\n",
+                 "demo: on screen: Jukebox - B: back to the menu\n",
+                 "demo: the jukebox opens\n",
+                 "demo: the jukebox plays the fade of the menu's music\n",
+                 "demo: the jukebox plays the gallery's chimes\n",
+                 "demo: the jukebox pauses the gallery's chimes: done\n",
+                 "demo: the jukebox resumes the gallery's chimes: done\n",
+                 "demo: the jukebox ramps the gallery's chimes down 20 dB over 1.5 s: done\n",
+                 "demo: the jukebox plays the menu's jingle over its bass line once the chimes are gone\n",
+                 "demo: the jukebox plays the jingle without its bass line\n",
+                 "demo: the jukebox pauses every sound: done\n",
+                 "demo: the jukebox resumes every sound: done\n",
+                 "demo: the jukebox plays the score's jingle with a judged move's sound\n",
+                 "demo: the jukebox pauses the score's jingle with a judged move's sound: done\n",
+                 "demo: the jukebox resumes the score's jingle with a judged move's sound: done\n",
+                 "demo: the jukebox plays the tune of the remote's speaker\n",
+                 "demo: the jukebox pauses the tune of the remote's speaker: done\n",
+                 "demo: the jukebox resumes the tune of the remote's speaker: done\n",
+                 "demo: the jukebox closes after",
+                 "demo: back to the menu\n"}),
+      "")
+      << log_;
+  // The menu's music that the jukebox played goes on as the menu's: it is not started again.
+  const size_t closes = log_.find("demo: the jukebox closes");
+  ASSERT_NE(closes, std::string::npos);
+  EXPECT_EQ(log_.find("demo: the menu's music plays", closes), std::string::npos) << log_;
+}
+
+TEST_F(Jukebox, TheMenusMusicFadesOutBeforeTheChimes) {
+  const size_t n = level_.size();
+  size_t first = 0;
+  while (first < n && Chime(first, 500.0) != 0) ++first;
+  ASSERT_LT(first, n) << "the first chime";
+  ASSERT_GE(first, 12u);
+  // The second before the first chime holds the second-long fade: each quarter quieter than the one
+  // before, the music still heard halfway through it (a stop would cut it) and nearly gone at its end.
+  double before = 0.0;
+  for (size_t w = first - 12; w < first - 4; ++w) before += level_[w] / 8.0;
+  ASSERT_GT(before, 1000.0);
+  for (size_t w = first - 3; w < first; ++w) EXPECT_LT(level_[w], level_[w - 1]) << "quarter " << w;
+  EXPECT_GT(level_[first - 2], before / 4.0);
+  EXPECT_LT(level_[first - 1], before / 3.0);
+}
+
+TEST_F(Jukebox, ThePausedChimesGoOnWhereTheyStoppedAndTheRampLowersEach) {
+  const size_t n = level_.size();
+  size_t w = 0;
+  while (w < n && Chime(w, 500.0) != 0) ++w;
+  ASSERT_LT(w, n);
+  // The chimes heard from the first one on, each once (a chime rings for a quarter and its tail into the
+  // next), with the quarters of silence before it.
+  struct Heard {
+    int chime;
+    double peak;
+    size_t silenceBefore;
+  };
+  std::vector<Heard> heard;
+  size_t silent = 0;
+  // The jingle that follows them has notes of their pitches: its bass line ends them.
+  for (; w < n && bass_[w] < 100.0; ++w) {
+    const int c = Chime(w, 5.0);
+    if (c < 0) {
+      ++silent;
+      continue;
+    }
+    if (!heard.empty() && heard.back().chime == c && silent == 0) {
+      heard.back().peak = std::max(heard.back().peak, chimes_[c][w]);
+      continue;
+    }
+    heard.push_back({c, chimes_[c][w], silent});
+    silent = 0;
+  }
+  ASSERT_GE(heard.size(), 8u);
+  // The pause: half a second or more of silence, after the third chime or in the fourth. The resume goes
+  // on with the chime that was cut or the one after it, not the loop's first; the loop's order holds.
+  size_t resumed = 0;
+  for (size_t i = 1; i < heard.size(); ++i)
+    if (heard[i].silenceBefore >= 2) resumed = i;
+  ASSERT_TRUE(resumed == 3 || resumed == 4) << resumed;
+  EXPECT_EQ(heard[resumed].chime, 3);
+  for (size_t i = 1; i < heard.size(); ++i) {
+    if (i == resumed && heard[i].chime == heard[i - 1].chime) continue;
+    EXPECT_EQ(heard[i].chime, (heard[i - 1].chime + 1) % 4) << "chime " << i;
+  }
+  // The ramp starts after the loop's first chime past the pause: each chime after that is quieter than the
+  // one before, and the ramp ends 20 dB down (a tenth of the level).
+  const size_t ramp = resumed + 2;
+  ASSERT_LT(ramp + 2, heard.size());
+  for (size_t i = ramp; i < heard.size(); ++i)
+    EXPECT_LT(heard[i].peak, heard[i - 1].peak * 0.9) << "chime " << i;
+  EXPECT_LT(heard.back().peak, heard[ramp - 1].peak * 0.25);
+}
+
+TEST_F(Jukebox, TheJinglesBassLineDropsOutAndAPauseOfEverySoundFadesIt) {
+  const size_t n = bass_.size();
+  size_t w = 0;
+  while (w < n && bass_[w] < 800.0) ++w;
+  ASSERT_LT(w, n) << "the jingle's bass line";
+  const double full = bass_[w];
+  // The change of the bass line's track volume: gone within a second while the jingle plays on.
+  const size_t on = w;
+  while (w < n && w < on + 4 && bass_[w] >= 0.05 * full) ++w;
+  ASSERT_LT(w, on + 4) << "the bass line dropped";
+  const double playing = level_[w];
+  EXPECT_GT(playing, 1000.0) << "the jingle without its bass line, quarter " << w;
+  // The pause of every sound fades the jingle out through a quarter in between, to silence.
+  while (w < n && level_[w] > 0.7 * playing) ++w;
+  ASSERT_LT(w, n);
+  EXPECT_GT(level_[w], 0.1 * playing) << "the fade out, quarter " << w;
+  while (w < n && level_[w] >= 5.0) ++w;
+  size_t quiet = 0;
+  while (w < n && level_[w] < 5.0) ++w, ++quiet;
+  EXPECT_GE(quiet, 1u) << "the pause";
+  // The resume brings the jingle back, still without its bass line.
+  ASSERT_LT(w, n);
+  EXPECT_GT(level_[w], 50.0) << "the jingle back, quarter " << w;
+  for (size_t q = w; q < n && level_[q] >= 5.0; ++q) EXPECT_LT(bass_[q], 0.05 * full) << "quarter " << q;
+}
+
+TEST_F(Jukebox, TheScoresJingleAndTheSpeakersTunePauseAndGoOn) {
+  const std::vector<double> low = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoJingleHz[0]);
+  const std::vector<double> high = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoJingleHz[1]);
+  const size_t n = low.size();
+  // The jingle: its low note, its high one, a second of silence, then the rest of its high notes; the low
+  // one never again (the sequence goes on, it does not start over).
+  size_t w = 0;
+  while (w < n && low[w] < 500.0) ++w;
+  ASSERT_LT(w, n) << "the jingle's low note";
+  // The judged move's sound (one of its two variants) rings with it.
+  double judged = 0.0;
+  for (double hz : soundtool::kDemoJudgedHz) {
+    const std::vector<double> tone = app_test::ToneLevelByQuarterSecond(mix_, hz);
+    judged = std::max(judged, tone[w]);
+  }
+  EXPECT_GT(judged, 500.0) << "the judged move's sound with the jingle";
+  while (w < n && high[w] < 500.0) ++w;
+  ASSERT_LT(w, n) << "the jingle's high note";
+  // From the high note on: its first stretch, the pause's silence, the rest of it, then the jingle's end.
+  size_t first = 0, quiet = 0, heard = 0;
+  for (; w < n; ++w) {
+    const bool ringing = high[w] >= 50.0;
+    if (ringing && quiet == 0) {
+      ++first;
+    } else if (!ringing && heard == 0) {
+      ++quiet;
+    } else if (ringing) {
+      ++heard;
+    } else {
+      break;
+    }
+    if (first > 1 || quiet > 0) {
+      EXPECT_LT(low[w], 50.0) << "quarter " << w;
+    }
+  }
+  EXPECT_GE(quiet, 3u) << "the jingle's pause";
+  // A second and a half of high notes (two of them) in all, cut by the pause: some on either side of it.
+  EXPECT_GE(first, 1u);
+  EXPECT_GE(heard, 2u);
+  EXPECT_GE(first + heard, 5u);
+  EXPECT_LE(first + heard, 8u);
+  // The menu's music then plays, is paused for a second (all but silent) and plays on to the end.
+  const size_t m = level_.size();
+  ASSERT_GT(m, w + 8);
+  size_t loud = w;
+  while (loud < m && level_[loud] < 1000.0) ++loud;
+  size_t silent = 0, back = loud;
+  for (; back < m; ++back) {
+    if (level_[back] < 50.0) {
+      ++silent;
+    } else if (silent > 0) {
+      break;
+    }
+  }
+  EXPECT_GE(silent, 3u) << "the menu's music's pause";
+  ASSERT_LT(back + 2, m);
+  for (size_t q = back + 1; q < m; ++q) EXPECT_GT(level_[q], 500.0) << "quarter " << q;
+}
+
+}  // namespace
