@@ -5,6 +5,7 @@
 
 struct MATH_tdst_Vector_;
 struct OBJ_tdst_GameObject_;
+struct WOR_tdst_World_;
 
 namespace demo {
 
@@ -41,6 +42,11 @@ bool GalleryFrame();
 void CloseGallery();
 bool GalleryIsOpen();
 void ResetGallery();
+// The gallery's stations (GalleryStations.cpp): their effects hung when it opens, fed once a frame, and
+// taken down when it closes.
+void OpenGalleryStations(WOR_tdst_World_* world);
+void GalleryStationsFrame(int32_t frame);
+void CloseGalleryStations();
 void ShowGalleryLine();
 
 // The stage's objects with a dynamics part get gravity and their collision response, once each.

@@ -2,7 +2,8 @@
 // gallery's scripts see, its frames show the grass parting about the walker (against the same frames of a
 // disc whose walker has no disturber and whose gallery has no reverb zone: the runs are repeatable, so
 // whatever differs is theirs), the wind bending the blades its way, the walker's ripple and ribbon, and
-// the column fading as the view comes near; its mix holds the gallery's chimes, one after the other, and
+// the column fading as the view comes near, and the stations behind the walker (smoke, sparks, a bolt
+// between two posts, a swaying column of light and a growing vine); its mix holds the gallery's chimes, one after the other, and
 // their reverb while the listener (on the walker) is in the zone.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -214,6 +215,50 @@ TEST_F(Gallery, TheRippleTheRibbonAndTheFadingColumnAreSeen) {
   // The column is opaque at the tour's start and gone at its end, though the view is nearer it.
   EXPECT_GT(Count(first, Column), 3000);
   EXPECT_EQ(Count(last, Column), 0);
+}
+
+// The stations' effects stand above the floor, against the gallery's dark wall, between the on-screen
+// line and the stations' tops: nothing else of the gallery is drawn in these rows.
+constexpr int kWallTop = 80, kWallBottom = 300;
+
+template <class Test>
+int CountOnWall(const Frame& f, Test test) {
+  int n = 0;
+  for (int y = kWallTop; y < kWallBottom; ++y)
+    for (int x = 0; x < kWidth; ++x) n += test(At(f, x, y)) ? 1 : 0;
+  return n;
+}
+
+bool Lamp(const png_byte* p) { return p[0] > 180 && p[1] < 80 && p[2] > 150; }
+bool Vine(const png_byte* p) { return p[2] > 150 && p[2] > p[0] + 60 && p[2] > p[1] + 100; }
+bool Bolt(const png_byte* p) { return p[0] < 200 && p[1] > 200 && p[2] > 200; }
+bool Smoke(const png_byte* p) {
+  return p[0] > 150 && p[1] > 150 && p[2] > 150 && std::abs(p[0] - p[2]) < 25 && std::abs(p[0] - p[1]) < 25;
+}
+bool Spark(const png_byte* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; }
+
+TEST_F(Gallery, ItsStationsShowTheirEffects) {
+  for (const char* line : {"demo: smoke rises from the brazier", "demo: the brazier throws sparks",
+                           "demo: lightning joins the two posts", "demo: the lamp's column of light sways",
+                           "demo: the planter's vine grows"})
+    EXPECT_NE(with_.log.find(line), std::string::npos) << line << "\n" << with_.log;
+  const std::vector<const Frame*> frames = GalleryFrames(with_);
+  ASSERT_GE(frames.size(), 100u);
+  // At the tour's end: the lamp's magenta column and the planter's violet vine risen from their blocks,
+  // the bolt's cyan between its posts and the brazier's smoke, all drawn beside each other (and beside
+  // the walker's ripple and ribbon, which the pillars must leave in place).
+  const Frame& last = *frames.back();
+  EXPECT_GT(CountOnWall(last, Lamp), 1500);
+  EXPECT_GT(CountOnWall(last, Vine), 800);
+  EXPECT_GT(CountOnWall(last, Bolt), 150);
+  EXPECT_GT(CountOnWall(last, Smoke), 1500);
+  EXPECT_GT(Count(last, Ribbon), 2000);
+  // The sparks are thin red streaks, flying: counted over the last twenty frames.
+  int sparks = 0;
+  for (size_t i = frames.size() - 20; i < frames.size(); ++i) sparks += CountOnWall(*frames[i], Spark);
+  EXPECT_GT(sparks, 100);
+  // The vine grows: shorter at the tour's start than at its end.
+  EXPECT_LT(CountOnWall(*frames.front(), Vine), CountOnWall(last, Vine));
 }
 
 TEST_F(Gallery, ItsChimesPlayOneAfterTheOtherWhileItIsOpen) {

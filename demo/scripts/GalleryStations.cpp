@@ -1,0 +1,234 @@
+// The gallery's stations along the back of the ring: a brazier that smokes and throws sparks, a lamp
+// whose column of light sways, a planter whose vine of crossed blades grows up from it, and a bolt of
+// lightning between two posts. The gallery hangs their effects on the stations when it opens, feeds the
+// brazier a puff of smoke every few frames and takes the effects down when it closes.
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+#include "demo/scripts/DemoFind.h"
+#include "demo/scripts/DemoGallery.h"
+#include "demo/scripts/DemoScripts.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
+#include "engine/script/AIfunctions_material.h"
+#include "graphics/effects/GFX.h"
+#include "graphics/effects/GFXLightning.h"
+#include "graphics/effects/GFXPillar.h"
+#include "graphics/effects/GFXSmoke.h"
+#include "graphics/effects/GFXspark.h"
+#include "platform/os/os_report.h"
+
+namespace demo {
+
+namespace {
+
+constexpr int8_t kSmokeType = 6, kSparkType = 9;
+constexpr int32_t kDrawnBit = 0;
+// The smoke's life, damping and sizes; its capacity, colours and the request that emits a puff.
+constexpr int32_t kSmokeLife = 6000, kSmokeKeep = 6001, kSmokeFrom = 6002, kSmokeTo = 6003;
+constexpr int32_t kSmokeCapacity = 6100, kSmokeBirth = 6101, kSmokeEnd = 6102, kSmokePuff = 6103;
+// The sparks' cone, speeds, thickness, lives and period; their capacity and colour.
+constexpr int32_t kSparkSpread = 9000, kSparkSlow = 9001, kSparkFast = 9002, kSparkDrag = 9003;
+constexpr int32_t kSparkThick = 9004, kSparkStreak = 9007;
+constexpr int32_t kSparkShort = 9005, kSparkLong = 9006, kSparkPeriod = 9008;
+constexpr int32_t kSparkCapacity = 9100, kSparkColour = 9101;
+// The bolt's half width, amplitude and growth; its point count and colour.
+constexpr int32_t kBoltWidth = 2000, kBoltAmplitude = 2001, kBoltGrow = 2003;
+constexpr int32_t kBoltPoints = 2100, kBoltColour = 2102;
+// The pillars' radius, segment height, sway and growth; their sides and form.
+constexpr int32_t kPillarWobble = 27000, kPillarRadius = 27005, kPillarFull = 27017, kPillarGrowth = 27018;
+constexpr int32_t kPillarSides = 27102, kPillarMultiFaced = 27103;
+// A puff of smoke leaves the brazier every kPuffFrames.
+constexpr int32_t kPuffFrames = 6;
+// The pillars' paths: kSegments segments straight up from their station's top.
+constexpr int32_t kSegments = 6;
+constexpr float kStationTop = kGalleryFloor + 0.5f, kLampHeight = 2.4f, kVineHeight = 2.0f;
+
+struct Pillar {
+  int32_t id = -1;
+  int32_t count = kSegments;
+  MATH_tdst_Vector_ path[kSegments + 1]{};
+  MATH_tdst_Vector_ centres[kSegments + 1]{};
+};
+
+struct Stations {
+  WOR_tdst_World_* world = nullptr;
+  OBJ_tdst_GameObject_* brazier = nullptr;
+  int32_t smoke = -1, sparks = -1, bolt = -1;
+  Pillar lamp, vine;
+  bool smoked = false, sparked = false, struck = false, lit = false, grown = false;
+};
+
+Stations g_stations;
+
+GFX_tdst_List_** List() { return &g_stations.world->apst_GFXList[0]; }
+
+GFX_tdst_List_* Node(int32_t id) {
+  return id < 0 || g_stations.world == nullptr ? nullptr
+                                               : GFX_pst_FindById(List(), static_cast<uint16_t>(id));
+}
+
+OBJ_tdst_GameObject_* Station(float x) {
+  return DEMO_pst_FindVisibleAt(g_stations.world, x, kGalleryStationY, kGalleryFloor);
+}
+
+// A drawn effect of the type on the owner, with the gallery's white material (the pillars take their
+// owner's); the smoke is drawn with the transparent effects, after the rest.
+int32_t Hang(int8_t type, OBJ_tdst_GameObject_* owner, bool transparent = false) {
+  if (owner == nullptr) return -1;
+  const int32_t id = transparent ? GFX_i_AddTransparent(List(), type, owner) : GFX_i_Add(List(), type, owner);
+  if (id < 0) return -1;
+  GFX_FlagSet(*List(), static_cast<uint16_t>(id), kDrawnBit, 1);
+  if (GFX_tdst_List_* node = Node(id))
+    node->material =
+        reinterpret_cast<GRO_tdst_Struct_*>(MAT_ValidateSUBMAT_C(nullptr, kGalleryChalkMaterial));
+  return id;
+}
+
+void HangBrazier() {
+  g_stations.brazier = Station(kGalleryBrazierX);
+  const MATH_tdst_Vector_ top{kGalleryBrazierX, kGalleryStationY, kStationTop};
+  g_stations.smoke = Hang(kSmokeType, g_stations.brazier, true);
+  if (GFX_tdst_List_* node = Node(g_stations.smoke)) {
+    const auto id = static_cast<uint16_t>(g_stations.smoke);
+    GFX_Seti(*List(), id, kSmokeCapacity, 40);
+    GFX_Setf(*List(), id, kSmokeLife, 3.0f);
+    GFX_Setf(*List(), id, kSmokeKeep, 0.995f);
+    GFX_Setf(*List(), id, kSmokeFrom, 0.15f);
+    GFX_Setf(*List(), id, kSmokeTo, 0.6f);
+    GFX_Seti(*List(), id, kSmokeBirth, static_cast<int32_t>(0xFFB8B8B8u));
+    GFX_Seti(*List(), id, kSmokeEnd, static_cast<int32_t>(0x00FFFFFFu));
+    auto* s = static_cast<GFX_tdst_Smoke_*>(node->data);
+    s->st_EmitPos = top;
+    s->st_EmitSpeed = {0.1f, 0.0f, 1.2f};  // up, drifting towards the view's left
+  }
+  g_stations.sparks = Hang(kSparkType, g_stations.brazier);
+  if (GFX_tdst_List_* node = Node(g_stations.sparks)) {
+    const auto id = static_cast<uint16_t>(g_stations.sparks);
+    GFX_Seti(*List(), id, kSparkCapacity, 60);
+    GFX_Seti(*List(), id, kSparkColour, static_cast<int32_t>(0xFF3030FFu));
+    GFX_Setf(*List(), id, kSparkSpread, 0.9f);
+    GFX_Setf(*List(), id, kSparkSlow, 2.5f);
+    GFX_Setf(*List(), id, kSparkFast, 4.0f);
+    GFX_Setf(*List(), id, kSparkDrag, 0.985f);  // kept each 60th of a second
+    GFX_Setf(*List(), id, kSparkThick, 0.12f);
+    GFX_Setf(*List(), id, kSparkStreak, 4.0f);
+    GFX_Setf(*List(), id, kSparkShort, 0.6f);
+    GFX_Setf(*List(), id, kSparkLong, 1.0f);
+    GFX_Setf(*List(), id, kSparkPeriod, 0.03f);
+    static_cast<GFX_tdst_Spark_*>(node->data)->st_Pos = top;
+  }
+}
+
+void HangBolt() {
+  g_stations.bolt = Hang(GFX_Lightning, Station(kGalleryBoltFromX));
+  GFX_tdst_List_* node = Node(g_stations.bolt);
+  if (node == nullptr) return;
+  const auto id = static_cast<uint16_t>(g_stations.bolt);
+  GFX_Setf(*List(), id, kBoltWidth, 0.05f);
+  GFX_Setf(*List(), id, kBoltAmplitude, 0.5f);
+  GFX_Setf(*List(), id, kBoltGrow, 0.5f);
+  GFX_Seti(*List(), id, kBoltPoints, 15);
+  GFX_Seti(*List(), id, kBoltColour, static_cast<int32_t>(0xFFFFFF80u));
+  auto* l = static_cast<GFX_tdst_Lightning_*>(node->data);
+  l->st_Start = {kGalleryBoltFromX, kGalleryStationY, kGalleryFloor + kGalleryPostTop};
+  l->st_End = {kGalleryBoltToX, kGalleryStationY, kGalleryFloor + kGalleryPostTop};
+  l->st_Orientation = {0.0f, 1.0f, 0.0f};  // the bolt jitters up and down, facing the view
+}
+
+// A pillar up from the station at x, the lamp's a swaying tube, the planter's a vine of crossed blades
+// that grows to its height.
+void HangPillar(Pillar* p, float x, bool vine) {
+  p->id = Hang(GFX_Pillar, Station(x));
+  GFX_tdst_List_* node = Node(p->id);
+  if (node == nullptr) return;
+  const auto id = static_cast<uint16_t>(p->id);
+  const float height = vine ? kVineHeight : kLampHeight;
+  for (int32_t k = 0; k <= kSegments; ++k)
+    p->path[k] = {x, kGalleryStationY, kStationTop + height * static_cast<float>(k) / kSegments};
+  GFX_Seti(*List(), id, kPillarMultiFaced, vine ? 1 : 0);
+  GFX_Seti(*List(), id, kPillarSides, vine ? 4 : 12);
+  GFX_Setf(*List(), id, kPillarRadius, vine ? 0.3f : 0.18f);
+  if (vine) {
+    GFX_Setf(*List(), id, kPillarFull, height);
+    GFX_Setf(*List(), id, kPillarGrowth, 3.0f);
+  } else {
+    GFX_Setf(*List(), id, kPillarWobble, 0.08f);
+  }
+  GFX_Pillar_Supply(node, &p->count, p->path, p->centres);
+  if (GFX_cl_Pillar* pillar = static_cast<GFX_tdst_PillarRecord_*>(node->data)->pst_Pillar)
+    pillar->flags |= vine ? GFX_Cuc_Pillar_Growth : GFX_Cuc_Pillar_Wobble | GFX_Cuc_Pillar_Shaping;
+}
+
+void Watch() {
+  if (!g_stations.smoked) {
+    const GFX_tdst_List_* node = Node(g_stations.smoke);
+    const auto* s = node != nullptr ? static_cast<const GFX_tdst_Smoke_*>(node->data) : nullptr;
+    if (s != nullptr && s->ul_Live >= 10) {
+      g_stations.smoked = true;
+      OSReport("demo: smoke rises from the brazier (%u puffs)\n", s->ul_Live);
+    }
+  }
+  if (!g_stations.sparked) {
+    const GFX_tdst_List_* node = Node(g_stations.sparks);
+    const auto* s = node != nullptr ? static_cast<const GFX_tdst_Spark_*>(node->data) : nullptr;
+    if (s != nullptr && s->l_Live >= 20) {
+      g_stations.sparked = true;
+      OSReport("demo: the brazier throws sparks (%d in the air)\n", s->l_Live);
+    }
+  }
+  if (!g_stations.struck) {
+    const GFX_tdst_List_* node = Node(g_stations.bolt);
+    const auto* l = node != nullptr ? static_cast<const GFX_tdst_Lightning_*>(node->data) : nullptr;
+    if (l != nullptr && l->l_NbPattern > 0 && l->f_Age > l->f_GrowTime) {
+      g_stations.struck = true;
+      OSReport("demo: lightning joins the two posts (%d points)\n", l->l_NbPattern);
+    }
+  }
+  const auto built = [](const Pillar& p) {
+    const GFX_tdst_List_* node = Node(p.id);
+    const GFX_cl_Pillar* q =
+        node != nullptr ? static_cast<const GFX_tdst_PillarRecord_*>(node->data)->pst_Pillar : nullptr;
+    return q != nullptr && q->ul_NbTriangles > 0 ? q : nullptr;
+  };
+  if (!g_stations.lit)
+    if (const GFX_cl_Pillar* q = built(g_stations.lamp)) {
+      g_stations.lit = true;
+      OSReport("demo: the lamp's column of light sways (%u triangles)\n", q->ul_NbTriangles);
+    }
+  if (!g_stations.grown)
+    if (const GFX_cl_Pillar* q = built(g_stations.vine)) {
+      g_stations.grown = true;
+      OSReport("demo: the planter's vine grows (%u triangles)\n", q->ul_NbTriangles);
+    }
+}
+
+}  // namespace
+
+void OpenGalleryStations(WOR_tdst_World_* world) {
+  g_stations = Stations();
+  g_stations.world = world;
+  if (world == nullptr) return;
+  HangBrazier();
+  HangBolt();
+  HangPillar(&g_stations.lamp, kGalleryLampX, false);
+  HangPillar(&g_stations.vine, kGalleryPlanterX, true);
+}
+
+void GalleryStationsFrame(int32_t frame) {
+  if (g_stations.world == nullptr) return;
+  if (frame % kPuffFrames == 0 && g_stations.smoke >= 0)
+    GFX_Seti(*List(), static_cast<uint16_t>(g_stations.smoke), kSmokePuff, 1);
+  Watch();
+}
+
+void CloseGalleryStations() {
+  if (g_stations.world == nullptr) return;
+  for (int32_t id :
+       {g_stations.smoke, g_stations.sparks, g_stations.bolt, g_stations.lamp.id, g_stations.vine.id})
+    if (id >= 0) GFX_Del(List(), static_cast<uint16_t>(id));
+  g_stations = Stations();
+}
+
+}  // namespace demo
