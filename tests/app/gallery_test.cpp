@@ -3,8 +3,8 @@
 // disc whose walker has no disturber and whose gallery has no reverb zone: the runs are repeatable, so
 // whatever differs is theirs), the wind bending the blades its way, the walker's ripple and ribbon, and
 // the column fading as the view comes near, and the stations behind the walker (smoke, sparks, a bolt
-// between two posts, a swaying column of light and a growing vine); its mix holds the gallery's chimes, one after the other, and
-// their reverb while the listener (on the walker) is in the zone.
+// between two posts, a swaying column of light and a growing vine); its mix holds the gallery's chimes,
+// one after the other, and their reverb while the listener (on the walker) is in the zone.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
