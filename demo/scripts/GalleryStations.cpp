@@ -13,8 +13,10 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AIfunctions_material.h"
 #include "graphics/effects/GFX.h"
+#include "graphics/effects/GFXExplode.h"
 #include "graphics/effects/GFXLightning.h"
 #include "graphics/effects/GFXPillar.h"
+#include "graphics/effects/GFXSand.h"
 #include "graphics/effects/GFXSmoke.h"
 #include "graphics/effects/GFXspark.h"
 #include "platform/os/os_report.h"
@@ -23,7 +25,7 @@ namespace demo {
 
 namespace {
 
-constexpr int8_t kSmokeType = 6, kSparkType = 9;
+constexpr int8_t kSmokeType = 6, kSparkType = 9, kBurstType = 13, kSandType = 22;
 constexpr int32_t kDrawnBit = 0;
 // The smoke's life, damping and sizes; its capacity, colours and the request that emits a puff.
 constexpr int32_t kSmokeLife = 6000, kSmokeKeep = 6001, kSmokeFrom = 6002, kSmokeTo = 6003;
@@ -39,6 +41,19 @@ constexpr int32_t kBoltPoints = 2100, kBoltColour = 2102;
 // The pillars' radius, segment height, sway and growth; their sides and form.
 constexpr int32_t kPillarWobble = 27000, kPillarRadius = 27005, kPillarFull = 27017, kPillarGrowth = 27018;
 constexpr int32_t kPillarSides = 27102, kPillarMultiFaced = 27103;
+// The sand's grain sizes, gravity, period, ground and life; its grain count.
+constexpr int32_t kSandSmall = 22000, kSandLarge = 22001, kSandGravity = 22002, kSandPeriod = 22003;
+constexpr int32_t kSandGround = 22004, kSandLife = 22005, kSandGrains = 22100;
+// The firework's growth, colour phases, sizes, gravity, period, speeds and ground; its spark count, colours
+// and how many it throws.
+constexpr int32_t kBurstGrowMin = 13000, kBurstGrowMax = 13001, kBurstPhase1 = 13003, kBurstPhase2 = 13004;
+constexpr int32_t kBurstSmall = 13005, kBurstLarge = 13006, kBurstGravity = 13007, kBurstPeriod = 13008;
+constexpr int32_t kBurstSlow = 13009, kBurstFast = 13010, kBurstGround = 13011;
+constexpr int32_t kBurstCount = 13100, kBurstColour1 = 13103, kBurstColour2 = 13104, kBurstColour3 = 13105;
+constexpr int32_t kBurstLeft = 13106;
+// A firework bursts high above the planter every kBurstFrames, once the last has died away.
+constexpr int32_t kBurstFrames = 120;
+constexpr float kBurstHeight = 1.6f;
 // A puff of smoke leaves the brazier every kPuffFrames.
 constexpr int32_t kPuffFrames = 6;
 // The pillars' paths: kSegments segments straight up from their station's top.
@@ -55,9 +70,10 @@ struct Pillar {
 struct Stations {
   WOR_tdst_World_* world = nullptr;
   OBJ_tdst_GameObject_* brazier = nullptr;
-  int32_t smoke = -1, sparks = -1, bolt = -1;
+  int32_t smoke = -1, sparks = -1, bolt = -1, sand = -1, burst = -1;
+  int32_t bursts = 0;
   Pillar lamp, vine;
-  bool smoked = false, sparked = false, struck = false, lit = false, grown = false;
+  bool smoked = false, sparked = false, struck = false, lit = false, grown = false, poured = false;
 };
 
 Stations g_stations;
@@ -137,6 +153,68 @@ void HangBolt() {
   l->st_Orientation = {0.0f, 1.0f, 0.0f};  // the bolt jitters up and down, facing the view
 }
 
+// Sand pours from the top of the far post onto the floor below it and settles there.
+void HangSand() {
+  g_stations.sand = Hang(kSandType, Station(kGalleryBoltToX));
+  GFX_tdst_List_* node = Node(g_stations.sand);
+  if (node == nullptr) return;
+  const auto id = static_cast<uint16_t>(g_stations.sand);
+  GFX_Seti(*List(), id, kSandGrains, 120);
+  GFX_Setf(*List(), id, kSandSmall, 0.025f);
+  GFX_Setf(*List(), id, kSandLarge, 0.045f);
+  GFX_Setf(*List(), id, kSandGravity, -6.0f);
+  GFX_Setf(*List(), id, kSandPeriod, 0.02f);
+  GFX_Setf(*List(), id, kSandGround, kGalleryFloor);
+  GFX_Setf(*List(), id, kSandLife, 1.6f);
+  auto* sand = static_cast<GFX_tdst_SandGenerator_*>(node->data);
+  sand->st_Center = {kGalleryBoltToX + 0.12f, kGalleryStationY, kGalleryFloor + kGalleryPostTop};
+  sand->st_DirMin = {0.1f, -0.05f, 0.0f};
+  sand->st_DirMax = {0.3f, 0.05f, 0.2f};
+}
+
+// A firework over the planter: sparks thrown out all round, turning from yellow to orange and dying out
+// in a dark red as they fall. It ends by itself once its sparks are out.
+void Burst() {
+  g_stations.burst = Hang(kBurstType, Station(kGalleryPlanterX));
+  GFX_tdst_List_* node = Node(g_stations.burst);
+  if (node == nullptr) return;
+  const auto id = static_cast<uint16_t>(g_stations.burst);
+  GFX_Seti(*List(), id, kBurstCount, 48);
+  GFX_Seti(*List(), id, kBurstLeft, 48);
+  GFX_Seti(*List(), id, kBurstColour1, static_cast<int32_t>(0xFF60F0FFu));
+  GFX_Seti(*List(), id, kBurstColour2, static_cast<int32_t>(0xFF1080FFu));
+  GFX_Seti(*List(), id, kBurstColour3, static_cast<int32_t>(0x001010A0u));
+  GFX_Setf(*List(), id, kBurstGrowMin, 0.02f);
+  GFX_Setf(*List(), id, kBurstGrowMax, 0.05f);
+  GFX_Setf(*List(), id, kBurstPhase1, 0.5f);
+  GFX_Setf(*List(), id, kBurstPhase2, 0.7f);
+  GFX_Setf(*List(), id, kBurstSmall, 0.05f);
+  GFX_Setf(*List(), id, kBurstLarge, 0.08f);
+  GFX_Setf(*List(), id, kBurstGravity, -1.5f);
+  GFX_Setf(*List(), id, kBurstPeriod, 0.002f);
+  GFX_Setf(*List(), id, kBurstSlow, 1.2f);
+  GFX_Setf(*List(), id, kBurstFast, 2.0f);
+  GFX_Setf(*List(), id, kBurstGround, kGalleryFloor);
+  auto* e = static_cast<GFX_tdst_Explode_*>(node->data);
+  e->st_Center = {kGalleryPlanterX, kGalleryStationY, kGalleryFloor + kBurstHeight + kGalleryPostTop};
+  e->st_DirMin = {-1.0f, -0.3f, -1.0f};
+  e->st_DirMax = {1.0f, 0.3f, 1.0f};
+  e->st_Damping = {0.98f, 0.98f, 0.98f};
+  ++g_stations.bursts;
+}
+
+// A new firework once the last has died away (its node is dead, then taken down).
+void BurstAgain(int32_t frame) {
+  GFX_tdst_List_* node = Node(g_stations.burst);
+  if (node != nullptr && (node->flags & GFX_Cuw_Flag_Dead) == 0) return;
+  if (node != nullptr) {
+    GFX_Del(List(), static_cast<uint16_t>(g_stations.burst));
+    g_stations.burst = -1;
+    OSReport("demo: firework %d has died away\n", g_stations.bursts);
+  }
+  if (frame % kBurstFrames == 0) Burst();
+}
+
 // A pillar up from the station at x, the lamp's a swaying tube, the planter's a vine of crossed blades
 // that grows to its height.
 void HangPillar(Pillar* p, float x, bool vine) {
@@ -186,6 +264,14 @@ void Watch() {
       OSReport("demo: lightning joins the two posts (%d points)\n", l->l_NbPattern);
     }
   }
+  if (!g_stations.poured) {
+    const GFX_tdst_List_* node = Node(g_stations.sand);
+    const auto* sand = node != nullptr ? static_cast<const GFX_tdst_SandGenerator_*>(node->data) : nullptr;
+    if (sand != nullptr && sand->l_Live >= 40) {
+      g_stations.poured = true;
+      OSReport("demo: sand pours from the post (%d grains)\n", sand->l_Live);
+    }
+  }
   const auto built = [](const Pillar& p) {
     const GFX_tdst_List_* node = Node(p.id);
     const GFX_cl_Pillar* q =
@@ -212,6 +298,7 @@ void OpenGalleryStations(WOR_tdst_World_* world) {
   if (world == nullptr) return;
   HangBrazier();
   HangBolt();
+  HangSand();
   HangPillar(&g_stations.lamp, kGalleryLampX, false);
   HangPillar(&g_stations.vine, kGalleryPlanterX, true);
 }
@@ -220,6 +307,7 @@ void GalleryStationsFrame(int32_t frame) {
   if (g_stations.world == nullptr) return;
   if (frame % kPuffFrames == 0 && g_stations.smoke >= 0)
     GFX_Seti(*List(), static_cast<uint16_t>(g_stations.smoke), kSmokePuff, 1);
+  BurstAgain(frame);
   Watch();
 }
 

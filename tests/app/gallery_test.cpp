@@ -236,6 +236,7 @@ bool Smoke(const png_byte* p) {
   return p[0] > 150 && p[1] > 150 && p[2] > 150 && std::abs(p[0] - p[2]) < 25 && std::abs(p[0] - p[1]) < 25;
 }
 bool Spark(const png_byte* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; }
+bool Sand(const png_byte* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 
 TEST_F(Gallery, ItsStationsShowTheirEffects) {
   for (const char* line : {"demo: smoke rises from the brazier", "demo: the brazier throws sparks",
@@ -259,6 +260,29 @@ TEST_F(Gallery, ItsStationsShowTheirEffects) {
   EXPECT_GT(sparks, 100);
   // The vine grows: shorter at the tour's start than at its end.
   EXPECT_LT(CountOnWall(*frames.front(), Vine), CountOnWall(last, Vine));
+  // Sand pours from the far post (on the screen's left) in white grains.
+  int sand = 0;
+  for (int y = kWallTop; y < kWallBottom; ++y)
+    for (int x = 0; x < kWidth / 4; ++x) sand += Sand(At(last, x, y)) ? 1 : 0;
+  EXPECT_GT(sand, 30);
+}
+
+TEST_F(Gallery, ItsFireworksBurstAndBurstAgain) {
+  // A firework's orange sparks high over the planter, then none once they have died away, then the next
+  // one's: counted as the stretches of frames that show them.
+  const std::vector<const Frame*> frames = GalleryFrames(with_);
+  ASSERT_GE(frames.size(), 100u);
+  int bursts = 0, most = 0;
+  bool shown = false;
+  for (const Frame* f : frames) {
+    const int n = CountOnWall(*f, Walker);
+    most = std::max(most, n);
+    if (n > 100 && !shown) ++bursts;
+    shown = n > 100 ? true : n == 0 ? false : shown;
+  }
+  EXPECT_GT(most, 1000);
+  EXPECT_GE(bursts, 2);
+  EXPECT_NE(with_.log.find("demo: firework 1 has died away"), std::string::npos) << with_.log;
 }
 
 TEST_F(Gallery, ItsChimesPlayOneAfterTheOtherWhileItIsOpen) {
