@@ -156,7 +156,7 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
   level->AddObject(kChalk, chalk);
   std::vector<uint32_t> keys = {kFloor, kWind, kGrass, kWalker, kColumn, kChalk};
   if (!gb_PlainGallery) keys.push_back(kReverbZone);
-  for (uint32_t key : AddGalleryStations(level)) keys.push_back(key);
+  for (uint32_t key : AddGalleryStations(level, kWalker)) keys.push_back(key);
   return keys;
 }
 

@@ -9,7 +9,8 @@
 
 namespace demo {
 
-// Adds the stations' files and objects; answers their object keys for the stage world's list.
-std::vector<uint32_t> AddGalleryStations(tools::Level* level);
+// Adds the stations' files and objects, and the mobiles above them (the halo follows the walker's key);
+// answers their object keys for the stage world's list.
+std::vector<uint32_t> AddGalleryStations(tools::Level* level, uint32_t walker);
 
 }  // namespace demo

@@ -36,6 +36,11 @@ constexpr float kGalleryBrazierX = kGalleryX - 3.0f, kGalleryLampX = kGalleryX -
 constexpr float kGalleryPlanterX = kGalleryX + 0.4f;
 constexpr float kGalleryBoltFromX = kGalleryX + 1.8f, kGalleryBoltToX = kGalleryX + 3.6f;
 constexpr float kGalleryPostTop = 2.2f;
+// The mobiles: a lantern hanging kGalleryLanternDrop below its pivot, swinging across the view; a beacon
+// that swells and shrinks; a halo kGalleryHaloHeight above the walker's feet, following it.
+constexpr float kGalleryLanternX = kGalleryX + 1.2f, kGalleryLanternPivot = 1.2f, kGalleryLanternDrop = 1.2f;
+constexpr float kGalleryBeaconX = kGalleryX - 0.4f, kGalleryBeaconZ = 0.9f;
+constexpr float kGalleryHaloHeight = 1.45f;
 // The lamp's and the planter's materials (their pillars are drawn with their owner's).
 constexpr uint32_t kGalleryLampMaterial = 0x3D00D021, kGalleryPlanterMaterial = 0x3D00D023;
 // The gallery's music: a loop of four chimes (DemoKeys.h has its event).

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/scripts/DemoGallery.h"
@@ -283,6 +284,52 @@ TEST_F(Gallery, ItsFireworksBurstAndBurstAgain) {
   EXPECT_GT(most, 1000);
   EXPECT_GE(bursts, 2);
   EXPECT_NE(with_.log.find("demo: firework 1 has died away"), std::string::npos) << with_.log;
+}
+
+bool Lantern(const png_byte* p) {
+  return p[0] < 80 && p[1] > 140 && p[1] < 210 && p[2] > 140 && p[2] < 210 && std::abs(p[1] - p[2]) < 20;
+}
+bool Beacon(const png_byte* p) { return p[0] > 220 && p[1] > 130 && p[1] < 190 && p[2] > 170; }
+bool Halo(const png_byte* p) { return p[0] > 160 && p[0] < 220 && p[1] > 230 && p[2] < 100; }
+
+// The mean column of a frame's pixels that pass the test, and how many there are.
+template <class Test>
+std::pair<double, int> MeanColumn(const Frame& f, Test test) {
+  double sum = 0.0;
+  int n = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (test(At(f, x, y))) sum += x, ++n;
+  return {n > 0 ? sum / n : 0.0, n};
+}
+
+TEST_F(Gallery, ItsMobilesSwingPulseAndFollowTheWalker) {
+  const std::vector<const Frame*> frames = GalleryFrames(with_);
+  ASSERT_GE(frames.size(), 100u);
+  double left = kWidth, right = 0.0;
+  int smallest = kWidth * kHeight, largest = 0, followed = 0, both = 0;
+  for (const Frame* f : frames) {
+    const auto [lantern, seen] = MeanColumn(*f, Lantern);
+    if (seen > 50) left = std::min(left, lantern), right = std::max(right, lantern);
+    const int beacon = Count(*f, Beacon);
+    smallest = std::min(smallest, beacon);
+    largest = std::max(largest, beacon);
+    // The halo hangs over the walker wherever it walks (the ribbon, the smoke or the screen's edge may
+    // hide part of one or the other).
+    const auto [halo, ring] = MeanColumn(*f, Halo);
+    const auto [walker, body] = MeanColumn(*f, Walker);
+    if (ring > 50 && body > 200) {
+      ++both;
+      followed += std::fabs(halo - walker) < 40.0 ? 1 : 0;
+    }
+  }
+  // The lantern swings from side to side on its pivot.
+  EXPECT_GT(right - left, 30.0);
+  // The beacon swells to more than twice its smallest size.
+  EXPECT_GT(smallest, 0);
+  EXPECT_GT(largest, 2 * smallest);
+  ASSERT_GE(both, 100);
+  EXPECT_GE(followed, both * 4 / 5);
 }
 
 TEST_F(Gallery, ItsChimesPlayOneAfterTheOtherWhileItIsOpen) {
