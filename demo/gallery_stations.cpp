@@ -27,8 +27,16 @@ constexpr uint32_t kLanternMesh = 0x3D00D02D, kLanternTexture = 0x3D00D02E, kLan
 constexpr uint32_t kBeaconMesh = 0x3D00D030, kBeaconTexture = 0x3D00D031, kBeaconMaterial = 0x3D00D032;
 constexpr uint32_t kHaloMesh = 0x3D00D033, kHaloTexture = 0x3D00D034, kHaloMaterial = 0x3D00D035;
 constexpr uint32_t kLantern = 0x3D00D036, kBeacon = 0x3D00D037, kHalo = 0x3D00D038;
+constexpr uint32_t kKiteMesh = 0x3D00D039, kKiteTexture = 0x3D00D03A, kKiteMaterial = 0x3D00D03B;
+constexpr uint32_t kKite = 0x3D00D03C;
 // Modifier kinds.
 constexpr uint32_t kAnimatedScaleKind = 26, kPendulumKind = 42, kTranslationPasteKind = 43;
+constexpr uint32_t kAnimatedObjectKind = 45;
+// The animated object's channels: rotation about z (channel 2) and rise along z (channel 5), with their
+// groups' bits; a channel's kinds: noise (2) and pendulum (3).
+constexpr uint32_t kTurnChannel = 2, kRiseChannel = 5;
+constexpr uint32_t kTurnBits = 0x1 | 0x8, kRiseBits = 0x10 | 0x80;
+constexpr uint32_t kNoise = 2, kPendulum = 3;
 
 std::string Flat(uint32_t key, uint32_t argb) {
   return StageTexture(key, [argb](int, int) { return argb; });
@@ -103,7 +111,18 @@ std::vector<uint32_t> AddGalleryStations(tools::Level* level, uint32_t walker) {
   level->AddRaw(kHaloMesh, BoxMesh(haloLo, haloHi, 1));
   level->AddRaw(kHaloTexture, Flat(kHaloTexture, 0xFFC0FF40));
   level->AddRaw(kHaloMaterial, StageMaterial(kHaloTexture));
+  // The kite hangs high above the lamp, bobbing up and down and turning to and fro as if in the wind.
+  const tools::Vec kiteLo{-0.35f, -0.05f, -0.25f}, kiteHi{0.35f, 0.05f, 0.25f};
+  level->AddRaw(kKiteMesh, BoxMesh(kiteLo, kiteHi, 1));
+  level->AddRaw(kKiteTexture, Flat(kKiteTexture, 0xFF3CA0FF));
+  level->AddRaw(kKiteMaterial, StageMaterial(kKiteTexture));
+  tools::MdfAnimatedGAODesc kite;
+  kite.mask = kTurnBits | kRiseBits;
+  kite.channels[kTurnChannel] = {kNoise, {-0.6f, 0.6f, 1.0f, 0.7f}};
+  kite.channels[kRiseChannel] = {kPendulum, {0.3f, 0.6f, 0.0f}};
   return {
+      Mobile(level, kKite, "GalleryKite", {kGalleryKiteX, kGalleryStationY, kGalleryKiteZ}, kKiteMesh,
+             kKiteMaterial, kiteLo, kiteHi, kAnimatedObjectKind, tools::MdfAnimatedGAOPayload(kite)),
       Mobile(level, kLantern, "GalleryLantern", {kGalleryLanternX, kGalleryStationY, kGalleryLanternPivot},
              kLanternMesh, kLanternMaterial, lanternLo, lanternHi, kPendulumKind,
              tools::MdfPendulaPayload(swing)),

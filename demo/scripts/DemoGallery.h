@@ -41,6 +41,8 @@ constexpr float kGalleryPostTop = 2.2f;
 constexpr float kGalleryLanternX = kGalleryX + 1.2f, kGalleryLanternPivot = 1.2f, kGalleryLanternDrop = 1.2f;
 constexpr float kGalleryBeaconX = kGalleryX - 0.4f, kGalleryBeaconZ = 0.9f;
 constexpr float kGalleryHaloHeight = 1.45f;
+// A kite high above the lamp, bobbing and turning.
+constexpr float kGalleryKiteX = kGalleryX - 1.8f, kGalleryKiteZ = 1.7f;
 // The lamp's and the planter's materials (their pillars are drawn with their owner's).
 constexpr uint32_t kGalleryLampMaterial = 0x3D00D021, kGalleryPlanterMaterial = 0x3D00D023;
 // The gallery's music: a loop of four chimes (DemoKeys.h has its event).

@@ -292,6 +292,18 @@ bool Lantern(const png_byte* p) {
 bool Beacon(const png_byte* p) { return p[0] > 220 && p[1] > 130 && p[1] < 190 && p[2] > 170; }
 bool Halo(const png_byte* p) { return p[0] > 160 && p[0] < 220 && p[1] > 230 && p[2] < 100; }
 
+bool Kite(const png_byte* p) { return p[0] < 100 && p[1] > 130 && p[1] < 190 && p[2] > 200; }
+
+// The mean row of the kite's pixels high over the stations, and how many there are.
+std::pair<double, int> KiteRow(const Frame& f) {
+  double sum = 0.0;
+  int n = 0;
+  for (int y = 0; y < kHeight / 2; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (Kite(At(f, x, y))) sum += y, ++n;
+  return {n > 0 ? sum / n : 0.0, n};
+}
+
 // The mean column of a frame's pixels that pass the test, and how many there are.
 template <class Test>
 std::pair<double, int> MeanColumn(const Frame& f, Test test) {
@@ -303,7 +315,7 @@ std::pair<double, int> MeanColumn(const Frame& f, Test test) {
   return {n > 0 ? sum / n : 0.0, n};
 }
 
-TEST_F(Gallery, ItsMobilesSwingPulseAndFollowTheWalker) {
+TEST_F(Gallery, ItsMobilesSwingPulseBobAndFollowTheWalker) {
   const std::vector<const Frame*> frames = GalleryFrames(with_);
   ASSERT_GE(frames.size(), 100u);
   double left = kWidth, right = 0.0;
@@ -323,6 +335,17 @@ TEST_F(Gallery, ItsMobilesSwingPulseAndFollowTheWalker) {
       followed += std::fabs(halo - walker) < 40.0 ? 1 : 0;
     }
   }
+  // The kite bobs up and down and turns to and fro: its rows move, and it shows more or less of its face.
+  double high = kHeight, low = 0.0;
+  int narrowest = kWidth * kHeight, widest = 0;
+  for (const Frame* f : frames) {
+    const auto [row, kite] = KiteRow(*f);
+    ASSERT_GT(kite, 50);
+    high = std::min(high, row), low = std::max(low, row);
+    narrowest = std::min(narrowest, kite), widest = std::max(widest, kite);
+  }
+  EXPECT_GT(low - high, 8.0);
+  EXPECT_GT(widest, narrowest * 5 / 4);
   // The lantern swings from side to side on its pivot.
   EXPECT_GT(right - left, 30.0);
   // The beacon swells to more than twice its smallest size.
