@@ -4,6 +4,7 @@
 #include "demo/gallery_stations.h"
 
 #include <string>
+#include <utility>
 
 #include "demo/scripts/DemoGallery.h"
 #include "demo/stage_disc.h"
@@ -42,11 +43,11 @@ std::string Flat(uint32_t key, uint32_t argb) {
   return StageTexture(key, [argb](int, int) { return argb; });
 }
 
-// A mobile: a coloured block with one modifier, drawn and processed.
-uint32_t Mobile(tools::Level* level, uint32_t key, const char* name, tools::Vec at, uint32_t mesh,
-                uint32_t material, tools::Vec lo, tools::Vec hi, uint32_t kind, const std::string& payload) {
+// A coloured block, drawn and processed, with its modifiers (none for a station).
+uint32_t Block(tools::Level* level, uint32_t key, const char* name, tools::Vec at, uint32_t mesh,
+               uint32_t material, tools::Vec lo, tools::Vec hi, std::string modifiers = {}) {
   tools::ObjectDesc o;
-  o.identity = kBase | kVisual | kInitial | kExtended;
+  o.identity = kBase | kVisual | kInitial | (modifiers.empty() ? 0 : kExtended);
   o.name = name;
   o.global = tools::Mat::Translation(at.x, at.y, at.z);
   o.initial = o.global;
@@ -56,26 +57,21 @@ uint32_t Mobile(tools::Level* level, uint32_t key, const char* name, tools::Vec 
   o.visual.material = material;
   o.visual.flags &= ~kLit;
   o.control = kProcess;
-  o.modifiers = tools::MdfChain({{kind, 0, 8, payload}});
+  o.modifiers = std::move(modifiers);
   level->AddObject(key, o);
   return key;
 }
 
+// A mobile: a block with one modifier.
+uint32_t Mobile(tools::Level* level, uint32_t key, const char* name, tools::Vec at, uint32_t mesh,
+                uint32_t material, tools::Vec lo, tools::Vec hi, uint32_t kind, const std::string& payload) {
+  return Block(level, key, name, at, mesh, material, lo, hi, tools::MdfChain({{kind, 0, 8, payload}}));
+}
+
+// A station on the floor at x, along the back of the ring.
 uint32_t Station(tools::Level* level, uint32_t key, const char* name, float x, uint32_t mesh,
                  uint32_t material, tools::Vec lo, tools::Vec hi) {
-  tools::ObjectDesc o;
-  o.identity = kBase | kVisual | kInitial;
-  o.name = name;
-  o.global = tools::Mat::Translation(x, kGalleryStationY, kGalleryFloor);
-  o.initial = o.global;
-  o.bvMin = lo;
-  o.bvMax = hi;
-  o.visual.geometry = mesh;
-  o.visual.material = material;
-  o.visual.flags &= ~kLit;
-  o.control = kProcess;
-  level->AddObject(key, o);
-  return key;
+  return Block(level, key, name, {x, kGalleryStationY, kGalleryFloor}, mesh, material, lo, hi);
 }
 
 }  // namespace
