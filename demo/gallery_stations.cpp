@@ -1,6 +1,9 @@
 // The gallery's stations: the objects inside the ring of grass, behind the walker's path, that own the
 // effects the gallery's scripts hang on them (GalleryStations.cpp). Each is a small block on the floor
-// in its own colour; the lamp's and the planter's colours are those of the pillars drawn with them.
+// in its own colour; the lamp's and the planter's colours are those of the pillars drawn with them. Above
+// them hang the mobiles, each moved by its modifier: a lantern swinging on its pivot (a pendulum), a
+// beacon that swells and shrinks (an animated scale), a kite that bobs and turns (an animated object) and
+// a halo that follows the walker (a translation paste).
 #include "demo/gallery_stations.h"
 
 #include <string>

@@ -1,7 +1,8 @@
 // The gallery's stations along the back of the ring: a brazier that smokes and throws sparks, a lamp
 // whose column of light sways, a planter whose vine of crossed blades grows up from it, and a bolt of
-// lightning between two posts. The gallery hangs their effects on the stations when it opens, feeds the
-// brazier a puff of smoke every few frames and takes the effects down when it closes.
+// lightning between two posts, the far one pouring sand, and fireworks over the planter. The gallery
+// hangs their effects on the stations when it opens, feeds the brazier a puff of smoke every few frames,
+// sends up a new firework once the last has died away and takes the effects down when it closes.
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>

@@ -2,9 +2,11 @@
 // gallery's scripts see, its frames show the grass parting about the walker (against the same frames of a
 // disc whose walker has no disturber and whose gallery has no reverb zone: the runs are repeatable, so
 // whatever differs is theirs), the wind bending the blades its way, the walker's ripple and ribbon, and
-// the column fading as the view comes near, and the stations behind the walker (smoke, sparks, a bolt
-// between two posts, a swaying column of light and a growing vine); its mix holds the gallery's chimes,
-// one after the other, and their reverb while the listener (on the walker) is in the zone.
+// the column fading as the view comes near, the stations behind the walker (smoke, sparks, a bolt between
+// two posts, pouring sand, a swaying column of light, a growing vine and fireworks) and the mobiles above
+// them (a swinging lantern, a pulsing beacon, a bobbing kite and a halo that follows the walker); its mix
+// holds the gallery's chimes, one after the other, and their reverb while the listener (on the walker) is
+// in the zone.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
