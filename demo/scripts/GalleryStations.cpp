@@ -19,6 +19,7 @@
 #include "graphics/effects/GFXPillar.h"
 #include "graphics/effects/GFXSand.h"
 #include "graphics/effects/GFXSmoke.h"
+#include "graphics/effects/GFXline.h"
 #include "graphics/effects/GFXspark.h"
 #include "platform/os/os_report.h"
 
@@ -71,7 +72,8 @@ struct Pillar {
 struct Stations {
   WOR_tdst_World_* world = nullptr;
   OBJ_tdst_GameObject_* brazier = nullptr;
-  int32_t smoke = -1, sparks = -1, bolt = -1, sand = -1, burst = -1;
+  OBJ_tdst_GameObject_* lantern = nullptr;
+  int32_t smoke = -1, sparks = -1, bolt = -1, sand = -1, burst = -1, cord = -1;
   int32_t bursts = 0;
   Pillar lamp, vine;
   bool smoked = false, sparked = false, struck = false, lit = false, grown = false, poured = false;
@@ -216,6 +218,31 @@ void BurstAgain(int32_t frame) {
   if (frame % kBurstFrames == 0) Burst();
 }
 
+// The cord the lantern hangs by: from its pivot down its own axis to the lantern's top, wherever the
+// lantern has swung.
+constexpr float kLanternTop = 0.3f;  // above the lantern's foot, which hangs kGalleryLanternDrop down
+
+void HangCord() {
+  g_stations.lantern =
+      DEMO_pst_FindVisibleAt(g_stations.world, kGalleryLanternX, kGalleryStationY, kGalleryLanternPivot);
+  g_stations.cord = Hang(GFX_Line, g_stations.lantern);
+  if (GFX_tdst_List_* node = Node(g_stations.cord)) {
+    auto* cord = static_cast<GFX_tdst_Line_*>(node->data);
+    cord->f_HalfWidth = 0.015f;
+    cord->ul_Color = 0xFFC0E0F0u;
+  }
+}
+
+void MoveCord() {
+  GFX_tdst_List_* node = Node(g_stations.cord);
+  if (node == nullptr || g_stations.lantern->pst_GlobalMatrix == nullptr) return;
+  const MATH_tdst_Matrix_& m = *g_stations.lantern->pst_GlobalMatrix;
+  auto* cord = static_cast<GFX_tdst_Line_*>(node->data);
+  const float down = kGalleryLanternDrop - kLanternTop;
+  cord->st_Start = m.T;
+  cord->st_End = {m.T.x - down * m.K.x, m.T.y - down * m.K.y, m.T.z - down * m.K.z};
+}
+
 // A pillar up from the station at x, the lamp's a swaying tube, the planter's a vine of crossed blades
 // that grows to its height.
 void HangPillar(Pillar* p, float x, bool vine) {
@@ -300,6 +327,7 @@ void OpenGalleryStations(WOR_tdst_World_* world) {
   HangBrazier();
   HangBolt();
   HangSand();
+  HangCord();
   HangPillar(&g_stations.lamp, kGalleryLampX, false);
   HangPillar(&g_stations.vine, kGalleryPlanterX, true);
 }
@@ -309,13 +337,14 @@ void GalleryStationsFrame(int32_t frame) {
   if (frame % kPuffFrames == 0 && g_stations.smoke >= 0)
     GFX_Seti(*List(), static_cast<uint16_t>(g_stations.smoke), kSmokePuff, 1);
   BurstAgain(frame);
+  MoveCord();
   Watch();
 }
 
 void CloseGalleryStations() {
   if (g_stations.world == nullptr) return;
-  for (int32_t id :
-       {g_stations.smoke, g_stations.sparks, g_stations.bolt, g_stations.lamp.id, g_stations.vine.id})
+  for (int32_t id : {g_stations.smoke, g_stations.sparks, g_stations.bolt, g_stations.sand, g_stations.burst,
+                     g_stations.cord, g_stations.lamp.id, g_stations.vine.id})
     if (id >= 0) GFX_Del(List(), static_cast<uint16_t>(id));
   g_stations = Stations();
 }

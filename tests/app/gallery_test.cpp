@@ -292,6 +292,7 @@ bool Lantern(const png_byte* p) {
   return p[0] < 80 && p[1] > 140 && p[1] < 210 && p[2] > 140 && p[2] < 210 && std::abs(p[1] - p[2]) < 20;
 }
 bool Beacon(const png_byte* p) { return p[0] > 220 && p[1] > 130 && p[1] < 190 && p[2] > 170; }
+bool Cord(const png_byte* p) { return p[0] > 220 && p[1] > 200 && p[2] > 170 && p[2] < 215; }
 bool Halo(const png_byte* p) { return p[0] > 160 && p[0] < 220 && p[1] > 230 && p[2] < 100; }
 
 bool Kite(const png_byte* p) { return p[0] < 100 && p[1] > 130 && p[1] < 190 && p[2] > 200; }
@@ -320,11 +321,13 @@ std::pair<double, int> MeanColumn(const Frame& f, Test test) {
 TEST_F(Gallery, ItsMobilesSwingPulseBobAndFollowTheWalker) {
   const std::vector<const Frame*> frames = GalleryFrames(with_);
   ASSERT_GE(frames.size(), 100u);
-  double left = kWidth, right = 0.0;
+  double left = kWidth, right = 0.0, cordLeft = kWidth, cordRight = 0.0;
   int smallest = kWidth * kHeight, largest = 0, followed = 0, both = 0;
   for (const Frame* f : frames) {
     const auto [lantern, seen] = MeanColumn(*f, Lantern);
     if (seen > 50) left = std::min(left, lantern), right = std::max(right, lantern);
+    const auto [cord, strands] = MeanColumn(*f, Cord);
+    if (strands > 20) cordLeft = std::min(cordLeft, cord), cordRight = std::max(cordRight, cord);
     const int beacon = Count(*f, Beacon);
     smallest = std::min(smallest, beacon);
     largest = std::max(largest, beacon);
@@ -348,8 +351,10 @@ TEST_F(Gallery, ItsMobilesSwingPulseBobAndFollowTheWalker) {
   }
   EXPECT_GT(low - high, 8.0);
   EXPECT_GT(widest, narrowest * 5 / 4);
-  // The lantern swings from side to side on its pivot.
+  // The lantern swings from side to side on its pivot, hanging by its cord.
   EXPECT_GT(right - left, 30.0);
+  // Its cord, from the pivot down to it, swings with it.
+  EXPECT_GT(cordRight - cordLeft, 10.0);
   // The beacon swells to more than twice its smallest size.
   EXPECT_GT(smallest, 0);
   EXPECT_GT(largest, 2 * smallest);
