@@ -1,8 +1,9 @@
 // The gallery of effects on the demo disc: a second scene that the menu offers, set in the stage's world
 // far to the right of the stage, out of its view. A ring of grass (the stage's field) that a walker crosses
 // (its disturber parts the blades about it) and a wind source bends, a column that fades as the view comes
-// near it (an alpha fade), a reverb zone over the gallery's left half and the floor they stand on; the
-// scripts (Gallery.cpp) move the view and the walker and hang the walker's ripple and trail on it.
+// near it (an alpha fade), a reverb zone over the gallery's left half and the floor they stand on, and the
+// stations and mobiles along the back of the ring (gallery_stations.h); the scripts (Gallery.cpp,
+// GalleryStations.cpp) move the view and the walker and hang the effects on the walker and the stations.
 #pragma once
 
 #include <cstdint>

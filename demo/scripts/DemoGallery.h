@@ -28,6 +28,23 @@ constexpr uint32_t kGalleryChalkMaterial = 0x3D00D00B;
 // The objects' names.
 constexpr const char* kGalleryWalkerName = "GalleryWalker";
 constexpr const char* kGalleryColumnName = "GalleryColumn";
+// The stations behind the walker, inside the ring, each the owner of the effects the scripts hang on it:
+// a brazier (smoke and sparks), a lamp post (a swaying column of light), a planter (a vine of crossed
+// blades that grows), and two posts a bolt of lightning joins; the posts' tops are kGalleryPostTop up.
+constexpr float kGalleryStationY = kGalleryY;
+constexpr float kGalleryBrazierX = kGalleryX - 3.0f, kGalleryLampX = kGalleryX - 1.2f;
+constexpr float kGalleryPlanterX = kGalleryX + 0.4f;
+constexpr float kGalleryBoltFromX = kGalleryX + 1.8f, kGalleryBoltToX = kGalleryX + 3.6f;
+constexpr float kGalleryPostTop = 2.2f;
+// The mobiles: a lantern hanging kGalleryLanternDrop below its pivot, swinging across the view; a beacon
+// that swells and shrinks; a halo kGalleryHaloHeight above the walker's feet, following it.
+constexpr float kGalleryLanternX = kGalleryX + 1.2f, kGalleryLanternPivot = 1.2f, kGalleryLanternDrop = 1.2f;
+constexpr float kGalleryBeaconX = kGalleryX - 0.4f, kGalleryBeaconZ = 0.9f;
+constexpr float kGalleryHaloHeight = 1.45f;
+// A kite high above the lamp, bobbing and turning.
+constexpr float kGalleryKiteX = kGalleryX - 1.8f, kGalleryKiteZ = 1.7f;
+// The lamp's and the planter's materials (their pillars are drawn with their owner's).
+constexpr uint32_t kGalleryLampMaterial = 0x3D00D021, kGalleryPlanterMaterial = 0x3D00D023;
 // The gallery's music: a loop of four chimes (DemoKeys.h has its event).
 constexpr double kGalleryChimeHz[4] = {523.0, 659.0, 784.0, 1047.0};
 

@@ -5,6 +5,7 @@
 
 struct MATH_tdst_Vector_;
 struct OBJ_tdst_GameObject_;
+struct WOR_tdst_World_;
 
 namespace demo {
 
@@ -42,6 +43,11 @@ bool GalleryFrame();
 void CloseGallery();
 bool GalleryIsOpen();
 void ResetGallery();
+// The gallery's stations (GalleryStations.cpp): their effects hung when it opens, fed once a frame, and
+// taken down when it closes.
+void OpenGalleryStations(WOR_tdst_World_* world);
+void GalleryStationsFrame(int32_t frame);
+void CloseGalleryStations();
 void ShowGalleryLine();
 
 // The jukebox (Jukebox.cpp): a sound test opened from the menu, one frame of it a call; JukeboxFrame

@@ -416,7 +416,9 @@ void GFX_Render(GFX_tdst_List_** list, int32_t kind) {
     // not read after it.
     const int32_t result = t->pfni_Render(node);
     if (t->uc_ResultUsed != 0 && result == 0) node->flags |= GFX_Cuw_Flag_Dead;
-    if (type == GFX_Gao) {
+    // The object draws of a line of objects and of a pillar leave the view matrix on their object: the
+    // effects after them draw in world space again.
+    if (type == GFX_Gao || type == GFX_Pillar) {
       d->st_Camera.pst_ObjectToCameraMatrix = d->st_MatrixStack.pst_CurrentMatrix;
       d->SetViewMatrix(d->st_MatrixStack.pst_CurrentMatrix);
     }

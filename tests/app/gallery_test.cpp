@@ -2,8 +2,11 @@
 // gallery's scripts see, its frames show the grass parting about the walker (against the same frames of a
 // disc whose walker has no disturber and whose gallery has no reverb zone: the runs are repeatable, so
 // whatever differs is theirs), the wind bending the blades its way, the walker's ripple and ribbon, and
-// the column fading as the view comes near; its mix holds the gallery's chimes, one after the other, and
-// their reverb while the listener (on the walker) is in the zone.
+// the column fading as the view comes near, the stations behind the walker (smoke, sparks, a bolt between
+// two posts, pouring sand, a swaying column of light, a growing vine and fireworks) and the mobiles above
+// them (a swinging lantern, a pulsing beacon, a bobbing kite and a halo that follows the walker); its mix
+// holds the gallery's chimes, one after the other, and their reverb while the listener (on the walker) is
+// in the zone.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/scripts/DemoGallery.h"
@@ -215,6 +219,148 @@ TEST_F(Gallery, TheRippleTheRibbonAndTheFadingColumnAreSeen) {
   // The column is opaque at the tour's start and gone at its end, though the view is nearer it.
   EXPECT_GT(Count(first, Column), 3000);
   EXPECT_EQ(Count(last, Column), 0);
+}
+
+// The stations' effects stand above the floor, against the gallery's dark wall, between the on-screen
+// line and the stations' tops: nothing else of the gallery is drawn in these rows.
+constexpr int kWallTop = 80, kWallBottom = 300;
+
+template <class Test>
+int CountOnWall(const Frame& f, Test test) {
+  int n = 0;
+  for (int y = kWallTop; y < kWallBottom; ++y)
+    for (int x = 0; x < kWidth; ++x) n += test(At(f, x, y)) ? 1 : 0;
+  return n;
+}
+
+bool Lamp(const png_byte* p) { return p[0] > 180 && p[1] < 80 && p[2] > 150; }
+bool Vine(const png_byte* p) { return p[2] > 150 && p[2] > p[0] + 60 && p[2] > p[1] + 100; }
+bool Bolt(const png_byte* p) { return p[0] < 200 && p[1] > 200 && p[2] > 200; }
+bool Smoke(const png_byte* p) {
+  return p[0] > 150 && p[1] > 150 && p[2] > 150 && std::abs(p[0] - p[2]) < 25 && std::abs(p[0] - p[1]) < 25;
+}
+bool Spark(const png_byte* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; }
+bool Sand(const png_byte* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+
+TEST_F(Gallery, ItsStationsShowTheirEffects) {
+  for (const char* line : {"demo: smoke rises from the brazier", "demo: the brazier throws sparks",
+                           "demo: lightning joins the two posts", "demo: the lamp's column of light sways",
+                           "demo: the planter's vine grows"})
+    EXPECT_NE(with_.log.find(line), std::string::npos) << line << "\n" << with_.log;
+  const std::vector<const Frame*> frames = GalleryFrames(with_);
+  ASSERT_GE(frames.size(), 100u);
+  // At the tour's end: the lamp's magenta column and the planter's violet vine risen from their blocks,
+  // the bolt's cyan between its posts and the brazier's smoke, all drawn beside each other (and beside
+  // the walker's ripple and ribbon, which the pillars must leave in place).
+  const Frame& last = *frames.back();
+  EXPECT_GT(CountOnWall(last, Lamp), 1500);
+  EXPECT_GT(CountOnWall(last, Vine), 800);
+  EXPECT_GT(CountOnWall(last, Bolt), 150);
+  EXPECT_GT(CountOnWall(last, Smoke), 1500);
+  EXPECT_GT(Count(last, Ribbon), 2000);
+  // The sparks are thin red streaks, flying: counted over the last twenty frames.
+  int sparks = 0;
+  for (size_t i = frames.size() - 20; i < frames.size(); ++i) sparks += CountOnWall(*frames[i], Spark);
+  EXPECT_GT(sparks, 100);
+  // The vine grows: shorter at the tour's start than at its end.
+  EXPECT_LT(CountOnWall(*frames.front(), Vine), CountOnWall(last, Vine));
+  // Sand pours from the far post (on the screen's left) in white grains.
+  int sand = 0;
+  for (int y = kWallTop; y < kWallBottom; ++y)
+    for (int x = 0; x < kWidth / 4; ++x) sand += Sand(At(last, x, y)) ? 1 : 0;
+  EXPECT_GT(sand, 30);
+}
+
+TEST_F(Gallery, ItsFireworksBurstAndBurstAgain) {
+  // A firework's orange sparks high over the planter, then none once they have died away, then the next
+  // one's: counted as the stretches of frames that show them.
+  const std::vector<const Frame*> frames = GalleryFrames(with_);
+  ASSERT_GE(frames.size(), 100u);
+  int bursts = 0, most = 0;
+  bool shown = false;
+  for (const Frame* f : frames) {
+    const int n = CountOnWall(*f, Walker);
+    most = std::max(most, n);
+    if (n > 100 && !shown) ++bursts;
+    shown = n > 100 ? true : n == 0 ? false : shown;
+  }
+  EXPECT_GT(most, 1000);
+  EXPECT_GE(bursts, 2);
+  EXPECT_NE(with_.log.find("demo: firework 1 has died away"), std::string::npos) << with_.log;
+}
+
+bool Lantern(const png_byte* p) {
+  return p[0] < 80 && p[1] > 140 && p[1] < 210 && p[2] > 140 && p[2] < 210 && std::abs(p[1] - p[2]) < 20;
+}
+bool Beacon(const png_byte* p) { return p[0] > 220 && p[1] > 130 && p[1] < 190 && p[2] > 170; }
+bool Cord(const png_byte* p) { return p[0] > 220 && p[1] > 200 && p[2] > 170 && p[2] < 215; }
+bool Halo(const png_byte* p) { return p[0] > 160 && p[0] < 220 && p[1] > 230 && p[2] < 100; }
+
+bool Kite(const png_byte* p) { return p[0] < 100 && p[1] > 130 && p[1] < 190 && p[2] > 200; }
+
+// The mean row of the kite's pixels high over the stations, and how many there are.
+std::pair<double, int> KiteRow(const Frame& f) {
+  double sum = 0.0;
+  int n = 0;
+  for (int y = 0; y < kHeight / 2; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (Kite(At(f, x, y))) sum += y, ++n;
+  return {n > 0 ? sum / n : 0.0, n};
+}
+
+// The mean column of a frame's pixels that pass the test, and how many there are.
+template <class Test>
+std::pair<double, int> MeanColumn(const Frame& f, Test test) {
+  double sum = 0.0;
+  int n = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (test(At(f, x, y))) sum += x, ++n;
+  return {n > 0 ? sum / n : 0.0, n};
+}
+
+TEST_F(Gallery, ItsMobilesSwingPulseBobAndFollowTheWalker) {
+  const std::vector<const Frame*> frames = GalleryFrames(with_);
+  ASSERT_GE(frames.size(), 100u);
+  double left = kWidth, right = 0.0, cordLeft = kWidth, cordRight = 0.0;
+  int smallest = kWidth * kHeight, largest = 0, followed = 0, both = 0;
+  for (const Frame* f : frames) {
+    const auto [lantern, seen] = MeanColumn(*f, Lantern);
+    if (seen > 50) left = std::min(left, lantern), right = std::max(right, lantern);
+    const auto [cord, strands] = MeanColumn(*f, Cord);
+    if (strands > 20) cordLeft = std::min(cordLeft, cord), cordRight = std::max(cordRight, cord);
+    const int beacon = Count(*f, Beacon);
+    smallest = std::min(smallest, beacon);
+    largest = std::max(largest, beacon);
+    // The halo hangs over the walker wherever it walks (the ribbon, the smoke or the screen's edge may
+    // hide part of one or the other).
+    const auto [halo, ring] = MeanColumn(*f, Halo);
+    const auto [walker, body] = MeanColumn(*f, Walker);
+    if (ring > 50 && body > 200) {
+      ++both;
+      followed += std::fabs(halo - walker) < 40.0 ? 1 : 0;
+    }
+  }
+  // The kite bobs up and down and turns to and fro: its rows move, and it shows more or less of its face.
+  double high = kHeight, low = 0.0;
+  int narrowest = kWidth * kHeight, widest = 0;
+  for (const Frame* f : frames) {
+    const auto [row, kite] = KiteRow(*f);
+    ASSERT_GT(kite, 50);
+    high = std::min(high, row), low = std::max(low, row);
+    narrowest = std::min(narrowest, kite), widest = std::max(widest, kite);
+  }
+  EXPECT_GT(low - high, 8.0);
+  EXPECT_GT(widest, narrowest * 5 / 4);
+  // The lantern swings from side to side on its pivot, hanging by its cord.
+  EXPECT_GT(right - left, 30.0);
+  // Its cord, from the pivot down to it, swings with it.
+  EXPECT_GT(cordRight - cordLeft, 10.0);
+  // The beacon swells to more than twice its smallest size.
+  EXPECT_GT(smallest, 0);
+  EXPECT_GT(largest, 2 * smallest);
+  ASSERT_GE(both, 100);
+  EXPECT_GE(followed, both * 4 / 5);
 }
 
 TEST_F(Gallery, ItsChimesPlayOneAfterTheOtherWhileItIsOpen) {
