@@ -27,6 +27,10 @@ uint32_t ArenaFree(void* lo, void* hi) {
 
 }  // namespace
 
+// gcov's runtime, linked in the instrumented build only (scripts/coverage.sh): a leaving call ends the
+// process at once, without the exit handlers that write the counters, so it writes them first.
+extern "C" void __gcov_dump() __attribute__((weak));
+
 // The program's fatal check: every panic of the platform libraries and of the renderer restarts the
 // console, whatever it was called with.
 void OSPanic(const char*, int32_t, const char*, ...) { OSResetSystem(0, 0, false); }
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
   // A run replayed from an input trace runs on the console's virtual clock, from a fixed date: the same
   // disc and trace give the same frames and the same mix, however busy the host.
   if (!settings.input.empty()) OSHostUseVirtualTime(kReplayStart);
+  if (__gcov_dump != nullptr) OSHostAtLeave(&__gcov_dump);
   OSInit();
   OSReport("Mem1 size = %dMB, free = %dMB\n", static_cast<int>(OSGetPhysicalMem1Size() >> 20),
            static_cast<int>(ArenaFree(OSGetMEM1ArenaLo(), OSGetMEM1ArenaHi()) >> 20));
