@@ -369,15 +369,23 @@ TEST_F(Gallery, ItsChimesPlayOneAfterTheOtherWhileItIsOpen) {
   for (double hz : soundtool::kDemoGalleryHz)
     levels.push_back(app_test::ToneLevelByQuarterSecond(with_.mix, hz));
   // The last three seconds, all in the gallery: the loudest chime of each quarter second steps up the four
-  // in turn and starts again, each for one or two quarters.
+  // in turn and starts again. A chime rings 0.3 s of every half second, so a quarter may hold only the
+  // silence between two chimes and the last one's tail (where the quarters fall depends on when the
+  // gallery opened), but never two quarters running.
   const size_t n = levels[0].size();
   ASSERT_GE(n, 12u);
   std::vector<int> loudest;
+  size_t quiet = 0;
   for (size_t w = n - 12; w < n; ++w) {
     int best = 0;
     for (int c = 1; c < 4; ++c)
       if (levels[c][w] > levels[best][w]) best = c;
-    EXPECT_GT(levels[best][w], 100.0) << "quarter " << w;
+    if (levels[best][w] <= 100.0) {
+      EXPECT_EQ(quiet, 0u) << "two quiet quarters running at quarter " << w;
+      ++quiet;
+      continue;
+    }
+    quiet = 0;
     loudest.push_back(best);
   }
   int steps = 0;
