@@ -881,9 +881,10 @@ inline void ForgetBlocks(CoarseDepth* cd, const PixelState& ps, int x0, int y0, 
 // is taken from the depth's plane over the block's corners in double, less a bound on what the walk's
 // float arithmetic can lose (each edge function, weight and sum rounds within a few units in the last
 // place of its terms' sizes), and quantised less a bound on the walk's quantising, which is monotonic:
-// no pixel the walk would pass is cut. Whether any pixel is left.
+// no pixel the walk would pass is cut. The blocks inside the runs are judged too, and those hidden
+// marked per band in `inner` (bit bx of band by), for the walk to skip. Whether any pixel is left.
 bool CutHiddenBlocks(const Tri& t, const TriEdges& ed, const PixelState& ps, const Rect& box, CoarseDepth* cd,
-                     int* xs, int* xe) {
+                     int* xs, int* xe, uint32_t* inner) {
   const bool less = ps.zFunc == GX_LESS;
   const float s = ed.inv * ed.sgn;  // as the walk takes the weights' scale
   const double sd = s;
@@ -923,16 +924,82 @@ bool CutHiddenBlocks(const Tri& t, const TriEdges& ed, const PixelState& ps, con
     };
     const int r0 = (cd->y0 + by * kBlock > box.y0 ? cd->y0 + by * kBlock : box.y0) - box.y0;
     const int r1 = (cd->y0 + (by + 1) * kBlock < box.y1 ? cd->y0 + (by + 1) * kBlock : box.y1) - box.y0;
+    // The blocks the band's runs reach past their first and last, judged once the ends are cut.
+    int lo = INT32_MAX, hi = INT32_MIN;
     for (int r = r0; r < r1; ++r) {
       int a = xs[r], b = xe[r];
       while (a < b && isHidden(a)) a = (a - cd->x0) / kBlock * kBlock + kBlock + cd->x0;
       while (a < b && isHidden(b - 1)) b = (b - 1 - cd->x0) / kBlock * kBlock + cd->x0;
       if (a >= b) a = b = xs[r];
       xs[r] = a, xe[r] = b;
-      any |= a < b;
+      if (a < b) lo = a < lo ? a : lo, hi = b > hi ? b : hi;
     }
+    inner[by] = 0;
+    if (lo >= hi) continue;
+    any = true;
+    const int bx0 = (lo - cd->x0) / kBlock, bx1 = (hi - 1 - cd->x0) / kBlock;
+    for (int bx = bx0 + 1; bx < bx1; ++bx) isHidden(cd->x0 + bx * kBlock);
+    inner[by] = hidden;
   }
   return any;
+}
+
+// Whether the corners of a rectangle decide an edge over it: its terms are finite and small enough that
+// no sum at a pixel of the EFB overflows, so that the edge function is a number at every pixel and, as
+// each product and sum rounds monotonically, monotonic along each axis.
+inline bool CornersDecide(const Edge& e) {
+  return std::fabs(e.A) < 1e30f && std::fabs(e.B) < 1e30f && std::fabs(e.C) < 1e30f;
+}
+
+// Each row's run of the box inside the clipping edges, a band of block rows at a time. Each edge is
+// judged over the band's blocks of 8 x 8 at their corners, with the pixel test itself: an edge's greatest
+// value over a block lies at the corner farthest along (A, B) and its least at the opposite one, so a
+// block whose greatest is outside is outside at every pixel, and one whose least is inside is inside at
+// every pixel (the fill rule's ties included, as the test decides them). The blocks outside an edge
+// leave the band's runs, an edge inside every block left clips none of its rows, and only the edges that
+// cut a block left are walked for the boundary pixel by pixel (ClipRows), from the blocks left.
+void ClipByBlocks(const TriEdges& ed, const Rect& box, int* xs, int* xe) {
+  bool decide = true;
+  for (int i = 0; i < ed.nclip; ++i) decide = decide && CornersDecide(ed.clip[i]);
+  const int boxRows = box.y1 - box.y0;
+  if (!decide) {
+    for (int r = 0; r < boxRows; ++r) xs[r] = box.x0, xe[r] = box.x1;
+    for (int i = 0; i < ed.nclip; ++i) ClipRows(ed.clip[i], box.y0, boxRows, xs, xe);
+    return;
+  }
+  auto left = [&box](int c) { return c * kBlock > box.x0 ? c * kBlock : box.x0; };
+  auto right = [&box](int c) { return (c + 1) * kBlock < box.x1 ? (c + 1) * kBlock : box.x1; };
+  for (int y0 = box.y0; y0 < box.y1;) {
+    const int y1 = (y0 / kBlock + 1) * kBlock < box.y1 ? (y0 / kBlock + 1) * kBlock : box.y1;
+    const float top = static_cast<float>(y0) + 0.5f, bottom = static_cast<float>(y1 - 1) + 0.5f;
+    // The band's blocks left, c0 to c1.
+    int c0 = box.x0 / kBlock, c1 = (box.x1 - 1) / kBlock;
+    for (int i = 0; i < ed.nclip && c0 <= c1; ++i) {
+      const Edge& e = ed.clip[i];
+      const float far = e.B * (e.B >= 0 ? bottom : top);
+      if (e.A > 0) {
+        while (c0 <= c1 && !Inside(e, far, right(c0) - 1)) ++c0;
+      } else if (e.A < 0) {
+        while (c0 <= c1 && !Inside(e, far, left(c1))) --c1;
+      } else if (!Inside(e, far, left(c0))) {
+        c0 = c1 + 1;
+      }
+    }
+    int x0 = box.x0, x1 = box.x0;
+    uint32_t cut = 0;
+    if (c0 <= c1) {
+      x0 = left(c0), x1 = right(c1);
+      for (int i = 0; i < ed.nclip; ++i) {
+        const Edge& e = ed.clip[i];
+        if (!Inside(e, e.B * (e.B >= 0 ? top : bottom), e.A >= 0 ? x0 : x1 - 1)) cut |= 1u << i;
+      }
+    }
+    const int r0 = y0 - box.y0, rows = y1 - y0;
+    for (int r = r0; r < r0 + rows; ++r) xs[r] = x0, xe[r] = x1;
+    for (int i = 0; i < ed.nclip; ++i)
+      if ((cut >> i) & 1u) ClipRows(ed.clip[i], y0, rows, xs + r0, xe + r0);
+    y0 = y1;
+  }
 }
 
 // One triangle drawn inside one rectangle of the EFB (a tile), row by row: each row's run of pixels
@@ -967,29 +1034,55 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect, CoarseDepth* cd) {
   // Each row's run inside the edges, all rows at once an edge at a time.
   const int boxRows = box.y1 - box.y0;
   alignas(32) int runStart[kTileH], runEnd[kTileH];
-  for (int r = 0; r < boxRows; ++r) runStart[r] = box.x0, runEnd[r] = box.x1;
-  for (int i = 0; i < ed.nclip; ++i) {
-    if (gReferencePaths) {
+  if (gReferencePaths) {
+    for (int r = 0; r < boxRows; ++r) runStart[r] = box.x0, runEnd[r] = box.x1;
+    for (int i = 0; i < ed.nclip; ++i)
       for (int r = 0; r < boxRows; ++r)
         ClipRow(ed.clip[i], ed.clip[i].B * (static_cast<float>(box.y0 + r) + 0.5f), &runStart[r], &runEnd[r]);
-    } else {
-      ClipRows(ed.clip[i], box.y0, boxRows, runStart, runEnd);
-    }
+  } else {
+    ClipByBlocks(ed, box, runStart, runEnd);
   }
 #if defined(TAVELIN_GX_COUNTERS)
   for (int r = 0; r < boxRows; ++r)
     if (runEnd[r] > runStart[r]) walked += static_cast<uint64_t>(runEnd[r] - runStart[r]);
 #endif
   // Blocks hidden behind what is stored are cut before anything else is worked out: a triangle hidden
-  // in the whole tile costs no more.
+  // in the whole tile costs no more. Those inside the runs are skipped by the walk.
+  uint32_t innerHidden[kBlocksY] = {};
   if (ps.zBeforeTex && ps.zCompare && (ps.zFunc == GX_LESS || ps.zFunc == GX_LEQUAL) && !gReferencePaths &&
-      !CutHiddenBlocks(t, ed, ps, box, cd, runStart, runEnd))
+      !CutHiddenBlocks(t, ed, ps, box, cd, runStart, runEnd, innerHidden))
     return;
   TriSetup ts;
   SetupTriangle(ps, t, &ts);
   RowPlan plan;
   PlanRows(ps, ts, t, ed, rect, &plan);
   DepthRow dr = ed.dr;
+  // A run [xs, xe) of row y, whose row terms are in dr.
+  auto walkRun = [&](int y, int xs, int xe) {
+    const int count = xe - xs;
+    // A span without room for the whole run is shaded first (how pixels are gathered does not change
+    // what they get).
+    if (!plan.flat && m + count > kTile) {
+      ShadeGathered(ps, ts, plan, t, m, rows == 1 && wholeRun, l0, l1, l2, &sp);
+      m = 0, rows = 0;
+    }
+    const RunOut out = {l0 + m, l1 + m, l2 + m, sp.z + m, sp.zq + m};
+    bool whole;
+    const int n = DepthOfRun(ps, plan, dr, rect, y, xs, count, out, pass, &whole);
+#if defined(TAVELIN_GX_COUNTERS)
+    passed += static_cast<uint64_t>(n);
+#endif
+    if (n == 0) return;
+    if (plan.flat) {
+      if (plan.fill.write)
+        FillRow(gEfbColor + static_cast<size_t>(y) * kEfbWidth + xs, count, whole ? nullptr : pass,
+                plan.fill);
+      return;
+    }
+    GatherRun(y * kEfbWidth + xs, count, n, whole, plan.depths, pass, m, l0, l1, l2, &sp);
+    m += n, ++rows;
+    wholeRun = whole;
+  };
   for (int y = box.y0; y < box.y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
     const int xs = runStart[y - box.y0], xe = runEnd[y - box.y0];
@@ -1003,28 +1096,23 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect, CoarseDepth* cd) {
       FlatAlwaysRowAt(plan, dr, rect, y, xs, xe);
       continue;
     }
-    // A span without room for the whole run is shaded first (how pixels are gathered does not change
-    // what they get).
-    if (!plan.flat && m + count > kTile) {
-      ShadeGathered(ps, ts, plan, t, m, rows == 1 && wholeRun, l0, l1, l2, &sp);
-      m = 0, rows = 0;
-    }
-    const RunOut out = {l0 + m, l1 + m, l2 + m, sp.z + m, sp.zq + m};
-    bool whole;
-    const int n = DepthOfRun(ps, plan, dr, rect, y, xs, count, out, pass, &whole);
-#if defined(TAVELIN_GX_COUNTERS)
-    passed += static_cast<uint64_t>(n);
-#endif
-    if (n == 0) continue;
-    if (plan.flat) {
-      if (plan.fill.write)
-        FillRow(gEfbColor + static_cast<size_t>(y) * kEfbWidth + xs, count, whole ? nullptr : pass,
-                plan.fill);
+    // The run, less the hidden blocks inside it: the pieces between them walked one by one.
+    const uint32_t hidden = innerHidden[(y - rect.y0) / kBlock];
+    if (hidden == 0) {
+      walkRun(y, xs, xe);
       continue;
     }
-    GatherRun(y * kEfbWidth + xs, count, n, whole, plan.depths, pass, m, l0, l1, l2, &sp);
-    m += n, ++rows;
-    wholeRun = whole;
+    int a = xs;
+    while (a < xe) {
+      int b = a;
+      while (b < xe && !((hidden >> ((b - rect.x0) / kBlock)) & 1u))
+        b = ((b - rect.x0) / kBlock + 1) * kBlock + rect.x0;
+      b = b < xe ? b : xe;
+      if (b > a) walkRun(y, a, b);
+      while (b < xe && ((hidden >> ((b - rect.x0) / kBlock)) & 1u))
+        b = ((b - rect.x0) / kBlock + 1) * kBlock + rect.x0;
+      a = b;
+    }
   }
   if (m > 0) ShadeGathered(ps, ts, plan, t, m, rows == 1 && wholeRun, l0, l1, l2, &sp);
 }
