@@ -951,54 +951,39 @@ inline bool CornersDecide(const Edge& e) {
   return std::fabs(e.A) < 1e30f && std::fabs(e.B) < 1e30f && std::fabs(e.C) < 1e30f;
 }
 
-// Each row's run of the box inside the clipping edges, a band of block rows at a time. Each edge is
-// judged over the band's blocks of 8 x 8 at their corners, with the pixel test itself: an edge's greatest
-// value over a block lies at the corner farthest along (A, B) and its least at the opposite one, so a
-// block whose greatest is outside is outside at every pixel, and one whose least is inside is inside at
-// every pixel (the fill rule's ties included, as the test decides them). The blocks outside an edge
-// leave the band's runs, an edge inside every block left clips none of its rows, and only the edges that
-// cut a block left are walked for the boundary pixel by pixel (ClipRows), from the blocks left.
-void ClipByBlocks(const TriEdges& ed, const Rect& box, int* xs, int* xe) {
-  bool decide = true;
-  for (int i = 0; i < ed.nclip; ++i) decide = decide && CornersDecide(ed.clip[i]);
+// Each row's run of the box inside the clipping edges, judged a band of blocks (kBlock rows of the box)
+// at a time with the pixel test itself at the band's corners: an edge's greatest value over a rectangle
+// lies at the corner farthest along (A, B) and its least at the opposite one, so a band whose greatest is
+// outside is outside at every pixel, and one whose least is inside is inside at every pixel, the fill
+// rule's ties included as the test decides them. A band outside an edge is empty, one inside it is not
+// clipped by it, and only the rows of the bands it cuts (one stretch of rows, since the judgement is
+// monotonic down the box too) are walked for its boundary pixel by pixel (ClipRows).
+//
+// Judging the blocks of each band one by one as well was measured to cost more than the row clipping it
+// saves: a row's boundary is found from its estimate in a few pixel tests whatever the row's length.
+void ClipByBands(const TriEdges& ed, const Rect& box, int* xs, int* xe) {
   const int boxRows = box.y1 - box.y0;
-  if (!decide) {
-    for (int r = 0; r < boxRows; ++r) xs[r] = box.x0, xe[r] = box.x1;
-    for (int i = 0; i < ed.nclip; ++i) ClipRows(ed.clip[i], box.y0, boxRows, xs, xe);
-    return;
-  }
-  auto left = [&box](int c) { return c * kBlock > box.x0 ? c * kBlock : box.x0; };
-  auto right = [&box](int c) { return (c + 1) * kBlock < box.x1 ? (c + 1) * kBlock : box.x1; };
-  for (int y0 = box.y0; y0 < box.y1;) {
-    const int y1 = (y0 / kBlock + 1) * kBlock < box.y1 ? (y0 / kBlock + 1) * kBlock : box.y1;
-    const float top = static_cast<float>(y0) + 0.5f, bottom = static_cast<float>(y1 - 1) + 0.5f;
-    // The band's blocks left, c0 to c1.
-    int c0 = box.x0 / kBlock, c1 = (box.x1 - 1) / kBlock;
-    for (int i = 0; i < ed.nclip && c0 <= c1; ++i) {
-      const Edge& e = ed.clip[i];
-      const float far = e.B * (e.B >= 0 ? bottom : top);
-      if (e.A > 0) {
-        while (c0 <= c1 && !Inside(e, far, right(c0) - 1)) ++c0;
-      } else if (e.A < 0) {
-        while (c0 <= c1 && !Inside(e, far, left(c1))) --c1;
-      } else if (!Inside(e, far, left(c0))) {
-        c0 = c1 + 1;
-      }
+  for (int r = 0; r < boxRows; ++r) xs[r] = box.x0, xe[r] = box.x1;
+  for (int i = 0; i < ed.nclip; ++i) {
+    const Edge& e = ed.clip[i];
+    if (!CornersDecide(e)) {
+      ClipRows(e, box.y0, boxRows, xs, xe);
+      continue;
     }
-    int x0 = box.x0, x1 = box.x0;
-    uint32_t cut = 0;
-    if (c0 <= c1) {
-      x0 = left(c0), x1 = right(c1);
-      for (int i = 0; i < ed.nclip; ++i) {
-        const Edge& e = ed.clip[i];
-        if (!Inside(e, e.B * (e.B >= 0 ? top : bottom), e.A >= 0 ? x0 : x1 - 1)) cut |= 1u << i;
+    const int lowX = e.A >= 0 ? box.x0 : box.x1 - 1, highX = e.A >= 0 ? box.x1 - 1 : box.x0;
+    int cut0 = boxRows, cut1 = 0;  // the rows of the bands the edge cuts
+    for (int y0 = box.y0; y0 < box.y1;) {
+      const int y1 = (y0 / kBlock + 1) * kBlock < box.y1 ? (y0 / kBlock + 1) * kBlock : box.y1;
+      const float top = static_cast<float>(y0) + 0.5f, bottom = static_cast<float>(y1 - 1) + 0.5f;
+      const int r0 = y0 - box.y0, r1 = y1 - box.y0;
+      if (!Inside(e, e.B * (e.B >= 0 ? bottom : top), highX)) {
+        for (int r = r0; r < r1; ++r) xe[r] = xs[r];
+      } else if (!Inside(e, e.B * (e.B >= 0 ? top : bottom), lowX)) {
+        cut0 = r0 < cut0 ? r0 : cut0, cut1 = r1;
       }
+      y0 = y1;
     }
-    const int r0 = y0 - box.y0, rows = y1 - y0;
-    for (int r = r0; r < r0 + rows; ++r) xs[r] = x0, xe[r] = x1;
-    for (int i = 0; i < ed.nclip; ++i)
-      if ((cut >> i) & 1u) ClipRows(ed.clip[i], y0, rows, xs + r0, xe + r0);
-    y0 = y1;
+    if (cut0 < cut1) ClipRows(e, box.y0 + cut0, cut1 - cut0, xs + cut0, xe + cut0);
   }
 }
 
@@ -1040,7 +1025,7 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect, CoarseDepth* cd) {
       for (int r = 0; r < boxRows; ++r)
         ClipRow(ed.clip[i], ed.clip[i].B * (static_cast<float>(box.y0 + r) + 0.5f), &runStart[r], &runEnd[r]);
   } else {
-    ClipByBlocks(ed, box, runStart, runEnd);
+    ClipByBands(ed, box, runStart, runEnd);
   }
 #if defined(TAVELIN_GX_COUNTERS)
   for (int r = 0; r < boxRows; ++r)
