@@ -387,13 +387,19 @@ struct Fill {
 // which the edge functions give to within a rounding bounded by their size over the area. Where no
 // value within that bound rounds to another integer, every pixel takes the corners' colour, and one
 // pixel shaded gives them all.
-bool FlatFill(const PixelState& ps, const TriSetup& ts, const SVert* const v[3], const Edge e[3], float inv,
-              int nch, int nc, Fill* f) {
+// Whether the state lets a triangle be flat: no texture, fog, late depth test or blending.
+bool FlatState(const PixelState& ps, const TriSetup& ts) {
   if (ps.fogType != GX_FOG_NONE || (!ps.zBeforeTex && ps.zCompare)) return false;
   if (ps.blendMode == GX_BM_BLEND || ps.blendMode == GX_BM_SUBTRACT || ps.blendMode == GX_BM_LOGIC)
     return false;
   for (int s = 0; s < ps.numStages; ++s)
     if (ts.smp[s].active) return false;
+  return true;
+}
+
+bool FlatFill(const PixelState& ps, const TriSetup& ts, const SVert* const v[3], const Edge e[3], float inv,
+              int nch, int nc, Fill* f) {
+  if (!FlatState(ps, ts)) return false;
   // The weights' rounding: each edge function is within a few units in the last place of the sum of
   // its terms' sizes at the farthest pixel; the weights are those over the area.
   double size = 0;
@@ -431,6 +437,33 @@ bool FlatFill(const PixelState& ps, const TriSetup& ts, const SVert* const v[3],
   f->word = Quantise(fmt, src[0][0], src[1][0], src[2][0], alpha) & mask;
   f->keep = ~mask;
   return true;
+}
+
+// A triangle's fill is the same in every tile it touches (FlatFill reads the triangle and its state,
+// never the tile), and a full-screen pass touches a hundred: each participant keeps the last it worked
+// out, by triangle, for the flush being drawn.
+struct FlatMemo {
+  const Tri* tri;
+  uint64_t flush;
+  bool flat;
+  Fill fill;
+};
+constexpr uint32_t kFlatMemos = 64;
+thread_local FlatMemo tFlatMemo[kFlatMemos];
+
+bool FlatFillOnce(const PixelState& ps, const TriSetup& ts, const Tri& t, const Edge e[3], float inv, int nch,
+                  int nc, Fill* f) {
+  if (!FlatState(ps, ts)) return false;
+  const uint64_t flush = gDrawFlushes.load(std::memory_order_relaxed);
+  FlatMemo& m = tFlatMemo[(reinterpret_cast<uintptr_t>(&t) / sizeof(Tri)) % kFlatMemos];
+  if (m.tri == &t && m.flush == flush) {
+    *f = m.fill;
+    return m.flat;
+  }
+  const SVert* v[3] = {&t.v[0], &t.v[1], &t.v[2]};
+  const bool flat = FlatFill(ps, ts, v, e, inv, nch, nc, f);
+  m = {&t, flush, flat, *f};
+  return flat;
 }
 
 // Fills a row's run of pixels, all of them or those marked.
@@ -680,8 +713,7 @@ void PlanRows(const PixelState& ps, const TriSetup& ts, const Tri& t, const TriE
   plan->earlyZ = ps.zBeforeTex && ps.zCompare;
   plan->depths = ps.fogType != GX_FOG_NONE || (!ps.zBeforeTex && ps.zCompare) || gReferencePaths;
   plan->fill = Fill{};
-  const SVert* v[3] = {&a, &b, &c};
-  plan->flat = plan->ortho && FlatFill(ps, ts, v, ed.e, ed.inv, plan->nch, plan->nc, &plan->fill);
+  plan->flat = plan->ortho && FlatFillOnce(ps, ts, t, ed.e, ed.inv, plan->nch, plan->nc, &plan->fill);
   plan->oneChannel = plan->nch == 1 && plan->nc <= 1 && !gReferencePaths;
   plan->flatAlways = plan->flat && plan->earlyZ && ps.zFunc == GX_ALWAYS;
   plan->exact = plan->flatAlways && ExactEdges(ed.e);
