@@ -23,8 +23,8 @@ namespace gxhost {
 
 namespace raster {
 
-uint32_t gEfbColor[kEfbWidth * kEfbHeight];
-uint32_t gEfbDepth[kEfbWidth * kEfbHeight];
+alignas(64) uint32_t gEfbColor[kEfbWidth * kEfbHeight];
+alignas(64) uint32_t gEfbDepth[kEfbWidth * kEfbHeight];
 
 HostVec<Tri> gTris;
 HostVec<PixelState> gStates;

@@ -387,13 +387,19 @@ struct Fill {
 // which the edge functions give to within a rounding bounded by their size over the area. Where no
 // value within that bound rounds to another integer, every pixel takes the corners' colour, and one
 // pixel shaded gives them all.
-bool FlatFill(const PixelState& ps, const TriSetup& ts, const SVert* const v[3], const Edge e[3], float inv,
-              int nch, int nc, Fill* f) {
+// Whether the state lets a triangle be flat: no texture, fog, late depth test or blending.
+bool FlatState(const PixelState& ps, const TriSetup& ts) {
   if (ps.fogType != GX_FOG_NONE || (!ps.zBeforeTex && ps.zCompare)) return false;
   if (ps.blendMode == GX_BM_BLEND || ps.blendMode == GX_BM_SUBTRACT || ps.blendMode == GX_BM_LOGIC)
     return false;
   for (int s = 0; s < ps.numStages; ++s)
     if (ts.smp[s].active) return false;
+  return true;
+}
+
+bool FlatFill(const PixelState& ps, const TriSetup& ts, const SVert* const v[3], const Edge e[3], float inv,
+              int nch, int nc, Fill* f) {
+  if (!FlatState(ps, ts)) return false;
   // The weights' rounding: each edge function is within a few units in the last place of the sum of
   // its terms' sizes at the farthest pixel; the weights are those over the area.
   double size = 0;
@@ -431,6 +437,33 @@ bool FlatFill(const PixelState& ps, const TriSetup& ts, const SVert* const v[3],
   f->word = Quantise(fmt, src[0][0], src[1][0], src[2][0], alpha) & mask;
   f->keep = ~mask;
   return true;
+}
+
+// A triangle's fill is the same in every tile it touches (FlatFill reads the triangle and its state,
+// never the tile), and a full-screen pass touches a hundred: each participant keeps the last it worked
+// out, by triangle, for the flush being drawn.
+struct FlatMemo {
+  const Tri* tri;
+  uint64_t flush;
+  bool flat;
+  Fill fill;
+};
+constexpr uint32_t kFlatMemos = 64;
+thread_local FlatMemo tFlatMemo[kFlatMemos];
+
+bool FlatFillOnce(const PixelState& ps, const TriSetup& ts, const Tri& t, const Edge e[3], float inv, int nch,
+                  int nc, Fill* f) {
+  if (!FlatState(ps, ts)) return false;
+  const uint64_t flush = gDrawFlushes.load(std::memory_order_relaxed);
+  FlatMemo& m = tFlatMemo[(reinterpret_cast<uintptr_t>(&t) / sizeof(Tri)) % kFlatMemos];
+  if (m.tri == &t && m.flush == flush) {
+    *f = m.fill;
+    return m.flat;
+  }
+  const SVert* v[3] = {&t.v[0], &t.v[1], &t.v[2]};
+  const bool flat = FlatFill(ps, ts, v, e, inv, nch, nc, f);
+  m = {&t, flush, flat, *f};
+  return flat;
 }
 
 // Fills a row's run of pixels, all of them or those marked.
@@ -680,8 +713,7 @@ void PlanRows(const PixelState& ps, const TriSetup& ts, const Tri& t, const TriE
   plan->earlyZ = ps.zBeforeTex && ps.zCompare;
   plan->depths = ps.fogType != GX_FOG_NONE || (!ps.zBeforeTex && ps.zCompare) || gReferencePaths;
   plan->fill = Fill{};
-  const SVert* v[3] = {&a, &b, &c};
-  plan->flat = plan->ortho && FlatFill(ps, ts, v, ed.e, ed.inv, plan->nch, plan->nc, &plan->fill);
+  plan->flat = plan->ortho && FlatFillOnce(ps, ts, t, ed.e, ed.inv, plan->nch, plan->nc, &plan->fill);
   plan->oneChannel = plan->nch == 1 && plan->nc <= 1 && !gReferencePaths;
   plan->flatAlways = plan->flat && plan->earlyZ && ps.zFunc == GX_ALWAYS;
   plan->exact = plan->flatAlways && ExactEdges(ed.e);
@@ -881,9 +913,10 @@ inline void ForgetBlocks(CoarseDepth* cd, const PixelState& ps, int x0, int y0, 
 // is taken from the depth's plane over the block's corners in double, less a bound on what the walk's
 // float arithmetic can lose (each edge function, weight and sum rounds within a few units in the last
 // place of its terms' sizes), and quantised less a bound on the walk's quantising, which is monotonic:
-// no pixel the walk would pass is cut. Whether any pixel is left.
+// no pixel the walk would pass is cut. The blocks inside the runs are judged too, and those hidden
+// marked per band in `inner` (bit bx of band by), for the walk to skip. Whether any pixel is left.
 bool CutHiddenBlocks(const Tri& t, const TriEdges& ed, const PixelState& ps, const Rect& box, CoarseDepth* cd,
-                     int* xs, int* xe) {
+                     int* xs, int* xe, uint32_t* inner) {
   const bool less = ps.zFunc == GX_LESS;
   const float s = ed.inv * ed.sgn;  // as the walk takes the weights' scale
   const double sd = s;
@@ -923,16 +956,67 @@ bool CutHiddenBlocks(const Tri& t, const TriEdges& ed, const PixelState& ps, con
     };
     const int r0 = (cd->y0 + by * kBlock > box.y0 ? cd->y0 + by * kBlock : box.y0) - box.y0;
     const int r1 = (cd->y0 + (by + 1) * kBlock < box.y1 ? cd->y0 + (by + 1) * kBlock : box.y1) - box.y0;
+    // The blocks the band's runs reach past their first and last, judged once the ends are cut.
+    int lo = INT32_MAX, hi = INT32_MIN;
     for (int r = r0; r < r1; ++r) {
       int a = xs[r], b = xe[r];
       while (a < b && isHidden(a)) a = (a - cd->x0) / kBlock * kBlock + kBlock + cd->x0;
       while (a < b && isHidden(b - 1)) b = (b - 1 - cd->x0) / kBlock * kBlock + cd->x0;
       if (a >= b) a = b = xs[r];
       xs[r] = a, xe[r] = b;
-      any |= a < b;
+      if (a < b) lo = a < lo ? a : lo, hi = b > hi ? b : hi;
     }
+    inner[by] = 0;
+    if (lo >= hi) continue;
+    any = true;
+    const int bx0 = (lo - cd->x0) / kBlock, bx1 = (hi - 1 - cd->x0) / kBlock;
+    for (int bx = bx0 + 1; bx < bx1; ++bx) isHidden(cd->x0 + bx * kBlock);
+    inner[by] = hidden;
   }
   return any;
+}
+
+// Whether the corners of a rectangle decide an edge over it: its terms are finite and small enough that
+// no sum at a pixel of the EFB overflows, so that the edge function is a number at every pixel and, as
+// each product and sum rounds monotonically, monotonic along each axis.
+inline bool CornersDecide(const Edge& e) {
+  return std::fabs(e.A) < 1e30f && std::fabs(e.B) < 1e30f && std::fabs(e.C) < 1e30f;
+}
+
+// Each row's run of the box inside the clipping edges, judged a band of blocks (kBlock rows of the box)
+// at a time with the pixel test itself at the band's corners: an edge's greatest value over a rectangle
+// lies at the corner farthest along (A, B) and its least at the opposite one, so a band whose greatest is
+// outside is outside at every pixel, and one whose least is inside is inside at every pixel, the fill
+// rule's ties included as the test decides them. A band outside an edge is empty, one inside it is not
+// clipped by it, and only the rows of the bands it cuts (one stretch of rows, since the judgement is
+// monotonic down the box too) are walked for its boundary pixel by pixel (ClipRows).
+//
+// Judging the blocks of each band one by one as well was measured to cost more than the row clipping it
+// saves: a row's boundary is found from its estimate in a few pixel tests whatever the row's length.
+void ClipByBands(const TriEdges& ed, const Rect& box, int* xs, int* xe) {
+  const int boxRows = box.y1 - box.y0;
+  for (int r = 0; r < boxRows; ++r) xs[r] = box.x0, xe[r] = box.x1;
+  for (int i = 0; i < ed.nclip; ++i) {
+    const Edge& e = ed.clip[i];
+    if (!CornersDecide(e)) {
+      ClipRows(e, box.y0, boxRows, xs, xe);
+      continue;
+    }
+    const int lowX = e.A >= 0 ? box.x0 : box.x1 - 1, highX = e.A >= 0 ? box.x1 - 1 : box.x0;
+    int cut0 = boxRows, cut1 = 0;  // the rows of the bands the edge cuts
+    for (int y0 = box.y0; y0 < box.y1;) {
+      const int y1 = (y0 / kBlock + 1) * kBlock < box.y1 ? (y0 / kBlock + 1) * kBlock : box.y1;
+      const float top = static_cast<float>(y0) + 0.5f, bottom = static_cast<float>(y1 - 1) + 0.5f;
+      const int r0 = y0 - box.y0, r1 = y1 - box.y0;
+      if (!Inside(e, e.B * (e.B >= 0 ? bottom : top), highX)) {
+        for (int r = r0; r < r1; ++r) xe[r] = xs[r];
+      } else if (!Inside(e, e.B * (e.B >= 0 ? top : bottom), lowX)) {
+        cut0 = r0 < cut0 ? r0 : cut0, cut1 = r1;
+      }
+      y0 = y1;
+    }
+    if (cut0 < cut1) ClipRows(e, box.y0 + cut0, cut1 - cut0, xs + cut0, xe + cut0);
+  }
 }
 
 // One triangle drawn inside one rectangle of the EFB (a tile), row by row: each row's run of pixels
@@ -967,29 +1051,55 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect, CoarseDepth* cd) {
   // Each row's run inside the edges, all rows at once an edge at a time.
   const int boxRows = box.y1 - box.y0;
   alignas(32) int runStart[kTileH], runEnd[kTileH];
-  for (int r = 0; r < boxRows; ++r) runStart[r] = box.x0, runEnd[r] = box.x1;
-  for (int i = 0; i < ed.nclip; ++i) {
-    if (gReferencePaths) {
+  if (gReferencePaths) {
+    for (int r = 0; r < boxRows; ++r) runStart[r] = box.x0, runEnd[r] = box.x1;
+    for (int i = 0; i < ed.nclip; ++i)
       for (int r = 0; r < boxRows; ++r)
         ClipRow(ed.clip[i], ed.clip[i].B * (static_cast<float>(box.y0 + r) + 0.5f), &runStart[r], &runEnd[r]);
-    } else {
-      ClipRows(ed.clip[i], box.y0, boxRows, runStart, runEnd);
-    }
+  } else {
+    ClipByBands(ed, box, runStart, runEnd);
   }
 #if defined(TAVELIN_GX_COUNTERS)
   for (int r = 0; r < boxRows; ++r)
     if (runEnd[r] > runStart[r]) walked += static_cast<uint64_t>(runEnd[r] - runStart[r]);
 #endif
   // Blocks hidden behind what is stored are cut before anything else is worked out: a triangle hidden
-  // in the whole tile costs no more.
+  // in the whole tile costs no more. Those inside the runs are skipped by the walk.
+  uint32_t innerHidden[kBlocksY] = {};
   if (ps.zBeforeTex && ps.zCompare && (ps.zFunc == GX_LESS || ps.zFunc == GX_LEQUAL) && !gReferencePaths &&
-      !CutHiddenBlocks(t, ed, ps, box, cd, runStart, runEnd))
+      !CutHiddenBlocks(t, ed, ps, box, cd, runStart, runEnd, innerHidden))
     return;
   TriSetup ts;
   SetupTriangle(ps, t, &ts);
   RowPlan plan;
   PlanRows(ps, ts, t, ed, rect, &plan);
   DepthRow dr = ed.dr;
+  // A run [xs, xe) of row y, whose row terms are in dr.
+  auto walkRun = [&](int y, int xs, int xe) {
+    const int count = xe - xs;
+    // A span without room for the whole run is shaded first (how pixels are gathered does not change
+    // what they get).
+    if (!plan.flat && m + count > kTile) {
+      ShadeGathered(ps, ts, plan, t, m, rows == 1 && wholeRun, l0, l1, l2, &sp);
+      m = 0, rows = 0;
+    }
+    const RunOut out = {l0 + m, l1 + m, l2 + m, sp.z + m, sp.zq + m};
+    bool whole;
+    const int n = DepthOfRun(ps, plan, dr, rect, y, xs, count, out, pass, &whole);
+#if defined(TAVELIN_GX_COUNTERS)
+    passed += static_cast<uint64_t>(n);
+#endif
+    if (n == 0) return;
+    if (plan.flat) {
+      if (plan.fill.write)
+        FillRow(gEfbColor + static_cast<size_t>(y) * kEfbWidth + xs, count, whole ? nullptr : pass,
+                plan.fill);
+      return;
+    }
+    GatherRun(y * kEfbWidth + xs, count, n, whole, plan.depths, pass, m, l0, l1, l2, &sp);
+    m += n, ++rows;
+    wholeRun = whole;
+  };
   for (int y = box.y0; y < box.y1; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
     const int xs = runStart[y - box.y0], xe = runEnd[y - box.y0];
@@ -1003,28 +1113,23 @@ void DrawTriangleInRect(const Tri& t, const Rect& rect, CoarseDepth* cd) {
       FlatAlwaysRowAt(plan, dr, rect, y, xs, xe);
       continue;
     }
-    // A span without room for the whole run is shaded first (how pixels are gathered does not change
-    // what they get).
-    if (!plan.flat && m + count > kTile) {
-      ShadeGathered(ps, ts, plan, t, m, rows == 1 && wholeRun, l0, l1, l2, &sp);
-      m = 0, rows = 0;
-    }
-    const RunOut out = {l0 + m, l1 + m, l2 + m, sp.z + m, sp.zq + m};
-    bool whole;
-    const int n = DepthOfRun(ps, plan, dr, rect, y, xs, count, out, pass, &whole);
-#if defined(TAVELIN_GX_COUNTERS)
-    passed += static_cast<uint64_t>(n);
-#endif
-    if (n == 0) continue;
-    if (plan.flat) {
-      if (plan.fill.write)
-        FillRow(gEfbColor + static_cast<size_t>(y) * kEfbWidth + xs, count, whole ? nullptr : pass,
-                plan.fill);
+    // The run, less the hidden blocks inside it: the pieces between them walked one by one.
+    const uint32_t hidden = innerHidden[(y - rect.y0) / kBlock];
+    if (hidden == 0) {
+      walkRun(y, xs, xe);
       continue;
     }
-    GatherRun(y * kEfbWidth + xs, count, n, whole, plan.depths, pass, m, l0, l1, l2, &sp);
-    m += n, ++rows;
-    wholeRun = whole;
+    int a = xs;
+    while (a < xe) {
+      int b = a;
+      while (b < xe && !((hidden >> ((b - rect.x0) / kBlock)) & 1u))
+        b = ((b - rect.x0) / kBlock + 1) * kBlock + rect.x0;
+      b = b < xe ? b : xe;
+      if (b > a) walkRun(y, a, b);
+      while (b < xe && ((hidden >> ((b - rect.x0) / kBlock)) & 1u))
+        b = ((b - rect.x0) / kBlock + 1) * kBlock + rect.x0;
+      a = b;
+    }
   }
   if (m > 0) ShadeGathered(ps, ts, plan, t, m, rows == 1 && wholeRun, l0, l1, l2, &sp);
 }

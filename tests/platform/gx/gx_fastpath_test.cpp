@@ -1,7 +1,8 @@
 // The host GX rasteriser's fast paths draw the same bits as its plain ones (GXHostUseReferencePaths):
 // every blend factor pair over each EFB format and update mask, with the alpha and late depth tests,
 // the early depth test of every compare function; and the fog's and the indirect scale's powers of two
-// as the C library gives them; and the blocks the coarse depth cuts are those the plain walk rejects.
+// as the C library gives them; the blocks the coarse depth cuts are those the plain walk rejects, and
+// the blocks the edges accept and reject hold the pixels the plain walk finds inside.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -274,6 +275,63 @@ TEST(GXFastPaths, HiddenBlocksAreCutOnlyWhereThePlainWalkRejects) {
     const Frame plain = draw(true), fast = draw(false);
     ASSERT_TRUE(plain.colour == fast.colour && plain.depth == fast.depth)
         << "func " << c.func << " update " << int{c.update} << " blend " << c.blend;
+  }
+}
+
+// Triangles whose edges meet the blocks of 8 x 8 every way, each in both windings, drawn shaded behind
+// an occluder that hides blocks in the middle of their rows, then flat in front of it: the frame is the
+// plain walk's. They cover blocks whole, pass through blocks' corner pixels, tie with pixel centres
+// along a block's first or last column or row (the fill rule decides), are thinner than a pixel, have
+// no area, or have terms too large for the corners to decide.
+TEST(GXFastPaths, BlocksAcceptedAndRejectedByTheirCornersDrawWhatThePlainWalkDraws) {
+  struct Case {
+    const char* what;
+    float v[3][2];
+  } cases[] = {
+      {"blocks whole", {{-50, -50}, {700, -50}, {-50, 600}}},
+      {"through block corners", {{0.5f, 0.5f}, {64.5f, 64.5f}, {0.5f, 64.5f}}},
+      {"through block corners, other side", {{0.5f, 0.5f}, {64.5f, 0.5f}, {64.5f, 64.5f}}},
+      {"tie on a block's first column", {{16.5f, 4}, {16.5f, 100}, {120, 50}}},
+      {"tie on a tile's last column", {{63.5f, 2}, {63.5f, 90}, {5, 40}}},
+      {"tie on a block's first row", {{10, 24.5f}, {130, 24.5f}, {70, 90}}},
+      {"tie on a block's last row", {{10, 31.5f}, {130, 31.5f}, {70, 1}}},
+      {"ties on a long diagonal", {{8, 8}, {200, 8}, {8, 200}}},
+      {"sliver", {{3, 5}, {300, 40}, {3.3f, 5.2f}}},
+      {"upright sliver", {{100.2f, 0}, {100.6f, 0}, {100.4f, 300}}},
+      {"flat sliver across tiles", {{0, 100.1f}, {640, 100.4f}, {0, 100.6f}}},
+      {"no area", {{10, 10}, {20, 20}, {30, 30}}},
+      {"terms too large", {{-1e17f, 5}, {1e17f, 6}, {320, 200}}},
+  };
+  for (const Case& c : cases) {
+    for (bool flip : {false, true}) {
+      const int b = flip ? 2 : 1, d = flip ? 1 : 2;
+      auto draw = [&](bool reference) {
+        GXHostUseReferencePaths(reference);
+        gxtest::Setup2D({30, 60, 90, 120});
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        FlatQuad(0, 0, 640, 480, 0.9f, 0x202020FF);
+        FlatQuad(24, 8, 48, 56, 0.5f, 0x3050A0FF);
+        FlatQuad(136, 16, 176, 48, 0.5f, 0x3050A0FF);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+        Triangle({c.v[0][0], c.v[0][1], 0.7f, 0xFF2000C0, 0, 0},
+                 {c.v[b][0], c.v[b][1], 0.6f, 0x20FF4080, 0, 0},
+                 {c.v[d][0], c.v[d][1], 0.8f, 0x4020FFF0, 0, 0});
+        std::vector<Frame> f{Read()};
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE);
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+        Triangle({c.v[0][0], c.v[0][1], 0.55f, 0xC0C040FF, 0, 0},
+                 {c.v[b][0], c.v[b][1], 0.55f, 0xC0C040FF, 0, 0},
+                 {c.v[d][0], c.v[d][1], 0.55f, 0xC0C040FF, 0, 0});
+        f.push_back(Read());
+        GXHostUseReferencePaths(false);
+        return f;
+      };
+      const std::vector<Frame> plain = draw(true), fast = draw(false);
+      for (size_t k = 0; k < plain.size(); ++k)
+        ASSERT_TRUE(plain[k].colour == fast[k].colour && plain[k].depth == fast[k].depth)
+            << c.what << (flip ? ", flipped" : "") << (k == 0 ? ", shaded" : ", flat");
+    }
   }
 }
 
