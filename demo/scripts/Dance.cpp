@@ -60,7 +60,7 @@ constexpr uint32_t kLoadWait = 600;  // frames a classifier is awaited once the 
 constexpr uint32_t kBlendPathFrames = 12;
 constexpr uint32_t kMenuMusicFrames = 90;
 
-enum class Phase { kStart, kLoading, kMenu, kGallery, kSong, kSaving, kDone };
+enum class Phase { kStart, kLoading, kMenu, kGallery, kPractice, kSong, kSaving, kDone };
 enum class Save { kChecking, kReady, kOff };
 
 struct Song {
@@ -687,6 +687,17 @@ void StepSaving() {
 
 }  // namespace
 
+OBJ_tdst_GameObject_* FindStageDancer(int32_t p) { return FindDancer(p); }
+
+bool DancerArmTurns(OBJ_tdst_GameObject_* dancer, float* left, float* right) {
+  OBJ_tdst_GizmoSet_* bones = dancer != nullptr ? Skeleton(dancer) : nullptr;
+  if (bones == nullptr) return false;
+  const auto* gizmos = static_cast<const MATH_tdst_Matrix_*>(bones->p_Gizmos);
+  *left = std::atan2(gizmos[kLeftArm].I.z, gizmos[kLeftArm].I.x);
+  *right = std::atan2(gizmos[kRightArm].I.z, gizmos[kRightArm].I.x);
+  return true;
+}
+
 void DanceFrame() {
   ++g_song.elapsed;
   // The first dancer is the stage's main actor: what stands between it and the camera turns see-through.
@@ -729,6 +740,11 @@ void DanceFrame() {
         OpenGallery();
         break;
       }
+      if (choice == MenuChoice::kPractice) {
+        g_song.phase = Phase::kPractice;
+        OpenPractice();
+        break;
+      }
       if (choice != MenuChoice::kPlay) break;
       g_song.waited = g_song.elapsed;
       g_song.standby = KPADHostGetSource() == KPAD_HOST_SOURCE_STANDBY;
@@ -742,7 +758,9 @@ void DanceFrame() {
       break;
     }
     case Phase::kGallery:
-      if (!GalleryFrame()) break;
+    case Phase::kPractice:
+      // A scene of the menu's runs until it closes; then the menu comes back.
+      if (!(g_song.phase == Phase::kGallery ? GalleryFrame() : PracticeFrame())) break;
       OSReport("demo: back to the menu\n");
       ShowReadyLine();
       g_song.phase = Phase::kMenu;
@@ -777,6 +795,7 @@ void ResetDance() {
   g_song = Song();
   ResetBreaks();
   ResetGallery();
+  ResetPractice();
   ResetScreen();
   ResetMenu();
 }

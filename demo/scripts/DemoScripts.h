@@ -29,8 +29,9 @@ void HideMenu();
 void ResetScreen();
 
 // The menu, one frame of it a call: the remote's cross moves through its entries and A chooses one. The
-// language entry makes the next language current; Play answers kPlay, the gallery's entry kGallery.
-enum class MenuChoice { kNone, kPlay, kGallery };
+// language entry makes the next language current; Play answers kPlay, the gallery's entry kGallery, the
+// practice room's kPractice.
+enum class MenuChoice { kNone, kPlay, kGallery, kPractice };
 MenuChoice MenuFrame();
 void ResetMenu();
 
@@ -42,6 +43,20 @@ void CloseGallery();
 bool GalleryIsOpen();
 void ResetGallery();
 void ShowGalleryLine();
+
+// The practice room (Practice.cpp): opened from the menu, one frame of it a call; PracticeFrame answers true
+// once B has closed it. Its lessons' lines show on the top of the screen.
+void OpenPractice();
+bool PracticeFrame();
+void ClosePractice();
+bool PracticeIsOpen();
+void ResetPractice();
+void ShowPracticeLine(const char* text);
+
+// The stage's dancer p (its animated object with the action kit), null when the main world has none; and
+// its arms' turns about their shoulders (radians), false without its skeleton.
+OBJ_tdst_GameObject_* FindStageDancer(int32_t p);
+bool DancerArmTurns(OBJ_tdst_GameObject_* dancer, float* left, float* right);
 
 // The stage's objects with a dynamics part get gravity and their collision response, once each.
 void StageDynamicsFrame();

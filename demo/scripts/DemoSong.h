@@ -81,10 +81,13 @@ constexpr const char* kBadTrace = "input/dance_bad.trace";
 constexpr const char* kFourPlayerTrace = "input/dance_four.trace";
 // Where the input library looks for the trace that plays while no controller is connected: the good one.
 constexpr const char* kStandbyTrace = "input/standby.trace";
-// A visit to the gallery: up from Play to the gallery's entry, A, then B after kGalleryTraceStay frames
-// in it, back to the menu; the trace's last record is at kGalleryTraceEnd.
+// A visit to the gallery: down twice from Play to the gallery's entry, kGalleryTraceStep frames apart, A on
+// kGalleryTraceOpen, then B after kGalleryTraceStay frames in it, back to the menu; the trace's last record
+// is at kGalleryTraceEnd.
 constexpr const char* kGalleryTrace = "input/gallery.trace";
+constexpr uint32_t kGalleryTraceStep = kTraceMenuStep / 2;
+constexpr uint32_t kGalleryTraceOpen = kTraceMenuFirst + kTraceMenuStep;
 constexpr uint32_t kGalleryTraceStay = 360;
-constexpr uint32_t kGalleryTraceEnd = kTraceMenuFirst + kTraceMenuStep + kGalleryTraceStay + 60;
+constexpr uint32_t kGalleryTraceEnd = kGalleryTraceOpen + kGalleryTraceStay + 60;
 
 }  // namespace demo

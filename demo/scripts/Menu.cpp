@@ -1,5 +1,6 @@
 // The demo's menu, shown once the song is ready: Play, which starts the song, the language the texts
-// come from, which steps through the disc's seven languages, and the gallery of effects (Gallery.cpp). The
+// come from, which steps through the disc's seven languages, the gallery of effects (Gallery.cpp) and the
+// practice room (Practice.cpp). The
 // remote's cross (up and down) moves the choice and A takes it; the menu clip (Screen.cpp) shows the rows.
 #include <cstdint>
 
@@ -17,7 +18,7 @@ namespace demo {
 namespace {
 
 constexpr int32_t kRemote = 0;
-constexpr int32_t kPlayEntry = 0, kLanguageEntry = 1, kGalleryEntry = 2;
+constexpr int32_t kPlayEntry = 0, kLanguageEntry = 1, kGalleryEntry = 2, kPracticeEntry = 3;
 
 struct Menu {
   bool shown = false;
@@ -69,6 +70,12 @@ MenuChoice MenuFrame() {
     HideMenu();
     g_menu.shown = false;
     return MenuChoice::kGallery;
+  }
+  if (g_menu.selected == kPracticeEntry) {
+    OSReport("demo: the practice room is chosen\n");
+    HideMenu();
+    g_menu.shown = false;
+    return MenuChoice::kPractice;
   }
   OSReport("demo: Play is chosen\n");
   HideMenu();

@@ -152,6 +152,8 @@ void ShowDanceLine() { Show(kScoreClipLine, "ID_DEMO_DANCE "); }
 
 void ShowGalleryLine() { Show(kScoreClipLine, "ID_DEMO_GALLERY_BACK "); }
 
+void ShowPracticeLine(const char* text) { Show(kScoreClipLine, text); }
+
 void ShowSaveQuestion() { Show(kScoreClipLine, "ID_DEMO_SAVE_DAMAGED "); }
 
 void ShowScore(int32_t score, int32_t best) {
@@ -173,8 +175,8 @@ void ShowMenu(int32_t selected) {
   // A trailing space makes a lone identifier a text to translate.
   // A field is emptied with a blank: an empty value does not reach the movie.
   static const char* const kBlank = " ";
-  static const char* const kEntries[kMenuEntries] = {"ID_DEMO_PLAY ", "ID_DEMO_LANGUAGE ",
-                                                     "ID_DEMO_GALLERY "};
+  static const char* const kEntries[kMenuEntries] = {"ID_DEMO_PLAY ", "ID_DEMO_LANGUAGE ", "ID_DEMO_GALLERY ",
+                                                     "ID_DEMO_PRACTICE "};
   char report[256] = "menu";
   size_t used = 4;
   for (int32_t row = 0; row < kMenuEntries; ++row) {

@@ -718,12 +718,13 @@ void DanceTest::CheckFirstSaveAndTexts(const Judged& good) {
   ASSERT_FALSE(SaveFile().empty());
   // The lines shown come from the disc's text package, in the console's language (English). The menu
   // comes first; the cross moves its choice down and back up, and A on Play starts the song.
-  EXPECT_EQ(MissingInOrder(good.output,
-                           {"demo: on screen: Press A to dance",
-                            "demo: on screen: menu > Play < | Language: English | Gallery of effects\n",
-                            "demo: on screen: menu Play | > Language: English < | Gallery of effects\n",
-                            "demo: on screen: menu > Play < | Language: English | Gallery of effects\n",
-                            "demo: Play is chosen", "demo: on screen: Dance!", "move 1: accuracy"}),
+  EXPECT_EQ(MissingInOrder(
+                good.output,
+                {"demo: on screen: Press A to dance",
+                 "demo: on screen: menu > Play < | Language: English | Gallery of effects | Practice room\n",
+                 "demo: on screen: menu Play | > Language: English < | Gallery of effects | Practice room\n",
+                 "demo: on screen: menu > Play < | Language: English | Gallery of effects | Practice room\n",
+                 "demo: Play is chosen", "demo: on screen: Dance!", "move 1: accuracy"}),
             "")
       << good.output;
   EXPECT_NE(good.output.find("demo: on screen: Score " + std::to_string(good.final) + "\n"),
@@ -804,12 +805,13 @@ void DanceTest::CheckBadDanceAfterRestart(const Judged& good) {
   EXPECT_EQ(ReadAll(banner), bannerBytes);
   EXPECT_EQ(ReadAll(SaveFile()), saveBytes);
   ASSERT_EQ(bad.accuracies.size(), demo::kCueCount) << bad.output;
-  EXPECT_EQ(MissingInOrder(bad.output,
-                           {"demo: on screen: menu Play | > Language: English < | Gallery of effects\n",
-                            "demo: the texts are now in FRENCH", "demo: on screen: Appuie sur A pour danser",
-                            "demo: on screen: menu > Jouer < | Langue : Fran?ais | Galerie des effets\n",
-                            "demo: Play is chosen",
-                            "demo: on screen: Danse !"}),
+  EXPECT_EQ(MissingInOrder(
+                bad.output,
+                {"demo: on screen: menu Play | > Language: English < | Gallery of effects | Practice room\n",
+                 "demo: the texts are now in FRENCH", "demo: on screen: Appuie sur A pour danser",
+                 "demo: on screen: menu > Jouer < | Langue : Fran?ais | Galerie des effets | Salle "
+                 "d'entra?nement\n",
+                 "demo: Play is chosen", "demo: on screen: Danse !"}),
             "")
       << bad.output;
   EXPECT_EQ(bad.bestBefore, good.final) << bad.output;
@@ -1208,13 +1210,14 @@ TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
       "TAVELIN_SCREENSHOT='" + shots.string() + "' TAVELIN_SCREENSHOT_FROM=" + std::to_string(kFrames - 100),
       false, kFrames + demo::kScoreFrames + 10);
   // The flash memory cannot be written: the save is said not to be made, without being tried.
-  EXPECT_EQ(MissingInOrder(
-                j.output,
-                {"demo: the save file could not be created", "demo: playing without a save file",
-                 "demo: Play is chosen", "final score:", "demo: on screen: Score", "demo: back to the menu",
-                 "demo: on screen: Press A to dance",
-                 "demo: on screen: menu > Play < | Language: English | Gallery of effects\n"}),
-            "")
+  EXPECT_EQ(
+      MissingInOrder(
+          j.output,
+          {"demo: the save file could not be created", "demo: playing without a save file",
+           "demo: Play is chosen", "final score:", "demo: on screen: Score", "demo: back to the menu",
+           "demo: on screen: Press A to dance",
+           "demo: on screen: menu > Play < | Language: English | Gallery of effects | Practice room\n"}),
+      "")
       << j.output;
   EXPECT_EQ(j.accuracies.size(), demo::kCueCount);
   EXPECT_FALSE(j.saved);

@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 640, kHeight = 448;
 // The run ends while the gallery is still open, before the trace's B: the frame loop counts its frames
 // from the end of the strap screen and the logo, which take about 150 of the trace's first ones.
-constexpr uint32_t kFrames = demo::kTraceMenuFirst + demo::kTraceMenuStep + demo::kGalleryTraceStay - 180;
+constexpr uint32_t kFrames = demo::kGalleryTraceOpen + demo::kGalleryTraceStay - 180;
 // The pictures written: from the menu on (the strap screen and the logo come before).
 constexpr uint32_t kShotsFrom = 200;
 
@@ -124,13 +124,13 @@ fs::path Gallery::dir_;
 Visit Gallery::with_, Gallery::still_;
 
 TEST_F(Gallery, TheMenuOpensItAndItsScriptsSeeItsEffects) {
-  EXPECT_EQ(
-      MissingInOrder(with_.log,
-                     {"demo: on screen: menu > Play < | Language: English | Gallery of effects\n",
-                      "demo: on screen: menu Play | Language: English | > Gallery of effects <\n",
-                      "demo: the gallery is chosen\n", "demo: on screen: Gallery - B: back to the menu\n",
-                      "demo: the gallery opens; its music plays\n"}),
-      "")
+  EXPECT_EQ(MissingInOrder(
+                with_.log,
+                {"demo: on screen: menu > Play < | Language: English | Gallery of effects | Practice room\n",
+                 "demo: on screen: menu Play | Language: English | > Gallery of effects < | Practice room\n",
+                 "demo: the gallery is chosen\n", "demo: on screen: Gallery - B: back to the menu\n",
+                 "demo: the gallery opens; its music plays\n"}),
+            "")
       << with_.log;
   for (const char* line :
        {"demo: the walker parts the gallery's grass\n", "demo: the walker's ripple spreads",
