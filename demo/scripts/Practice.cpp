@@ -1,7 +1,8 @@
 // The practice room, opened from the menu: the coach, the stage's first dancer, shows the room's move as a
 // dance game's practice mode does. First slowed down (its action's frequency lowered), then at full speed,
 // then stopped and stepped on a few frames at a time. Then the player's turn: A starts the move, which the
-// motion runtime judges against the move's classifier while a recording slot records it; the coach then
+// motion runtime judges against the song's classifier of the move while a recording slot records it and the
+// room's own classifier looks for where the move starts and stops in the stream; the coach then
 // plays the recording back (its body turns with the recorded swings, as in the song), and the replay is
 // judged again from the recorded samples. B leaves at any time; the coach is given back its place and its
 // idle.
