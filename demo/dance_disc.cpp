@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "demo/scripts/DemoPractice.h"
 #include "demo/scripts/DemoSong.h"
 #include "motion/classify/lm.h"
 #include "motion/consoleMsg.h"
@@ -193,6 +194,19 @@ bool WriteDanceClassifiers(const std::string& discDir) {
     ok = Write(fs::path(discDir) / kClassifierFiles[id],
                std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
   }
+  if (ok) {
+    // The practice room's: the same moves, its class 0 the practised one, with a segmenter, as a pair.
+    classmaker::options opts;
+    opts.withSegmenter = true;
+    opts.asPair = true;
+    const std::vector<uint8_t> buffer =
+        classmaker::makeClassifierBuffer(classmaker::syntheticExamples(73, 6), opts);
+    ok = !buffer.empty() &&
+         Write(fs::path(discDir) / kPracticeClassifierFile,
+               std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
+    if (buffer.empty())
+      std::fprintf(stderr, "make_demo_disc: the classifier maker made no practice classifier\n");
+  }
   lmClose();
   return ok;
 }
@@ -222,6 +236,19 @@ tools::InputTraceWriter FourPlayerTrace() {
 }
 
 namespace {
+
+// A visit to a scene of the menu's: the remote held still, connected, A on the strap screen, then the cross
+// down `rows` times from Play, `step` frames apart. `rest` adds a still sample (frame, buttons).
+template <typename Rest>
+void ToMenuRow(Rest rest, uint32_t rows, uint32_t step) {
+  rest(kTraceConnect, 0, true);
+  rest(kTraceStrapPress, kButtonA, true);
+  rest(kTraceStrapPress + kTracePressFrames, 0);
+  for (uint32_t i = 0; i < rows; ++i) {
+    rest(kTraceMenuFirst + i * step, kButtonDown);
+    rest(kTraceMenuFirst + i * step + kTracePressFrames, 0);
+  }
+}
 
 // A visit to a scene the menu offers: the remote connects, A leaves the strap screen, the cross is pressed
 // (`cross`) `presses` times from the menu's first press on, evenly between it and `open`, where A opens the
@@ -260,13 +287,41 @@ tools::InputTraceWriter JukeboxTrace() {
                          kJukeboxTraceStay, kJukeboxTraceEnd);
 }
 
+tools::InputTraceWriter PracticeTrace() {
+  std::vector<Sample> samples;
+  auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
+    samples.push_back({frame, 0, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
+  };
+  ToMenuRow(rest, 3, kTraceMenuStep);
+  rest(kPracticeTraceOpen, kButtonA);
+  rest(kPracticeTraceOpen + kTracePressFrames, 0);
+  // The player's turn: A, and the move from the next frame on, A held over its first frames.
+  rest(kPracticeTraceTurn, kButtonA);
+  classmaker::samples move = classmaker::syntheticMove(KindOf(kPracticeMove), 9000);
+  if (move.size() > static_cast<size_t>(kPracticeTurnFrames)) move.resize(kPracticeTurnFrames);
+  for (size_t j = 0; j < move.size(); ++j)
+    samples.push_back({kPracticeTraceTurn + 1 + static_cast<uint32_t>(j),
+                       0,
+                       j + 1 < kTracePressFrames ? kButtonA : 0u,
+                       {move[j].x, move[j].y, move[j].z},
+                       false});
+  rest(kPracticeTraceTurn + 1 + static_cast<uint32_t>(move.size()), 0);
+  rest(kPracticeTraceBack, kButtonB);
+  rest(kPracticeTraceBack + kTracePressFrames, 0);
+  rest(kPracticeTraceEnd, 0);
+  return Trace(
+      "a visit to the practice room from the menu: the coach's lessons, the move danced and played back",
+      std::move(samples));
+}
+
 bool WriteDanceTraces(const std::string& discDir) {
   const std::string good = GoodDanceTrace().Text();
   return Write(fs::path(discDir) / kGoodTrace, good) && Write(fs::path(discDir) / kStandbyTrace, good) &&
          Write(fs::path(discDir) / kBadTrace, BadDanceTrace().Text()) &&
          Write(fs::path(discDir) / kFourPlayerTrace, FourPlayerTrace().Text()) &&
          Write(fs::path(discDir) / kGalleryTrace, GalleryTrace().Text()) &&
-         Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text());
+         Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text()) &&
+         Write(fs::path(discDir) / kPracticeTrace, PracticeTrace().Text());
 }
 
 bool WriteSaveBannerIcons(const std::string& discDir) {

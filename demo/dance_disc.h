@@ -1,7 +1,7 @@
 // The dance's part of the demo disc: the move classifiers, trained by the classifier maker from synthetic
-// moves; the input traces that dance the song well and badly, and the one of four players and a visit to the
-// gallery; the banner textures the save file needs. Each writer answers false with a message on standard
-// error when a file cannot be written.
+// moves; the input traces that dance the song well and badly, and the one of four players, a visit to the
+// gallery and one to the practice room; the banner textures the save file needs. Each writer answers false
+// with a message on standard error when a file cannot be written.
 #pragma once
 
 #include <string>
@@ -20,5 +20,6 @@ tools::InputTraceWriter BadDanceTrace();
 tools::InputTraceWriter FourPlayerTrace();
 tools::InputTraceWriter GalleryTrace();
 tools::InputTraceWriter JukeboxTrace();
+tools::InputTraceWriter PracticeTrace();
 
 }  // namespace demo

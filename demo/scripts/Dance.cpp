@@ -53,14 +53,14 @@ namespace {
 // accelerometer slot p.
 constexpr int32_t kPlayers = kDancerCount;
 static_assert(kRecordedPlayers == kPlayers, "each player's moves are recorded");
-constexpr int32_t kProfile = 0;  // the save's player profile
+constexpr int32_t kProfile = 0;      // the save's player profile
 constexpr uint32_t kLoadWait = 600;  // frames a classifier is awaited once the loader's queue is empty
 // The dancer's changes of action blend over ten frames: the path said of a change covers the frame before
 // it, those ten and one after.
 constexpr uint32_t kBlendPathFrames = 12;
 constexpr uint32_t kMenuMusicFrames = 90;
 
-enum class Phase { kStart, kLoading, kMenu, kGallery, kJukebox, kSong, kSaving, kDone };
+enum class Phase { kStart, kLoading, kMenu, kGallery, kPractice, kJukebox, kSong, kSaving, kDone };
 enum class Save { kChecking, kReady, kOff };
 
 struct Song {
@@ -71,8 +71,8 @@ struct Song {
   bool asking = false;    // the damaged save's question waits for the player's answer
   bool standby = false;   // the song is the attract mode's (the standby trace plays): it keeps no score
   uint32_t loadWait = 0;
-  uint32_t frame = 0;  // of the song, from the frame A went down
-  int32_t score = 0;   // the song's: the best of its players' scores
+  uint32_t frame = 0;           // of the song, from the frame A went down
+  int32_t score = 0;            // the song's: the best of its players' scores
   bool playing[kPlayers] = {};  // the players of the song: their remotes were connected when it started
   int32_t players = 0;
   int32_t scores[kPlayers] = {};
@@ -89,8 +89,8 @@ struct Song {
   static constexpr int32_t kMaxGlows = 4;
   Glow glows[kPlayers][kMaxGlows] = {};
   bool saveRequested = false;
-  uint32_t elapsed = 0;  // frames the universe ran
-  uint32_t waited = 0;   // the frame the song started on
+  uint32_t elapsed = 0;     // frames the universe ran
+  uint32_t waited = 0;      // the frame the song started on
   uint32_t scoreShown = 0;  // frames the score has shown
   // The processor time of the whole program over each frame of the song, for the benchmarks.
   std::clock_t lastClock = 0;
@@ -106,7 +106,7 @@ struct Song {
   int32_t actionFrom = -1;
   uint32_t changeFrame = 0;  // the song frame it changed on
   uint32_t pathLength = 0;
-  float lastTurns[2] = {};                 // the left and the right arm
+  float lastTurns[2] = {};  // the left and the right arm
   float path[2][kBlendPathFrames] = {};
   // The ribbon's lowest point when the song started, and the farthest it has swung from there.
   bool ribbonSeen = false;
@@ -260,7 +260,8 @@ void WatchRibbon() {
     g_song.ribbonSeen = true;
     g_song.ribbonRest = end;
   }
-  const float dx = end.x - g_song.ribbonRest.x, dy = end.y - g_song.ribbonRest.y, dz = end.z - g_song.ribbonRest.z;
+  const float dx = end.x - g_song.ribbonRest.x, dy = end.y - g_song.ribbonRest.y,
+              dz = end.z - g_song.ribbonRest.z;
   g_song.ribbonSwing = std::max(g_song.ribbonSwing, std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
@@ -278,10 +279,12 @@ OBJ_tdst_GameObject_* FindSparkles(const OBJ_tdst_GameObject_* dancer) {
   for (TAB_tdst_PFelem_* e = all.base; e != nullptr && e < all.next; ++e) {
     if (TAB_b_IsAHole(e->p)) continue;
     auto* object = static_cast<OBJ_tdst_GameObject_*>(e->p);
-    if ((AI_EvalFunc_OBJ_FlagsIdentityGet_C(object) & OBJ_IdFlag_Visual) == 0 || object->pst_GlobalMatrix == nullptr)
+    if ((AI_EvalFunc_OBJ_FlagsIdentityGet_C(object) & OBJ_IdFlag_Visual) == 0 ||
+        object->pst_GlobalMatrix == nullptr)
       continue;
     const auto* visual = static_cast<const GRO_tdst_Visu_*>(object->pst_Base->pst_Visu);
-    if (visual == nullptr || visual->pst_Object == nullptr || visual->pst_Object->i_Type != GRO_ParticleGenerator)
+    if (visual == nullptr || visual->pst_Object == nullptr ||
+        visual->pst_Object->i_Type != GRO_ParticleGenerator)
       continue;
     const MATH_tdst_Vector_& p = object->pst_GlobalMatrix->T;
     if (std::fabs(p.x - at.x) < 1.0f && std::fabs(p.y - at.y) < 1.0f) return object;
@@ -403,9 +406,11 @@ void WatchActionChange(OBJ_tdst_GameObject_* dancer, const float (&turns)[2]) {
                     g_song.actionFrom, action, g_song.changeFrame);
   for (int32_t a = 0; a < 2; ++a) {
     if (n > 0 && n < static_cast<int>(sizeof line))
-      n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "; its %s arm turned", a == 0 ? "left" : "right");
+      n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "; its %s arm turned",
+                         a == 0 ? "left" : "right");
     for (uint32_t i = 0; i < kBlendPathFrames && n > 0 && n < static_cast<int>(sizeof line); ++i)
-      n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %.3f", static_cast<double>(g_song.path[a][i]));
+      n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %.3f",
+                         static_cast<double>(g_song.path[a][i]));
   }
   OSReport("%s\n", line);
 }
@@ -498,9 +503,10 @@ void StepSaveCheck() {
     case INO_Cul_SavStatusCorrupt:
       // The dialog's text, then the demo's answer: go on without a save.
       OSReport("demo: %s\n", status == INO_Cul_SavStatusCreateFailed ? "the save file could not be created"
-                              : status == INO_Cul_SavStatusReadFailed ? "the save file could not be read"
-                              : status == INO_Cul_SavStatusCorrupt    ? "the flash memory is damaged"
-                                                                      : "the flash memory is too full for the save");
+                             : status == INO_Cul_SavStatusReadFailed ? "the save file could not be read"
+                             : status == INO_Cul_SavStatusCorrupt
+                                 ? "the flash memory is damaged"
+                                 : "the flash memory is too full for the save");
       SaveRequest(INO_Ci_SavAnswer, revoINO_Ci_AnswerGiveUp);
       g_song.answered = status;
       break;
@@ -633,7 +639,8 @@ void StepSong() {
   if (++g_song.frame >= kSongFrames) {
     ReportFrameCost();
     if (g_song.ribbonSeen)
-      OSReport("demo: the ribbon's end swung %.2f from where it hung\n", static_cast<double>(g_song.ribbonSwing));
+      OSReport("demo: the ribbon's end swung %.2f from where it hung\n",
+               static_cast<double>(g_song.ribbonSwing));
     // The song's score, shown and saved, is its best player's.
     g_song.score = 0;
     for (int32_t p = 0; p < kPlayers; ++p) {
@@ -687,6 +694,17 @@ void StepSaving() {
 
 }  // namespace
 
+OBJ_tdst_GameObject_* FindStageDancer(int32_t p) { return FindDancer(p); }
+
+bool DancerArmTurns(OBJ_tdst_GameObject_* dancer, float* left, float* right) {
+  OBJ_tdst_GizmoSet_* bones = dancer != nullptr ? Skeleton(dancer) : nullptr;
+  if (bones == nullptr) return false;
+  const auto* gizmos = static_cast<const MATH_tdst_Matrix_*>(bones->p_Gizmos);
+  *left = std::atan2(gizmos[kLeftArm].I.z, gizmos[kLeftArm].I.x);
+  *right = std::atan2(gizmos[kRightArm].I.z, gizmos[kRightArm].I.x);
+  return true;
+}
+
 void DanceFrame() {
   ++g_song.elapsed;
   // The first dancer is the stage's main actor: what stands between it and the camera turns see-through.
@@ -729,6 +747,11 @@ void DanceFrame() {
         OpenGallery();
         break;
       }
+      if (choice == MenuChoice::kPractice) {
+        g_song.phase = Phase::kPractice;
+        OpenPractice();
+        break;
+      }
       if (choice == MenuChoice::kJukebox) {
         g_song.phase = Phase::kJukebox;
         OpenJukebox();
@@ -747,13 +770,19 @@ void DanceFrame() {
       break;
     }
     case Phase::kGallery:
-    case Phase::kJukebox:
-      if (!(g_song.phase == Phase::kGallery ? GalleryFrame() : JukeboxFrame())) break;
+    case Phase::kPractice:
+    case Phase::kJukebox: {
+      // A scene of the menu's runs until it closes; then the menu comes back.
+      const bool closed = g_song.phase == Phase::kGallery    ? GalleryFrame()
+                          : g_song.phase == Phase::kPractice ? PracticeFrame()
+                                                             : JukeboxFrame();
+      if (!closed) break;
       OSReport("demo: back to the menu\n");
       ShowReadyLine();
       g_song.phase = Phase::kMenu;
       MenuFrame();
       break;
+    }
     case Phase::kSong:
       StepSong();
       break;
@@ -783,6 +812,7 @@ void ResetDance() {
   g_song = Song();
   ResetBreaks();
   ResetGallery();
+  ResetPractice();
   ResetJukebox();
   ResetScreen();
   ResetMenu();

@@ -32,7 +32,7 @@ void ResetScreen();
 // The menu, one frame of it a call: the remote's cross moves through its entries and A chooses one. The
 // language entry makes the next language current; Play answers kPlay, the gallery's entry kGallery, the
 // jukebox's kJukebox.
-enum class MenuChoice { kNone, kPlay, kGallery, kJukebox };
+enum class MenuChoice { kNone, kPlay, kGallery, kPractice, kJukebox };
 MenuChoice MenuFrame();
 void ResetMenu();
 
@@ -58,6 +58,19 @@ void CloseJukebox();
 bool JukeboxIsOpen();
 void ResetJukebox();
 void ShowJukeboxLine();
+// The practice room (Practice.cpp): opened from the menu, one frame of it a call; PracticeFrame answers true
+// once B has closed it. Its lessons' lines show on the top of the screen.
+void OpenPractice();
+bool PracticeFrame();
+void ClosePractice();
+bool PracticeIsOpen();
+void ResetPractice();
+void ShowPracticeLine(const char* text);
+
+// The stage's dancer p (its animated object with the action kit), null when the main world has none; and
+// its arms' turns about their shoulders (radians), false without its skeleton.
+OBJ_tdst_GameObject_* FindStageDancer(int32_t p);
+bool DancerArmTurns(OBJ_tdst_GameObject_* dancer, float* left, float* right);
 
 // The stage's objects with a dynamics part get gravity and their collision response, once each.
 void StageDynamicsFrame();

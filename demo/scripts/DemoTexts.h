@@ -17,12 +17,14 @@ constexpr const char* kMenuClipFile = "DemoMenu";
 constexpr const char* kMenuFrameClipFile = "DemoMenuFrame";
 constexpr const char* kMenuClipItem = "Item";
 constexpr const char* kMenuClipSelected = "Sel";
-// Play, the language the texts come from, the gallery of effects and the jukebox.
-constexpr int kMenuEntries = 4;
+// Play, the language the texts come from, the gallery of effects, the practice room and the jukebox.
+constexpr int kMenuEntries = 5;
 // The menu's panel on the 640 x 448 screen (pixels), framed in light blue (3 pixels wide), its inside
-// dark blue-violet: low on the stage, between the pillars, below the dancer's knees.
-constexpr int kMenuLeft = 130, kMenuRight = 510, kMenuTop = 342, kMenuRowHeight = 21;
+// dark blue-violet: low on the stage, between the pillars, below the dancer's knees; its rows close enough
+// for the panel to end above the screen's bottom.
+constexpr int kMenuLeft = 130, kMenuRight = 510, kMenuTop = 334, kMenuRowHeight = 20;
 constexpr int kMenuBottom = kMenuTop + 12 + kMenuEntries * kMenuRowHeight;
+static_assert(kMenuBottom < 448, "the menu's panel ends on the screen");
 constexpr unsigned char kMenuPanelRgb[3] = {0x18, 0x10, 0x48};
 constexpr unsigned char kMenuFrameRgb[3] = {0xA0, 0xC8, 0xFF};
 // The score's line: on the curtain, left of the dancer's head and above its arms.
@@ -64,6 +66,34 @@ constexpr DemoText kDemoTexts[] = {
       u"Galer\u00eda - B: volver al men\u00fa", u"Galleria - B: torna al menu",
       u"Galerie - B: zur\u00fcck zum Men\u00fc", u"Galerij - B: terug naar het menu",
       u"\u30ae\u30e3\u30e9\u30ea\u30fc - B\uff1a\u30e1\u30cb\u30e5\u30fc\u3078"}},
+    {u"ID_DEMO_PRACTICE",
+     {u"Practice room", u"Salle d'entra\u00eenement", u"Sala de pr\u00e1ctica", u"Sala prove",
+      u"\u00dcbungsraum", u"Oefenruimte", u"\u7df4\u7fd2\u30eb\u30fc\u30e0"}},
+    // The practice room's lessons, one line each on the top of the screen.
+    {u"ID_DEMO_PRACTICE_SLOW",
+     {u"Watch the coach: slowly - B: menu", u"Regarde le coach : lentement - B : menu",
+      u"Mira al entrenador: despacio - B: men\u00fa", u"Guarda il coach: piano - B: menu",
+      u"Schau dem Trainer zu: langsam - B: Men\u00fc", u"Kijk naar de coach: langzaam - B: menu",
+      u"\u30b3\u30fc\u30c1\u3092\u898b\u3066\uff1a\u3086\u3063\u304f\u308a"}},
+    {u"ID_DEMO_PRACTICE_FULL",
+     {u"At full speed", u"\u00c0 pleine vitesse", u"A toda velocidad", u"A piena velocit\u00e0",
+      u"In vollem Tempo", u"Op volle snelheid", u"\u30d5\u30eb\u30b9\u30d4\u30fc\u30c9"}},
+    {u"ID_DEMO_PRACTICE_STEP",
+     {u"Frame by frame", u"Image par image", u"Fotograma a fotograma", u"Fotogramma per fotogramma",
+      u"Bild f\u00fcr Bild", u"Beeld voor beeld", u"\u30b3\u30de\u9001\u308a"}},
+    {u"ID_DEMO_PRACTICE_TURN",
+     {u"Your turn: A, then dance the move", u"\u00c0 toi : A, puis danse le pas",
+      u"Tu turno: A y baila el paso", u"Tocca a te: A, poi balla il passo",
+      u"Du bist dran: A, dann tanz den Schritt", u"Jij bent: A, dan dans de pas",
+      u"\u3042\u306a\u305f\u306e\u756a\uff1aA\u3067\u30c0\u30f3\u30b9"}},
+    {u"ID_DEMO_PRACTICE_REPLAY",
+     {u"Your move, played back", u"Ton pas, rejou\u00e9", u"Tu paso, repetido", u"Il tuo passo, rivisto",
+      u"Dein Schritt als Wiederholung", u"Jouw pas, herhaald", u"\u30ea\u30d7\u30ec\u30a4"}},
+    {u"ID_DEMO_PRACTICE_DONE",
+     {u"Well done! B: back to the menu", u"Bravo ! B : retour au menu",
+      u"\u00a1Bien hecho! B: volver al men\u00fa", u"Bravo! B: torna al menu",
+      u"Gut gemacht! B: zur\u00fcck zum Men\u00fc", u"Goed gedaan! B: terug naar het menu",
+      u"\u3088\u304f\u3067\u304d\u307e\u3057\u305f\uff01B\uff1a\u30e1\u30cb\u30e5\u30fc\u3078"}},
     // The question a damaged save file asks: delete it and start again (A), or play without saving (B).
     {u"ID_DEMO_SAVE_DAMAGED",
      {u"Save damaged! A: delete it  B: play without saving",

@@ -1,7 +1,7 @@
 // The demo's menu, shown once the song is ready: Play, which starts the song, the language the texts
-// come from, which steps through the disc's seven languages, the gallery of effects (Gallery.cpp) and the
-// jukebox (Jukebox.cpp). The
-// remote's cross (up and down) moves the choice and A takes it; the menu clip (Screen.cpp) shows the rows.
+// come from, which steps through the disc's seven languages, the gallery of effects (Gallery.cpp), the
+// practice room (Practice.cpp) and the jukebox (Jukebox.cpp). The remote's cross (up and down) moves the
+// choice and A takes it; the menu clip (Screen.cpp) shows the rows.
 #include <cstdint>
 
 #include "demo/scripts/DemoScripts.h"
@@ -18,7 +18,8 @@ namespace demo {
 namespace {
 
 constexpr int32_t kRemote = 0;
-constexpr int32_t kPlayEntry = 0, kLanguageEntry = 1, kGalleryEntry = 2, kJukeboxEntry = 3;
+constexpr int32_t kPlayEntry = 0, kLanguageEntry = 1, kGalleryEntry = 2, kPracticeEntry = 3,
+                  kJukeboxEntry = 4;
 
 struct Menu {
   bool shown = false;
@@ -70,6 +71,12 @@ MenuChoice MenuFrame() {
     HideMenu();
     g_menu.shown = false;
     return MenuChoice::kGallery;
+  }
+  if (g_menu.selected == kPracticeEntry) {
+    OSReport("demo: the practice room is chosen\n");
+    HideMenu();
+    g_menu.shown = false;
+    return MenuChoice::kPractice;
   }
   if (g_menu.selected == kJukeboxEntry) {
     OSReport("demo: the jukebox is chosen\n");

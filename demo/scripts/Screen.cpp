@@ -152,6 +152,7 @@ void ShowDanceLine() { Show(kScoreClipLine, "ID_DEMO_DANCE "); }
 
 void ShowGalleryLine() { Show(kScoreClipLine, "ID_DEMO_GALLERY_BACK "); }
 
+void ShowPracticeLine(const char* text) { Show(kScoreClipLine, text); }
 void ShowJukeboxLine() { Show(kScoreClipLine, "ID_DEMO_JUKEBOX_BACK "); }
 
 void ShowSaveQuestion() { Show(kScoreClipLine, "ID_DEMO_SAVE_DAMAGED "); }
@@ -176,7 +177,7 @@ void ShowMenu(int32_t selected) {
   // A field is emptied with a blank: an empty value does not reach the movie.
   static const char* const kBlank = " ";
   static const char* const kEntries[kMenuEntries] = {"ID_DEMO_PLAY ", "ID_DEMO_LANGUAGE ", "ID_DEMO_GALLERY ",
-                                                     "ID_DEMO_JUKEBOX "};
+                                                     "ID_DEMO_PRACTICE ", "ID_DEMO_JUKEBOX "};
   char report[256] = "menu";
   size_t used = 4;
   for (int32_t row = 0; row < kMenuEntries; ++row) {

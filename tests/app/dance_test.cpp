@@ -395,10 +395,10 @@ void CheckBreakGesture(const Judged& good) {
     if (line.rfind(prefix, 0) == 0 && at != std::string::npos)
       said.push_back({line.substr(prefix.size(), at - prefix.size()),
                       static_cast<unsigned>(std::stoul(line.substr(at + on.size())))});
-    else if (std::sscanf(
-                 line.c_str(),
-                 "demo: the gesture waved the arms of dancer 1 over its idle: the left arm turned from %f to %f",
-                 &low, &high) == 2)
+    else if (std::sscanf(line.c_str(),
+                         "demo: the gesture waved the arms of dancer 1 over its idle: the left arm turned "
+                         "from %f to %f",
+                         &low, &high) == 2)
       waved = true;
   }
   ASSERT_GE(said.size(), 5u) << good.output;
@@ -687,15 +687,17 @@ void DanceTest::CheckBestMoveRecorded(const Judged& good) {
   unsigned bytes = 0;
   const size_t at = good.output.find("demo: player 1's best move is move ");
   ASSERT_NE(at, std::string::npos) << good.output;
-  ASSERT_EQ(std::sscanf(good.output.c_str() + at,
-                        "demo: player 1's best move is move %d, accuracy %f, recorded in best_move_1.raw (%u bytes)",
-                        &move, &accuracy, &bytes),
+  ASSERT_EQ(std::sscanf(
+                good.output.c_str() + at,
+                "demo: player 1's best move is move %d, accuracy %f, recorded in best_move_1.raw (%u bytes)",
+                &move, &accuracy, &bytes),
             3);
   ASSERT_GE(move, 1);
   ASSERT_LE(move, static_cast<int>(good.accuracies.size()));
   EXPECT_NEAR(accuracy, *best, 0.0005f);
   EXPECT_NEAR(good.accuracies[static_cast<size_t>(move - 1)], *best, 0.0005f);
-  const std::string said = "demo: player 1's move " + std::to_string(move) + " is the best so far: it is recorded\n";
+  const std::string said =
+      "demo: player 1's move " + std::to_string(move) + " is the best so far: it is recorded\n";
   EXPECT_NE(good.output.find(said), std::string::npos) << good.output;
   fs::path file;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_ / "nand"))
@@ -718,13 +720,16 @@ void DanceTest::CheckFirstSaveAndTexts(const Judged& good) {
   ASSERT_FALSE(SaveFile().empty());
   // The lines shown come from the disc's text package, in the console's language (English). The menu
   // comes first; the cross moves its choice down and back up, and A on Play starts the song.
-  EXPECT_EQ(MissingInOrder(good.output,
-                           {"demo: on screen: Press A to dance",
-                            "demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n",
-                            "demo: on screen: menu Play | > Language: English < | Gallery of effects | Jukebox\n",
-                            "demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n",
-                            "demo: Play is chosen", "demo: on screen: Dance!", "move 1: accuracy"}),
-            "")
+  EXPECT_EQ(
+      MissingInOrder(good.output, {"demo: on screen: Press A to dance",
+                                   "demo: on screen: menu > Play < | Language: English | Gallery of effects "
+                                   "| Practice room | Jukebox\n",
+                                   "demo: on screen: menu Play | > Language: English < | Gallery of effects "
+                                   "| Practice room | Jukebox\n",
+                                   "demo: on screen: menu > Play < | Language: English | Gallery of effects "
+                                   "| Practice room | Jukebox\n",
+                                   "demo: Play is chosen", "demo: on screen: Dance!", "move 1: accuracy"}),
+      "")
       << good.output;
   EXPECT_NE(good.output.find("demo: on screen: Score " + std::to_string(good.final) + "\n"),
             std::string::npos);
@@ -805,11 +810,12 @@ void DanceTest::CheckBadDanceAfterRestart(const Judged& good) {
   EXPECT_EQ(ReadAll(SaveFile()), saveBytes);
   ASSERT_EQ(bad.accuracies.size(), demo::kCueCount) << bad.output;
   EXPECT_EQ(MissingInOrder(bad.output,
-                           {"demo: on screen: menu Play | > Language: English < | Gallery of effects | Jukebox\n",
+                           {"demo: on screen: menu Play | > Language: English < | Gallery of effects | "
+                            "Practice room | Jukebox\n",
                             "demo: the texts are now in FRENCH", "demo: on screen: Appuie sur A pour danser",
-                            "demo: on screen: menu > Jouer < | Langue : Fran?ais | Galerie des effets | Juke-box\n",
-                            "demo: Play is chosen",
-                            "demo: on screen: Danse !"}),
+                            "demo: on screen: menu > Jouer < | Langue : Fran?ais | Galerie des effets | "
+                            "Salle d'entra?nement | Juke-box\n",
+                            "demo: Play is chosen", "demo: on screen: Danse !"}),
             "")
       << bad.output;
   EXPECT_EQ(bad.bestBefore, good.final) << bad.output;
@@ -1208,12 +1214,12 @@ TEST_F(DanceTest, ASaveThatCannotBeMadeIsSaidAndTheDanceGoesOn) {
       "TAVELIN_SCREENSHOT='" + shots.string() + "' TAVELIN_SCREENSHOT_FROM=" + std::to_string(kFrames - 100),
       false, kFrames + demo::kScoreFrames + 10);
   // The flash memory cannot be written: the save is said not to be made, without being tried.
-  EXPECT_EQ(MissingInOrder(
-                j.output,
-                {"demo: the save file could not be created", "demo: playing without a save file",
-                 "demo: Play is chosen", "final score:", "demo: on screen: Score", "demo: back to the menu",
-                 "demo: on screen: Press A to dance",
-                 "demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n"}),
+  EXPECT_EQ(MissingInOrder(j.output,
+                           {"demo: the save file could not be created", "demo: playing without a save file",
+                            "demo: Play is chosen", "final score:", "demo: on screen: Score",
+                            "demo: back to the menu", "demo: on screen: Press A to dance",
+                            "demo: on screen: menu > Play < | Language: English | Gallery of effects | "
+                            "Practice room | Jukebox\n"}),
             "")
       << j.output;
   EXPECT_EQ(j.accuracies.size(), demo::kCueCount);

@@ -128,14 +128,16 @@ fs::path Gallery::dir_;
 Visit Gallery::with_, Gallery::still_;
 
 TEST_F(Gallery, TheMenuOpensItAndItsScriptsSeeItsEffects) {
-  EXPECT_EQ(
-      MissingInOrder(with_.log,
-                     {"demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n",
-                      "demo: on screen: menu Play | > Language: English < | Gallery of effects | Jukebox\n",
-                      "demo: on screen: menu Play | Language: English | > Gallery of effects < | Jukebox\n",
-                      "demo: the gallery is chosen\n", "demo: on screen: Gallery - B: back to the menu\n",
-                      "demo: the gallery opens; its music plays\n"}),
-      "")
+  EXPECT_EQ(MissingInOrder(with_.log, {"demo: on screen: menu > Play < | Language: English | Gallery of "
+                                       "effects | Practice room | Jukebox\n",
+                                       "demo: on screen: menu Play | > Language: English < | Gallery of "
+                                       "effects | Practice room | Jukebox\n",
+                                       "demo: on screen: menu Play | Language: English | > Gallery of "
+                                       "effects < | Practice room | Jukebox\n",
+                                       "demo: the gallery is chosen\n",
+                                       "demo: on screen: Gallery - B: back to the menu\n",
+                                       "demo: the gallery opens; its music plays\n"}),
+            "")
       << with_.log;
   for (const char* line :
        {"demo: the walker parts the gallery's grass\n", "demo: the walker's ripple spreads",

@@ -95,8 +95,10 @@ std::vector<double> Jukebox::bass_, Jukebox::level_;
 TEST_F(Jukebox, TheMenuOpensItAndItPlaysItsProgram) {
   EXPECT_EQ(
       app_test::MissingInOrder(
-          log_, {"demo: on screen: menu > Play < | Language: English | Gallery of effects | Jukebox\n",
-                 "demo: on screen: menu Play | Language: English | Gallery of effects | > Jukebox <\n",
+          log_, {"demo: on screen: menu > Play < | Language: English | Gallery of effects | Practice room | "
+                 "Jukebox\n",
+                 "demo: on screen: menu Play | Language: English | Gallery of effects | Practice room | > "
+                 "Jukebox <\n",
                  "demo: the jukebox is chosen\n",
                  "demo: on screen: Jukebox - B: back to the menu\n",
                  "demo: the jukebox opens\n",

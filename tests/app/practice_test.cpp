@@ -1,0 +1,154 @@
+// The practice room, visited from the menu with the disc's practice trace: the coach's move slowed to half
+// its speed (its arms' highs twice as far apart as at full speed), stopped and stepped on a few of its frames
+// at a time in a close-up, then the player's move judged (the remote rumbling for a good one), recorded on
+// the flash memory and played back, and the replay judged as the move was; B brings the menu back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/scripts/DemoPractice.h"
+#include "run_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::MissingInOrder;
+
+// The run ends after the trace's B: the frame loop counts its frames from the end of the strap screen and
+// the logo, which take about 150 of the trace's first ones.
+constexpr uint32_t kFrames = demo::kPracticeTraceEnd - 100;
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The numbers after "lesson's frames" on the lesson's line of the coach's arms.
+std::vector<int> Highs(const std::string& log, const std::string& lesson) {
+  const std::string head = "demo: the coach's move " + lesson + ": ";
+  const size_t at = log.find(head);
+  if (at == std::string::npos) return {};
+  const size_t end = log.find('\n', at);
+  const std::string line = log.substr(at, end - at);
+  const std::string mark = "lesson's frames";
+  const size_t from = line.find(mark);
+  if (from == std::string::npos) return {};
+  std::istringstream in(line.substr(from + mark.size()));
+  std::vector<int> out;
+  for (int f; in >> f;) out.push_back(f);
+  return out;
+}
+
+// The left arm's turns the stepped lesson reports, in order.
+std::vector<float> Steps(const std::string& log) {
+  std::vector<float> out;
+  const std::string mark = "its left arm at ";
+  for (size_t at = log.find("demo: the coach's move stepped to its frame"); at != std::string::npos;
+       at = log.find("demo: the coach's move stepped to its frame", at + 1)) {
+    const size_t v = log.find(mark, at);
+    if (v != std::string::npos) out.push_back(std::strtof(log.c_str() + v + mark.size(), nullptr));
+  }
+  return out;
+}
+
+class Practice : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("tavelin_practice_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "nand");
+    const std::string command = "env -u DISPLAY TAVELIN_DISC='" TAVELIN_DEMO_DISC "' TAVELIN_NAND='" +
+                                (dir_ / "nand").string() + "' TAVELIN_INPUT='" TAVELIN_DEMO_DISC "/" +
+                                demo::kPracticeTrace + "' TAVELIN_FRAMES=" + std::to_string(kFrames) +
+                                " TAVELIN_PIXELS=0 SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" +
+                                (dir_ / "run.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    log_ = ReadAll(dir_ / "run.log");
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  static fs::path dir_;
+  static std::string log_;
+};
+
+fs::path Practice::dir_;
+std::string Practice::log_;
+
+TEST_F(Practice, TheMenuOpensItAndItsLessonsFollowInTurn) {
+  EXPECT_EQ(
+      MissingInOrder(
+          log_,
+          {"demo: on screen: menu Play | Language: English | Gallery of effects | > Practice "
+           "room < | Jukebox\n",
+           "demo: the practice room is chosen\n", "demo: on screen: Watch the coach: slowly - B: menu\n",
+           "demo: the coach plays the move at 30.0 frames a second, of its 60.0",
+           "demo: on screen: At full speed\n", "demo: on screen: Frame by frame\n",
+           "demo: on screen: Your turn: A, then dance the move\n",
+           "demo: the player dances the practised move\n", "demo: on screen: Your move, played back\n",
+           "demo: on screen: Well done! B: back to the menu\n",
+           "demo: the practice room closes after 6 of its 6 lessons\n", "demo: back to the menu\n",
+           "demo: on screen: Press A to dance\n"}),
+      "")
+      << log_;
+}
+
+TEST_F(Practice, TheSlowedMoveTakesTwiceAsLong) {
+  // From one high of the left arm to the next: a cycle of the move.
+  const std::vector<int> slow = Highs(log_, "slowed down"), full = Highs(log_, "at full speed");
+  ASSERT_GE(slow.size(), 2u) << log_;
+  ASSERT_GE(full.size(), 2u) << log_;
+  const int slowCycle = slow[1] - slow[0], fullCycle = full[1] - full[0];
+  EXPECT_GT(fullCycle, 10);
+  EXPECT_NEAR(slowCycle, 2 * fullCycle, 2) << log_;
+}
+
+TEST_F(Practice, TheStoppedMoveStepsOnFrameByFrame) {
+  // Each step shows a later frame of the move: the arm rises to its high and comes down again.
+  const std::vector<float> steps = Steps(log_);
+  ASSERT_GE(steps.size(), 4u) << log_;
+  EXPECT_LT(steps[0], steps[1]);
+  EXPECT_LT(steps[1], steps[2]);
+  EXPECT_LT(steps[2], steps[3]);
+  EXPECT_GT(steps[3], steps.back()) << log_;
+  // Between two steps the move stands still: over the whole lesson its highs are the steps' frames.
+  const std::vector<int> highs = Highs(log_, "frame by frame");
+  for (int f : highs) EXPECT_EQ(f % demo::kPracticeStepFrames, 0) << f << "\n" << log_;
+}
+
+TEST_F(Practice, TheSteppedLessonIsACloseUp) {
+  // The view's field of vision narrows: the coach shows taller on the screen than before it.
+  const std::string mark = "demo: the close-up shows the coach ";
+  const size_t at = log_.find(mark);
+  ASSERT_NE(at, std::string::npos) << log_;
+  float now = 0.0f, before = 0.0f;
+  ASSERT_EQ(std::sscanf(log_.c_str() + at + mark.size(), "%f of the screen's height, from %f", &now, &before),
+            2);
+  EXPECT_GT(before, 0.2f);
+  EXPECT_GT(now, 1.3f * before);
+}
+
+TEST_F(Practice, ThePlayersMoveIsJudgedRecordedAndItsReplayJudgedAlike) {
+  EXPECT_EQ(
+      MissingInOrder(log_, {"demo: the player dances the practised move\n",
+                            "demo: the practised move is judged with accuracy 1.000, 100%; it is recorded\n",
+                            "demo: the remote rumbles: the move was well danced\n",
+                            "demo: the replay of the practised move is judged with accuracy 1.000, the same "
+                            "as the move's\n"}),
+      "")
+      << log_;
+  // The recording is a motion set on the flash memory.
+  bool recorded = false;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_ / "nand"))
+    recorded |= e.path().filename().string().find("practice_move") != std::string::npos && e.file_size() > 0;
+  EXPECT_TRUE(recorded);
+}
+
+}  // namespace
