@@ -9,6 +9,7 @@
 #include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoGallery.h"
 #include "demo/scripts/DemoKeys.h"
+#include "demo/scripts/DemoPhysics.h"
 #include "demo/scripts/DemoScripts.h"
 #include "engine/base/INO.h"
 #include "engine/modifiers/MDF.h"
@@ -246,6 +247,7 @@ void OpenGallery() {
   OSReport("demo: the gallery opens; its music %s\n", music >= 0 ? "plays" : "is refused");
   HangRipple();
   HangTrail();
+  OpenGalleryPhysics();
   GalleryFrame();
 }
 
@@ -268,6 +270,7 @@ bool GalleryFrame() {
   AI_EvalFunc_OBJSetPos_C(g_gallery.walker, &walker);
   MoveTrail();
   WatchEffects();
+  GalleryPhysicsFrame(g_gallery.frame);
   ++g_gallery.frame;
   return false;
 }
@@ -278,6 +281,7 @@ void CloseGallery() {
   GFX_tdst_List_** list = &g_gallery.world->apst_GFXList[0];
   if (g_gallery.ripple >= 0) GFX_Del(list, static_cast<uint16_t>(g_gallery.ripple));
   if (g_gallery.profiler >= 0) GFX_Del(list, static_cast<uint16_t>(g_gallery.profiler));
+  CloseGalleryPhysics();
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
   constexpr int32_t kOnObject = 2;
