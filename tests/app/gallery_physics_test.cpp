@@ -1,7 +1,9 @@
 // The gallery's physics station, as the program plays the disc's gallery trace headless: three balls
 // dropped into a bowl fall under gravity, land on its slope, knock into one another, spin and come to rest
 // on the bowl's surface, each clear of the others; beside them a bead swings to and fro on its curved wire,
-// never leaving it and never rising above where it let go. The station's scripts say what they see.
+// never leaving it and never rising above where it let go. The station's scripts say what they see. The
+// same run shows the stage world's grid, the map of its floor, registered and decompressed when the world
+// merged: the scripts read its cells.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/scripts/DemoGrid.h"
 #include "demo/scripts/DemoPhysics.h"
 #include "demo/scripts/DemoSong.h"
 #include "run_log.h"
@@ -173,6 +176,18 @@ TEST_F(GalleryPhysics, TheBeadSwingsOnItsWireLosingHeight) {
         << "below the wire's bottom";
     highest = p.z;
   }
+}
+
+TEST_F(GalleryPhysics, TheStageWorldsGridMapsItsFloor) {
+  // A decoded cell keeps its value with bit 0x80 set; a cell of value 0 stays 0.
+  char line[200];
+  std::snprintf(
+      line, sizeof line,
+      "demo: the stage's grid: 1 of them, %d by %d cells; under the dancer %d, at the pillars %d and %d, "
+      "on the grass ring %d, off the floor 0\n",
+      demo::kGridCells, demo::kGridCells, 0x80 | demo::kGridFloor, 0x80 | demo::kGridPillar,
+      0x80 | demo::kGridPillar, 0x80 | demo::kGridGrass);
+  EXPECT_NE(log_.find(line), std::string::npos) << line << log_;
 }
 
 }  // namespace
