@@ -4,6 +4,7 @@
 #include <string>
 
 #include "demo/scripts/DemoPhysics.h"
+#include "demo/stage_ball.h"
 #include "demo/stage_disc.h"
 #include "tools/colwriter.h"
 #include "tools/meshwriter/meshwriter.h"
@@ -17,8 +18,6 @@ constexpr uint32_t kDyna = 0x4, kColMap = 0x100, kColInstance = 0x200;
 constexpr uint32_t kLit = 0x20;
 // Broad phase; and for the balls a detection list kept by the object loader.
 constexpr uint32_t kBroadPhase = 0x80, kDetectionList = 0x100000;
-// A zone tested against the collision maps of others; a collision object that moves.
-constexpr uint8_t kZdm = 0x01, kMovingCob = 0x04;
 
 constexpr uint32_t kBowlMesh = 0x3D00E000, kBowlMaterial = 0x3D00E001, kBowlTexture = 0x3D00E002;
 constexpr uint32_t kPedestalMesh = 0x3D00E003, kPedestalMaterial = 0x3D00E004, kPedestalTexture = 0x3D00E005;
@@ -88,35 +87,6 @@ std::string BowlMesh(const Bowl& bowl) {
   return tools::GeometryRecord(g, tools::DataForm::kBinary);
 }
 
-// A ball of `rings` bands and `segments` slices about its centre, its texture wrapped once around it.
-std::string BallMesh(float r, int rings, int segments) {
-  tools::GeometryDesc g;
-  for (int i = 0; i <= rings; ++i) {
-    const float theta = kPi * static_cast<float>(i) / static_cast<float>(rings);
-    for (int j = 0; j <= segments; ++j) {
-      const float phi = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(segments);
-      const tools::Vec n{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
-      g.vertices.positions.push_back({r * n.x, r * n.y, r * n.z});
-      g.vertices.normals.push_back(n);
-      g.vertices.uv0.push_back({static_cast<float>(j) / static_cast<float>(segments),
-                                static_cast<float>(i) / static_cast<float>(rings)});
-      g.vertices.colours.push_back(0xFFFFFFFF);
-    }
-  }
-  std::vector<uint16_t> triangles;
-  const int row = segments + 1;
-  for (int i = 0; i < rings; ++i)
-    for (int j = 0; j < segments; ++j) {
-      const auto a = static_cast<uint16_t>(i * row + j), b = static_cast<uint16_t>(a + 1),
-                 c = static_cast<uint16_t>(a + row), d = static_cast<uint16_t>(c + 1);
-      triangles.insert(triangles.end(), {a, c, b, b, c, d});
-    }
-  tools::ElementDesc e;
-  e.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
-  g.elements = {e};
-  return tools::GeometryRecord(g, tools::DataForm::kBinary);
-}
-
 // The swing's wire: a thin strip facing the view (+y), both sides drawn, along the quadratic curve from one
 // arm's end round the apex to the other's (the parabola tangent to both arms), about the apex.
 std::string WireMesh() {
@@ -147,21 +117,22 @@ std::string WireMesh() {
   return tools::GeometryRecord(g, tools::DataForm::kBinary);
 }
 
-tools::ObjectDesc Placed(const char* name, float x, float y, float z, tools::Vec lo, tools::Vec hi) {
+// A visible object of the station standing at `at`, lit by the world's lights, its box from lo to hi.
+tools::ObjectDesc Placed(const char* name, const float (&at)[3], tools::Vec lo, tools::Vec hi) {
   tools::ObjectDesc o;
   o.identity = kBase | kVisual | kInitial;
   o.name = name;
-  o.global = tools::Mat::Translation(x, y, z);
-  o.initial = o.global;
+  o.initial = o.global = tools::Mat::Translation(at[0], at[1], at[2]);
   o.bvMin = lo;
   o.bvMax = hi;
-  o.visual.flags = (o.visual.flags | kLit) & ~0x40u;  // lit by the world's lights
+  o.visual.flags = (o.visual.flags | kLit) & ~0x40u;
   return o;
 }
 
 }  // namespace
 
 std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
+  constexpr float kBowlAt[3] = {kPhysicsX, kPhysicsY, kPhysicsTop};
   const float rim = kBowlSphere * std::sin(kBowlRimAngle);
   const float rimHeight = kBowlSphere * (1.0f - std::cos(kBowlRimAngle));
 
@@ -173,8 +144,7 @@ std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
                 }));
   level->AddRaw(kPedestalMaterial, StageMaterial(kPedestalTexture));
   level->AddRaw(kPedestalMesh, BoxMesh(pedestalLo, pedestalHi, 1));
-  tools::ObjectDesc pedestal =
-      Placed("PhysicsPedestal", kPhysicsX, kPhysicsY, kPhysicsTop, pedestalLo, pedestalHi);
+  tools::ObjectDesc pedestal = Placed("PhysicsPedestal", kBowlAt, pedestalLo, pedestalHi);
   pedestal.visual.geometry = kPedestalMesh;
   pedestal.visual.material = kPedestalMaterial;
   level->AddObject(kPedestal, pedestal);
@@ -203,8 +173,7 @@ std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
   bowlMap.single = true;
   bowlMap.cobs = {kBowlCob};
   tools::AddColMap(level, kBowlColMap, bowlMap);
-  tools::ObjectDesc bowl =
-      Placed("PhysicsBowl", kPhysicsX, kPhysicsY, kPhysicsTop, {-rim, -rim, 0}, {rim, rim, rimHeight});
+  tools::ObjectDesc bowl = Placed("PhysicsBowl", kBowlAt, {-rim, -rim, 0}, {rim, rim, rimHeight});
   bowl.identity |= kExtended | kColMap;
   bowl.colMap = kBowlColMap;
   bowl.visual.geometry = kBowlMesh;
@@ -212,23 +181,8 @@ std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
   level->AddObject(kBowl, bowl);
 
   // The balls: one zone each, their own sphere, that collides with the bowl and the other balls' maps.
-  level->AddRaw(kBallMesh, BallMesh(kPhysicsBallRadius, 6, 10));
-  tools::ColSetDesc set;
-  tools::ColZoneDesc zone;
-  zone.flags = kZdm;
-  zone.shape.type = 2;
-  zone.shape.a = {0, 0, 0};
-  zone.shape.radius = kPhysicsBallRadius;
-  zone.name = "PhysicsBall";
-  set.zones = {zone};
-  set.slots[0] = 0;
-  tools::AddColSet(level, kBallColSet, set);
-  tools::ColObjectDesc cob;
-  cob.type = 2;
-  cob.flags = kMovingCob;
-  cob.shape.a = {0, 0, 0};
-  cob.shape.radius = kPhysicsBallRadius;
-  tools::AddColObject(level, kBallCob, cob);
+  level->AddRaw(kBallMesh, StageBallMesh(kPhysicsBallRadius, 6, 10));
+  AddStageBallCollision(level, kBallColSet, kBallCob, kPhysicsBallRadius, "PhysicsBall");
 
   std::vector<uint32_t> keys = {kPedestal, kBowl};
 
@@ -238,8 +192,7 @@ std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
   level->AddRaw(kWireMaterial, StageMaterial(kWireTexture));
   level->AddRaw(kWireMesh, WireMesh());
   const float reach = kSwingRound * 0.70710678f + 0.05f;
-  tools::ObjectDesc wire = Placed("PhysicsSwingWire", kSwingApex[0], kSwingApex[1], kSwingApex[2],
-                                  {-reach, -0.05f, 0}, {reach, 0.05f, reach});
+  tools::ObjectDesc wire = Placed("PhysicsSwingWire", kSwingApex, {-reach, -0.05f, 0}, {reach, 0.05f, reach});
   wire.visual.geometry = kWireMesh;
   wire.visual.material = kWireMaterial;
   wire.visual.flags &= ~kLit;
@@ -249,10 +202,9 @@ std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
                   return (x / 4) % 2 == 0 ? 0xFF3070C0u : 0xFF2050A0u;
                 }));
   level->AddRaw(kBeadMaterial, StageMaterial(kBeadTexture));
-  level->AddRaw(kBeadMesh, BallMesh(kSwingBeadRadius, 5, 8));
+  level->AddRaw(kBeadMesh, StageBallMesh(kSwingBeadRadius, 5, 8));
   constexpr float br = kSwingBeadRadius;
-  tools::ObjectDesc bead =
-      Placed(kSwingBeadName, kSwingStart[0], kSwingStart[1], kSwingStart[2], {-br, -br, -br}, {br, br, br});
+  tools::ObjectDesc bead = Placed(kSwingBeadName, kSwingStart, {-br, -br, -br}, {br, br, br});
   bead.identity |= kDyna;
   bead.visual.geometry = kBeadMesh;
   bead.visual.material = kBeadMaterial;
@@ -265,8 +217,7 @@ std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
                     return (x / 4) % 2 == 0 ? first : second;
                   }));
     level->AddRaw(kBallMaterial[b], StageMaterial(kBallTexture[b]));
-    tools::ObjectDesc o = Placed(kPhysicsBallName[b], kPhysicsDropAt[b][0], kPhysicsDropAt[b][1],
-                                 kPhysicsDropAt[b][2], {-r, -r, -r}, {r, r, r});
+    tools::ObjectDesc o = Placed(kPhysicsBallName[b], kPhysicsDropAt[b], {-r, -r, -r}, {r, r, r});
     o.identity |= kDyna | kExtended | kColMap | kColInstance;
     o.control = kBroadPhase | kDetectionList;
     o.visual.geometry = kBallMesh;
