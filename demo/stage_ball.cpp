@@ -22,8 +22,10 @@ constexpr uint32_t kControl = 0x80 | 0x100000;
 // A zone tested against the collision maps of others; a collision object that moves.
 constexpr uint8_t kZdm = 0x01, kMovingCob = 0x04;
 
+}  // namespace
+
 // A sphere of `rings` bands and `segments` slices about the origin, the texture wrapped once around it.
-std::string BallMesh(float r, int rings, int segments) {
+std::string StageBallMesh(float r, int rings, int segments) {
   tools::GeometryDesc g;
   for (int i = 0; i <= rings; ++i) {
     const float theta = 3.14159265f * static_cast<float>(i) / static_cast<float>(rings);
@@ -52,37 +54,38 @@ std::string BallMesh(float r, int rings, int segments) {
   return tools::GeometryRecord(g, tools::DataForm::kBinary);
 }
 
-}  // namespace
-
-uint32_t AddStageBall(tools::Level* level) {
-  level->AddRaw(kBallMesh, BallMesh(kBallRadius, 6, 10));
-  level->AddRaw(kBallMaterial, StageMaterial(kBallTexture));
-  // Bands of sunflower yellow and white.
-  level->AddRaw(kBallTexture, StageTexture(kBallTexture, [](int x, int) -> uint32_t {
-                  return (x / 4) % 2 == 0 ? 0xFF20C0F0u : 0xFFF0F0F0u;
-                }));
-  // One zone, the ball's own sphere, that collides with the decor's maps.
+void AddStageBallCollision(tools::Level* level, uint32_t setKey, uint32_t cobKey, float r, const char* name) {
   tools::ColSetDesc set;
   tools::ColZoneDesc zone;
   zone.flags = kZdm;
   zone.shape.type = 2;
   zone.shape.a = {0, 0, 0};
-  zone.shape.radius = kBallRadius;
-  zone.name = "Ball";
+  zone.shape.radius = r;
+  zone.name = name;
   set.zones = {zone};
   set.slots[0] = 0;
-  tools::AddColSet(level, kBallColSet, set);
-  tools::ColInstanceDesc instance;
-  instance.set = kBallColSet;
-  instance.keyOnly = true;
-  tools::AddColInstance(level, kBallColInstance, instance);
-  // Its map: the same sphere, moving, for what collides with the ball.
+  tools::AddColSet(level, setKey, set);
   tools::ColObjectDesc cob;
   cob.type = 2;
   cob.flags = kMovingCob;
   cob.shape.a = {0, 0, 0};
-  cob.shape.radius = kBallRadius;
-  tools::AddColObject(level, kBallCob, cob);
+  cob.shape.radius = r;
+  tools::AddColObject(level, cobKey, cob);
+}
+
+uint32_t AddStageBall(tools::Level* level) {
+  level->AddRaw(kBallMesh, StageBallMesh(kBallRadius, 6, 10));
+  level->AddRaw(kBallMaterial, StageMaterial(kBallTexture));
+  // Bands of sunflower yellow and white.
+  level->AddRaw(kBallTexture, StageTexture(kBallTexture, [](int x, int) -> uint32_t {
+                  return (x / 4) % 2 == 0 ? 0xFF20C0F0u : 0xFFF0F0F0u;
+                }));
+  // One zone, the ball's own sphere, that collides with the decor's maps; its map the same sphere.
+  AddStageBallCollision(level, kBallColSet, kBallCob, kBallRadius, "Ball");
+  tools::ColInstanceDesc instance;
+  instance.set = kBallColSet;
+  instance.keyOnly = true;
+  tools::AddColInstance(level, kBallColInstance, instance);
   tools::ColMapDesc map;
   map.single = true;
   map.cobs = {kBallCob};

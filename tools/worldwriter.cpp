@@ -308,7 +308,12 @@ std::string WorldFile(const WorldDesc& w, DataForm form) {
 
 std::vector<FileRef> WorldRefs(const WorldDesc& w) {
   std::vector<FileRef> r;
-  r.reserve(2);  // also keeps GCC 12 at -O3 from a false stringop-overflow in the growth path
+  r.reserve(3);  // also keeps GCC 12 at -O3 from a false stringop-overflow in the growth path
+  // The grid group comes first, the second key in place of the first when both are given.
+  if (Valid(w.gridB))
+    r.push_back({w.gridB});
+  else if (Valid(w.gridA))
+    r.push_back({w.gridA});
   if (Valid(w.objectList)) r.push_back({w.objectList, true, false});
   if (Valid(w.waypoints)) r.push_back({w.waypoints});
   return r;

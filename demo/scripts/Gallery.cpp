@@ -9,6 +9,7 @@
 #include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoGallery.h"
 #include "demo/scripts/DemoKeys.h"
+#include "demo/scripts/DemoPhysics.h"
 #include "demo/scripts/DemoScripts.h"
 #include "engine/base/INO.h"
 #include "engine/modifiers/MDF.h"
@@ -247,6 +248,7 @@ void OpenGallery() {
   HangRipple();
   HangTrail();
   OpenGalleryStations(g_gallery.world);
+  OpenGalleryPhysics();
   GalleryFrame();
 }
 
@@ -270,6 +272,7 @@ bool GalleryFrame() {
   MoveTrail();
   WatchEffects();
   GalleryStationsFrame(g_gallery.frame);
+  GalleryPhysicsFrame(g_gallery.frame);
   ++g_gallery.frame;
   return false;
 }
@@ -281,6 +284,7 @@ void CloseGallery() {
   if (g_gallery.ripple >= 0) GFX_Del(list, static_cast<uint16_t>(g_gallery.ripple));
   if (g_gallery.profiler >= 0) GFX_Del(list, static_cast<uint16_t>(g_gallery.profiler));
   CloseGalleryStations();
+  CloseGalleryPhysics();
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
   constexpr int32_t kOnObject = 2;

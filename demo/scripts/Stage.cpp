@@ -3,6 +3,7 @@
 // sphere, is tossed at a pillar, bounces off it and the floor, and rests.
 #include <cstdint>
 
+#include "demo/scripts/DemoGallery.h"
 #include "demo/scripts/DemoScripts.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
@@ -70,6 +71,8 @@ void StageDynamicsFrame() {
     if ((o->ul_IdentityFlags & OBJ_IdFlag_Dyna) == 0 || o->pst_Base == nullptr || o->pst_Base->pst_Dyna == nullptr ||
         (o->pst_Base->pst_Dyna->ul_DynFlags & DYN_C_ForcesPart) != 0)
       continue;
+    // The gallery's objects wait for the gallery to open (its own scripts set them up).
+    if (o->pst_GlobalMatrix != nullptr && o->pst_GlobalMatrix->T.x > kGalleryX / 2) continue;
     SetUp(o);
   }
   // Where the ball and the dancer are, every frame for a while after the drop.

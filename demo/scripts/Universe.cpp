@@ -1,6 +1,7 @@
 // The universe's scripts.
 #include <cstdint>
 
+#include "demo/scripts/DemoGrid.h"
 #include "demo/scripts/DemoKeys.h"
 #include "demo/scripts/DemoScripts.h"
 #include "engine/script/AI.h"
@@ -65,6 +66,7 @@ int32_t Universe_Track0() {
     const int32_t theme = Play(kMusicType, kThemeEventId);
     OSReport("demo: the theme %s\n", theme >= 0 ? "plays" : "is refused");
   }
+  if (g_frames == 10) ReportStageGrid();
   if (g_frames == 1) {
     const int32_t effect = Play(kEffectType, kEffectEventId);
     OSReport("demo: sound effect %s\n", effect >= 0 ? "plays" : "is refused");

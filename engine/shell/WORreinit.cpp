@@ -53,6 +53,13 @@ constexpr int32_t kModeGlobal = 15;
 constexpr int32_t kModeBlockedOnly = 20;
 constexpr uint32_t kCtlInitCallbacksDone = 0x80000000u;
 
+// The world holds its grid group: each of the group's grids is decompressed again.
+void ReinitGrids(const WOR_tdst_World_* world) {
+  const auto* group = static_cast<const GRID_tdst_AllGrids_*>(world->pst_Grids);
+  if (group == nullptr || group->ppst_Grids == nullptr) return;
+  for (uint32_t i = 0; i < group->ul_Num; ++i) GRI_Reinit(group->ppst_Grids[i]);
+}
+
 void DropHierarchyLink(OBJ_tdst_GameObject_* object) {
   object->ul_IdentityFlags &= ~OBJ_IdFlag_Hierarchy;
   OBJ_FreePart(object, object->pst_Base->pst_Hierarchy);
@@ -124,7 +131,7 @@ void ENG_ReinitOneWorld(WOR_tdst_World_* world, int32_t mode) {
   }
   ENG_DestroyAllGeneratedGAOs(world, 1, mode);
   WAY_ComputePoundNetworks(world);
-  GRI_Reinit(world->pst_Grids);
+  ReinitGrids(world);
   for (GFX_tdst_List_*& list : world->apst_GFXList) GFX_Free(&list, mode);
   if (SnP::Manager::sm_pInstance != nullptr) SnP::Manager::sm_pInstance->Reinit();
   world->b_BroadPhaseRefresh = 1;
@@ -143,7 +150,7 @@ void ENG_InitOneWorld(WOR_tdst_World_* world) {
   world->st_Collision.ul_NbReports = 0;
   world->st_Collision.p_Current = nullptr;
   WAY_ComputePoundNetworks(world);
-  GRI_Reinit(world->pst_Grids);
+  ReinitGrids(world);
   AI_gf_Epsilon = 0.0001f;
 }
 

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/base/TAB.h"
 #include "engine/objects/OBJstruct.h"
+#include "engine/physics/GRID.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/WORmain.h"
 #include "framework/MEMdyn.h"
@@ -45,6 +48,47 @@ TEST_F(ReinitTest, GeneratedObjectsGoAndTheOthersTakeTheirInitialStateBack) {
   EXPECT_EQ(loaded->uc_MiscFlags & OBJ_MiscFlag_InitDone, 0);
   EXPECT_NE(loaded->ul_StatusAndControlFlags & OBJ_CtlFlag_Invisible, 0u);
   EXPECT_EQ(ENG_gb_ReinitInProgress, 0);
+}
+
+// A world's grids are its grid group's: (re)initialising the world decompresses each of them again into
+// its window, from the window's first block.
+TEST_F(ReinitTest, EachGridOfTheWorldsGroupIsDecompressedAgain) {
+  WOR_tdst_World_* w = NewWorld();
+  auto* group = static_cast<GRID_tdst_AllGrids_*>(_MEM_p_Alloc(sizeof(GRID_tdst_AllGrids_), nullptr));
+  group->ul_Num = 2;
+  group->ppst_Grids = static_cast<GRID_tdst_World_**>(_MEM_p_Alloc(2 * sizeof(GRID_tdst_World_*), nullptr));
+  for (uint32_t i = 0; i < 2; ++i) {
+    // One empty block of 2 x 2 cells, its window moved off it and its cells stale.
+    auto* g = static_cast<GRID_tdst_World_*>(_MEM_p_Alloc(sizeof(GRID_tdst_World_), nullptr));
+    std::memset(g, 0, sizeof(GRID_tdst_World_));
+    g->w_BlocksAcross = g->w_BlocksDown = g->w_WindowAcross = g->w_WindowDown = 1;
+    g->w_WindowOffsetAcross = 1;
+    g->uc_BlockSize = 2;
+    g->pul_BlockTable = static_cast<uint32_t*>(_MEM_p_Alloc(4, nullptr));
+    g->pul_BlockTable[0] = GRID_Cul_EmptyBlock;
+    g->puc_Cells = static_cast<uint8_t*>(_MEM_p_Alloc(4, nullptr));
+    std::memset(g->puc_Cells, 0x77, 4);
+    group->ppst_Grids[i] = g;
+  }
+  w->pst_Grids = group;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 0)
+      ENG_InitOneWorld(w);
+    else
+      ENG_ReinitOneWorld(w, 15);
+    for (uint32_t i = 0; i < 2; ++i) {
+      const GRID_tdst_World_* g = group->ppst_Grids[i];
+      EXPECT_EQ(g->w_WindowOffsetAcross, 0) << pass << i;
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(g->puc_Cells[c], 0) << pass << i << c;
+    }
+    for (GRID_tdst_World_* g : {group->ppst_Grids[0], group->ppst_Grids[1]}) {
+      g->w_WindowOffsetAcross = 1;
+      std::memset(g->puc_Cells, 0x77, 4);
+    }
+  }
+  for (uint32_t i = 0; i < 2; ++i) GRI_Destroy(group->ppst_Grids[i]);
+  group->ul_Num = 0;
+  GRI_DestroyAllGrids(&w->pst_Grids);
 }
 
 TEST_F(ReinitTest, ModeTwentyReinitialisesOnlyBlockedObjectsAndKeepsThemBlocked) {

@@ -1,0 +1,242 @@
+#include "demo/gallery_physics.h"
+
+#include <cmath>
+#include <string>
+
+#include "demo/scripts/DemoPhysics.h"
+#include "demo/stage_ball.h"
+#include "demo/stage_disc.h"
+#include "tools/colwriter.h"
+#include "tools/meshwriter/meshwriter.h"
+
+namespace demo {
+
+namespace {
+
+constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000, kExtended = 0x2000;
+constexpr uint32_t kDyna = 0x4, kColMap = 0x100, kColInstance = 0x200;
+constexpr uint32_t kLit = 0x20;
+// Broad phase; and for the balls a detection list kept by the object loader.
+constexpr uint32_t kBroadPhase = 0x80, kDetectionList = 0x100000;
+
+constexpr uint32_t kBowlMesh = 0x3D00E000, kBowlMaterial = 0x3D00E001, kBowlTexture = 0x3D00E002;
+constexpr uint32_t kPedestalMesh = 0x3D00E003, kPedestalMaterial = 0x3D00E004, kPedestalTexture = 0x3D00E005;
+constexpr uint32_t kBallMesh = 0x3D00E006, kBallColSet = 0x3D00E007;
+constexpr uint32_t kBallCob = 0x3D00E009, kBowlCob = 0x3D00E00A, kBowlColMap = 0x3D00E00B;
+constexpr uint32_t kBallColInstances[kPhysicsBalls] = {0x3D00E016, 0x3D00E017, 0x3D00E018};
+constexpr uint32_t kBallColMaps[kPhysicsBalls] = {0x3D00E019, 0x3D00E01A, 0x3D00E01B};
+constexpr uint32_t kBallMaterial[kPhysicsBalls] = {0x3D00E010, 0x3D00E011, 0x3D00E012};
+constexpr uint32_t kBallTexture[kPhysicsBalls] = {0x3D00E013, 0x3D00E014, 0x3D00E015};
+constexpr uint32_t kBowl = 0x3D00E020, kPedestal = 0x3D00E021, kWire = 0x3D00E025, kBead = 0x3D00E026;
+constexpr uint32_t kWireMesh = 0x3D00E027, kWireMaterial = 0x3D00E028, kWireTexture = 0x3D00E029;
+constexpr uint32_t kBeadMesh = 0x3D00E02A, kBeadMaterial = 0x3D00E02B, kBeadTexture = 0x3D00E02C;
+constexpr uint32_t kBall[kPhysicsBalls] = {0x3D00E022, 0x3D00E023, 0x3D00E024};
+// Each ball's two colours (BGRA): red on white, white on red, purple on white.
+constexpr uint32_t kBallColours[kPhysicsBalls][2] = {
+    {0xFF2020D0u, 0xFFF0F0F0u}, {0xFFF0F0F0u, 0xFF2020D0u}, {0xFFC030A0u, 0xFFF0F0F0u}};
+
+constexpr float kPi = 3.14159265f;
+
+// The bowl: the inside of a spherical cap, rings of points from its lowest one out to the rim, its
+// triangles facing up and in; the same points and triangles are its collision mesh.
+struct Bowl {
+  std::vector<tools::Vec> points, normals;
+  std::vector<tools::UV> uv;
+  std::vector<uint16_t> triangles;
+};
+
+Bowl MakeBowl() {
+  Bowl bowl;
+  const int row = kBowlSegments + 1;
+  for (int i = 0; i <= kBowlRings; ++i) {
+    const float theta = kBowlRimAngle * static_cast<float>(i) / static_cast<float>(kBowlRings);
+    for (int j = 0; j <= kBowlSegments; ++j) {
+      const float phi = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(kBowlSegments);
+      const tools::Vec out{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                           -std::cos(theta)};
+      bowl.points.push_back({kBowlSphere * out.x, kBowlSphere * out.y, kBowlSphere * (1.0f + out.z)});
+      bowl.normals.push_back({-out.x, -out.y, -out.z});
+      bowl.uv.push_back({static_cast<float>(j) / static_cast<float>(kBowlSegments),
+                         static_cast<float>(i) / static_cast<float>(kBowlRings)});
+    }
+  }
+  for (int i = 0; i < kBowlRings; ++i)
+    for (int j = 0; j < kBowlSegments; ++j) {
+      const auto a = static_cast<uint16_t>(i * row + j), b = static_cast<uint16_t>(a + 1),
+                 c = static_cast<uint16_t>(a + row), d = static_cast<uint16_t>(c + 1);
+      // Counter-clockwise seen from above, inside the bowl; the first ring's points are all the bottom.
+      if (i > 0) bowl.triangles.insert(bowl.triangles.end(), {a, c, b});
+      bowl.triangles.insert(bowl.triangles.end(), {b, c, d});
+    }
+  return bowl;
+}
+
+std::string BowlMesh(const Bowl& bowl) {
+  tools::GeometryDesc g;
+  g.vertices.positions = bowl.points;
+  g.vertices.normals = bowl.normals;
+  g.vertices.uv0 = bowl.uv;
+  g.vertices.colours.assign(bowl.points.size(), 0xFFFFFFFF);
+  // Drawn from both sides: its outside too.
+  std::vector<uint16_t> both = bowl.triangles;
+  for (size_t t = 0; t + 2 < bowl.triangles.size(); t += 3)
+    both.insert(both.end(), {bowl.triangles[t], bowl.triangles[t + 2], bowl.triangles[t + 1]});
+  tools::ElementDesc e;
+  e.indices = tools::TriangleList(both, 1 | 2 | 4 | 8);
+  g.elements = {e};
+  return tools::GeometryRecord(g, tools::DataForm::kBinary);
+}
+
+// The swing's wire: a thin strip facing the view (+y), both sides drawn, along the quadratic curve from one
+// arm's end round the apex to the other's (the parabola tangent to both arms), about the apex.
+std::string WireMesh() {
+  constexpr int kSteps = 24;
+  constexpr float kHalfWidth = 0.025f, s = kSwingRound * 0.70710678f;
+  const tools::Vec from{s, 0, s}, to{-s, 0, s};
+  tools::GeometryDesc g;
+  for (int i = 0; i <= kSteps; ++i) {
+    const float t = static_cast<float>(i) / kSteps;
+    // The apex is the curve's control point, at the origin.
+    const float x = (1 - t) * (1 - t) * from.x + t * t * to.x, z = (1 - t) * (1 - t) * from.z + t * t * to.z;
+    for (const float side : {-kHalfWidth, kHalfWidth}) {
+      g.vertices.positions.push_back({x, 0, z + side});
+      g.vertices.normals.push_back({0, 1, 0});
+      g.vertices.uv0.push_back({t, side > 0 ? 1.0f : 0.0f});
+      g.vertices.colours.push_back(0xFFFFFFFF);
+    }
+  }
+  std::vector<uint16_t> triangles;
+  for (int i = 0; i < kSteps; ++i) {
+    const auto a = static_cast<uint16_t>(2 * i), b = static_cast<uint16_t>(a + 1),
+               c = static_cast<uint16_t>(a + 2), d = static_cast<uint16_t>(a + 3);
+    triangles.insert(triangles.end(), {a, b, c, b, d, c, a, c, b, b, c, d});
+  }
+  tools::ElementDesc e;
+  e.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
+  g.elements = {e};
+  return tools::GeometryRecord(g, tools::DataForm::kBinary);
+}
+
+// A visible object of the station standing at `at`, lit by the world's lights, its box from lo to hi.
+tools::ObjectDesc Placed(const char* name, const float (&at)[3], tools::Vec lo, tools::Vec hi) {
+  tools::ObjectDesc o;
+  o.identity = kBase | kVisual | kInitial;
+  o.name = name;
+  o.initial = o.global = tools::Mat::Translation(at[0], at[1], at[2]);
+  o.bvMin = lo;
+  o.bvMax = hi;
+  o.visual.flags = (o.visual.flags | kLit) & ~0x40u;
+  return o;
+}
+
+}  // namespace
+
+std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
+  constexpr float kBowlAt[3] = {kPhysicsX, kPhysicsY, kPhysicsTop};
+  const float rim = kBowlSphere * std::sin(kBowlRimAngle);
+  const float rimHeight = kBowlSphere * (1.0f - std::cos(kBowlRimAngle));
+
+  // The pedestal: a stone block from the floor's level up to the bowl's bottom.
+  const tools::Vec pedestalLo{-rim * 0.8f, -rim * 0.8f, kGalleryFloor - kPhysicsTop},
+      pedestalHi{rim * 0.8f, rim * 0.8f, 0};
+  level->AddRaw(kPedestalTexture, StageTexture(kPedestalTexture, [](int x, int y) -> uint32_t {
+                  return (x / 8 + y / 8) % 2 == 0 ? 0xFF707070u : 0xFF606060u;
+                }));
+  level->AddRaw(kPedestalMaterial, StageMaterial(kPedestalTexture));
+  level->AddRaw(kPedestalMesh, BoxMesh(pedestalLo, pedestalHi, 1));
+  tools::ObjectDesc pedestal = Placed("PhysicsPedestal", kBowlAt, pedestalLo, pedestalHi);
+  pedestal.visual.geometry = kPedestalMesh;
+  pedestal.visual.material = kPedestalMaterial;
+  level->AddObject(kPedestal, pedestal);
+
+  // The bowl: glazed blue, its map a mesh of its own triangles.
+  level->AddRaw(kBowlTexture, StageTexture(kBowlTexture, [](int x, int) -> uint32_t {
+                  return (x / 4) % 2 == 0 ? 0xFF5080B0u : 0xFF4070A0u;
+                }));
+  level->AddRaw(kBowlMaterial, StageMaterial(kBowlTexture));
+  const Bowl shape = MakeBowl();
+  level->AddRaw(kBowlMesh, BowlMesh(shape));
+  tools::ColObjectDesc bowlCob;
+  bowlCob.type = 5;
+  bowlCob.points = shape.points;
+  tools::ColElement element;
+  for (size_t t = 0; t + 2 < shape.triangles.size(); t += 3) {
+    tools::ColTriangle triangle;
+    triangle.p[0] = shape.triangles[t];
+    triangle.p[1] = shape.triangles[t + 1];
+    triangle.p[2] = shape.triangles[t + 2];
+    element.triangles.push_back(triangle);
+  }
+  bowlCob.elements = {element};
+  tools::AddColObject(level, kBowlCob, bowlCob);
+  tools::ColMapDesc bowlMap;
+  bowlMap.single = true;
+  bowlMap.cobs = {kBowlCob};
+  tools::AddColMap(level, kBowlColMap, bowlMap);
+  tools::ObjectDesc bowl = Placed("PhysicsBowl", kBowlAt, {-rim, -rim, 0}, {rim, rim, rimHeight});
+  bowl.identity |= kExtended | kColMap;
+  bowl.colMap = kBowlColMap;
+  bowl.visual.geometry = kBowlMesh;
+  bowl.visual.material = kBowlMaterial;
+  level->AddObject(kBowl, bowl);
+
+  // The balls: one zone each, their own sphere, that collides with the bowl and the other balls' maps.
+  level->AddRaw(kBallMesh, StageBallMesh(kPhysicsBallRadius, 6, 10));
+  AddStageBallCollision(level, kBallColSet, kBallCob, kPhysicsBallRadius, "PhysicsBall");
+
+  std::vector<uint32_t> keys = {kPedestal, kBowl};
+
+  // The swing: its wire, dark iron, and its copper bead, a dynamics object with no collision of its own
+  // (the scripts hold it on the wire).
+  level->AddRaw(kWireTexture, StageTexture(kWireTexture, [](int, int) -> uint32_t { return 0xFF303840u; }));
+  level->AddRaw(kWireMaterial, StageMaterial(kWireTexture));
+  level->AddRaw(kWireMesh, WireMesh());
+  const float reach = kSwingRound * 0.70710678f + 0.05f;
+  tools::ObjectDesc wire = Placed("PhysicsSwingWire", kSwingApex, {-reach, -0.05f, 0}, {reach, 0.05f, reach});
+  wire.visual.geometry = kWireMesh;
+  wire.visual.material = kWireMaterial;
+  wire.visual.flags &= ~kLit;
+  level->AddObject(kWire, wire);
+  keys.push_back(kWire);
+  level->AddRaw(kBeadTexture, StageTexture(kBeadTexture, [](int x, int) -> uint32_t {
+                  return (x / 4) % 2 == 0 ? 0xFF3070C0u : 0xFF2050A0u;
+                }));
+  level->AddRaw(kBeadMaterial, StageMaterial(kBeadTexture));
+  level->AddRaw(kBeadMesh, StageBallMesh(kSwingBeadRadius, 5, 8));
+  constexpr float br = kSwingBeadRadius;
+  tools::ObjectDesc bead = Placed(kSwingBeadName, kSwingStart, {-br, -br, -br}, {br, br, br});
+  bead.identity |= kDyna;
+  bead.visual.geometry = kBeadMesh;
+  bead.visual.material = kBeadMaterial;
+  level->AddObject(kBead, bead);
+  keys.push_back(kBead);
+  constexpr float r = kPhysicsBallRadius;
+  for (int b = 0; b < kPhysicsBalls; ++b) {
+    const uint32_t first = kBallColours[b][0], second = kBallColours[b][1];
+    level->AddRaw(kBallTexture[b], StageTexture(kBallTexture[b], [first, second](int x, int) -> uint32_t {
+                    return (x / 4) % 2 == 0 ? first : second;
+                  }));
+    level->AddRaw(kBallMaterial[b], StageMaterial(kBallTexture[b]));
+    tools::ObjectDesc o = Placed(kPhysicsBallName[b], kPhysicsDropAt[b], {-r, -r, -r}, {r, r, r});
+    o.identity |= kDyna | kExtended | kColMap | kColInstance;
+    o.control = kBroadPhase | kDetectionList;
+    o.visual.geometry = kBallMesh;
+    o.visual.material = kBallMaterial[b];
+    // Each its own instance of the zones and its own map.
+    tools::ColInstanceDesc instance;
+    instance.set = kBallColSet;
+    instance.keyOnly = true;
+    tools::AddColInstance(level, kBallColInstances[b], instance);
+    tools::ColMapDesc map;
+    map.single = true;
+    map.cobs = {kBallCob};
+    tools::AddColMap(level, kBallColMaps[b], map);
+    o.colInstance = kBallColInstances[b];
+    o.colMap = kBallColMaps[b];
+    level->AddObject(kBall[b], o);
+    keys.push_back(kBall[b]);
+  }
+  return keys;
+}
+
+}  // namespace demo
