@@ -111,7 +111,7 @@ void StartBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, cons
   blend->uc_MagicBoxState = 0;
   if ((blend->uw_Flag & ANI_C_AnimFlag_Ended) != 0 || AtEndOfTrackZero(mix.mpo_Slots[0])) {
     blend->uc_BlendFlags |= 0x04;
-    blend->uc_MagicBoxState |= 0x02;
+    blend->uc_MagicBoxState |= ANI_C_MagicBox_EndReached;
   }
 }
 
