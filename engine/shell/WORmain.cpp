@@ -296,7 +296,9 @@ void WOR_DeactivateObject(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) 
 
 bool WOR_b_ObjectPotentiallyVisible(OBJ_tdst_GameObject_* object) {
   if (IsBone(object)) return false;
-  if ((object->ul_IdentityFlags & 0x40004012u) != 0) return true;
+  if ((object->ul_IdentityFlags &
+       (OBJ_IdFlag_RenderTableB | OBJ_IdFlag_Visual | OBJ_IdFlag_Light | OBJ_IdFlag_Anim)) != 0)
+    return true;
   return HasModifier(object, [](const MDF_Modifier* m) {
     return (m->ul_Flags & kModifierVisible) != 0 || m->ul_Type == MDF_Cul_Type_SectoElement;
   });
