@@ -863,8 +863,7 @@ void LIGHT_UpdateOcclusion(OBJ_tdst_GameObject_* object) {
     withDyna = object->pst_Base->pst_Hierarchy->pst_Father;
   if (withDyna != nullptr && (withDyna->ul_IdentityFlags & OBJ_IdFlag_Dyna) != 0 && withDyna->pst_Base != nullptr) {
     const DYN_tdst_Dyna_* dyn = withDyna->pst_Base->pst_Dyna;
-    if (dyn != nullptr && (dyn->ul_DynFlags & 0x40000000u) != 0)
-      DYN_GetSpeedVector(dyn, &direction);
+    if (dyn != nullptr && (dyn->ul_DynFlags & DYN_C_Sticking) != 0) DYN_GetSpeedVector(dyn, &direction);
   }
   uint32_t colour = 0;
   if (partition->Request(start, direction, colour, object) != 0)
