@@ -401,8 +401,8 @@ void GRendererWiiImpl::BeginDisplay(GColor background, const GViewport& vp, floa
 
   const GXColor white{255, 255, 255, 255};
   GXSetNumChans(1);
-  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
-  GXSetChanCtrl(GX_COLOR1A1, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+  GXSetChanCtrl(GX_COLOR1A1, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GXSetChanAmbColor(GX_COLOR0A0, white);
   GXSetChanMatColor(GX_COLOR0A0, white);
   GXSetChanAmbColor(GX_COLOR1A1, white);
@@ -453,7 +453,7 @@ void GRendererWiiImpl::ApplyMatrix(const GMatrix2D& m) {
 }
 
 void GRendererWiiImpl::ApplyColor(GColor c) {
-  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GXSetChanMatColor(GX_COLOR0A0, GXColor{c.GetRed(), c.GetGreen(), c.GetBlue(), c.GetAlpha()});
 }
 
