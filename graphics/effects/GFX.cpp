@@ -401,11 +401,11 @@ void GFX_Render(GFX_tdst_List_** list, int32_t kind) {
     if ((node->flags & GFX_Cuw_Flag_Drawn) == 0 || (node->flags & GFX_Cuw_Flag_Dead) != 0) continue;
     if (scratch != nullptr) scratch->pst_Material = node->material;
     if (kind != 0)
-      d->ul_ObjectDrawFlags = savedDrawFlags | 0x4u;
+      d->ul_ObjectDrawFlags = savedDrawFlags | GDI_Cul_ODF_DrawNow;
     else if ((node->flags & GFX_Cuw_Flag_OwnDrawFlags) == 0)
       d->ul_ObjectDrawFlags = worldFlags & ~0x200u;
     else if ((node->flags & GFX_Cuw_Flag_Transparent) != 0)
-      d->ul_ObjectDrawFlags = worldFlags | 0x4u;
+      d->ul_ObjectDrawFlags = worldFlags | GDI_Cul_ODF_DrawNow;
     else
       d->ul_ObjectDrawFlags = worldFlags | 0x200u;
     GFX_gpst_Current = node;
