@@ -10,6 +10,7 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/SOFT.h"
+#include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATDraw.h"
 
@@ -381,7 +382,7 @@ void GFX_Render(GFX_tdst_List_** list, int32_t kind) {
   d->SetViewMatrix(d->st_MatrixStack.pst_CurrentMatrix);
   d->pst_CurrentObject = GFX_gpst_GO;
   MAT_gst_DrawState.pst_OverrideMaterial = nullptr;
-  const uint32_t worldFlags = savedDrawFlags | 0x8u;
+  const uint32_t worldFlags = savedDrawFlags | GEO_C_ODF_DrawAtOnce;
   d->EnableLighting(0);
   GRO_tdst_Visu_* scratch = VisualOf(GFX_gpst_GO);
   const float dt = CTimeManager::GetInstance() != nullptr ? CTimeManager::GetInstance()->GetDT() : 0.0f;
