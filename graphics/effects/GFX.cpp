@@ -60,7 +60,7 @@ bool CreatePair(uint32_t points, uint32_t uvs, uint32_t elements, uint32_t trian
     geo->dst_Element[0].l_NbTriangles = static_cast<uint16_t>(triangles);
     GEO_AllocElementContent(&geo->dst_Element[0]);
   }
-  OBJ_tdst_GameObject_* go = s_ShellHooks.Get()->pfnp_CreateObject(0x5000);
+  OBJ_tdst_GameObject_* go = s_ShellHooks.Get()->pfnp_CreateObject(OBJ_IdFlag_Base | OBJ_IdFlag_Visual);
   GRO_tdst_Visu_* visual = VisualOf(go);
   if (visual == nullptr) {
     if (go != nullptr && s_ShellHooks.Get()->pfn_RemoveObject != nullptr) s_ShellHooks.Get()->pfn_RemoveObject(go, 0);
