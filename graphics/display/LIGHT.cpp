@@ -787,7 +787,7 @@ void LIGHT_SendObjectToLight(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_*
     LIGHT_GetDefaultLightVector(0, &sight, &dir, colour);
     LIGHT_tdst_Light_ def;
     SetDefaults(&def);
-    def.st_Id.ul_Flags = 0x00200201;
+    def.st_Id.ul_Flags = LIGHT_Cul_LF_On | LIGHT_Cul_LF_Listed | LIGHT_Cul_LF_Direct;
     def.ul_Color = colour;
     MATH_SetIdentityMatrix(&LIGHT_gst_LP);
     MATH_TransformVector(&LIGHT_gst_LP.K, &LIGHT_gst_NIM, &dir);
