@@ -363,7 +363,7 @@ void GXInterface::SetProjectionMatrix(CAM_tdst_Camera_* c) {
     rows[r][0] = p.st_Matrix[0][r], rows[r][1] = p.st_Matrix[1][r], rows[r][2] = p.st_Matrix[2][r];
     rows[r][3] = p.st_Matrix[3][r];
   }
-  m.lType &= ~0x3Cu;
+  m.lType &= ~MATH_Ci_LinearMask;
 }
 
 void GXInterface::SetTexGen(GDI_TexGenSource source, MATH_tdst_Matrix_* matrix) {
