@@ -414,7 +414,8 @@ void WOR_DeactivateWorldObjects(WOR_tdst_World_* world) {
       AI_ExecCallback(o, AI_C_Callback_Deactivate, 0);
     if ((o->uw_Status2 & OBJ_Status2_Audio) != 0) {
       if (CAudioManager::ms_pInstance != nullptr)
-        CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, o, 13, nullptr);
+        CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, o,
+                                                 CAudioInfo::kDefaultAudioType, nullptr);
       o->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Audio);
     }
     if ((o->ul_StatusAndControlFlags & OBJ_StFlag_BroadPhase) != 0 && SnP::Manager::sm_pInstance != nullptr) {
