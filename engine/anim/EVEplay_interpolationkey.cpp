@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/anim/ANI.h"
-#include "engine/anim/ANIbones.h"
 #include "engine/anim/EVEinterpolationkey.h"
 #include "engine/anim/EVEplay.h"
 #include "engine/base/MATHmatrix.h"
@@ -93,7 +92,7 @@ OBJ_tdst_GameObject_* Driven(bool* magicBox) {
   void* p = table->base[bone].p;
   if (TAB_b_IsAHole(p)) return nullptr;
   auto* d = static_cast<OBJ_tdst_GameObject_*>(p);
-  if (!WorldPass() && (d->ul_StatusAndControlFlags & ANI_Cul_Ctl_GlobalPlaced) != 0) return nullptr;
+  if (!WorldPass() && (d->ul_StatusAndControlFlags & 0x80000000u) != 0) return nullptr;
   return d;
 }
 
