@@ -18,19 +18,19 @@ struct BlendRow {
 
 BlendRow BlendFor(uint32_t type) {
   switch (type) {
-    case 3:
+    case GRenderer::Blend_Multiply:
       return {GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_INVSRCALPHA};
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 15:
+    case GRenderer::Blend_Screen:
+    case GRenderer::Blend_Lighten:
+    case GRenderer::Blend_Darken:
+    case GRenderer::Blend_Difference:
+    case 15:  // the first value past the kit's types
       return {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO};
-    case 8:
+    case GRenderer::Blend_Add:
       return {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ONE};
-    case 9:
+    case GRenderer::Blend_Subtract:
       return {GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE};
-    default:  // 0, 1, 2, 10 to 14, and 16 or more
+    default:  // none, normal, layer, invert to hard light, and 16 or more
       return {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA};
   }
 }
@@ -292,7 +292,7 @@ void GRendererWiiImpl::ApplyBlendMode(uint32_t type) {
   BlendRow row = BlendFor(type);
   if (m_ulAlphaComposite != 0) {
     if (row.src == GX_BL_SRCALPHA) row.src = GX_BL_ONE;
-    if (m_bMaskSubmitting == 0) GXSetAlphaUpdate(type != 8 ? GX_TRUE : GX_FALSE);
+    if (m_bMaskSubmitting == 0) GXSetAlphaUpdate(type != GRenderer::Blend_Add ? GX_TRUE : GX_FALSE);
   }
   GXSetBlendMode(row.mode, row.src, row.dst, GX_LO_COPY);
 }
@@ -401,8 +401,8 @@ void GRendererWiiImpl::BeginDisplay(GColor background, const GViewport& vp, floa
 
   const GXColor white{255, 255, 255, 255};
   GXSetNumChans(1);
-  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
-  GXSetChanCtrl(GX_COLOR1A1, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+  GXSetChanCtrl(GX_COLOR1A1, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GXSetChanAmbColor(GX_COLOR0A0, white);
   GXSetChanMatColor(GX_COLOR0A0, white);
   GXSetChanAmbColor(GX_COLOR1A1, white);
@@ -453,7 +453,7 @@ void GRendererWiiImpl::ApplyMatrix(const GMatrix2D& m) {
 }
 
 void GRendererWiiImpl::ApplyColor(GColor c) {
-  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GXSetChanMatColor(GX_COLOR0A0, GXColor{c.GetRed(), c.GetGreen(), c.GetBlue(), c.GetAlpha()});
 }
 

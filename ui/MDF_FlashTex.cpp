@@ -188,7 +188,7 @@ void MDF_FlashTex::AfterDisplay() {
   GXSetCurrentMtx(GX_PNMTX0);
   GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
   GXSetNumChans(1);
-  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GXSetChanMatColor(GX_COLOR0A0, GXColor{0, 0, 0, 0});
   GXSetNumTexGens(0);
   GXSetNumTevStages(1);

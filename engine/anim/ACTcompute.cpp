@@ -106,12 +106,12 @@ void StartBlend(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_* part, cons
   blend->uc_BlendLength = s.uc_Blend;
   blend->uw_BlendedAction = part->uw_CurrentActionIndex;
   blend->uc_BlendedActionItem = part->uc_CurrentActionItemIndex;
-  blend->uc_BlendFlags = static_cast<uint8_t>(s.uc_Flag | (running ? 0x80 : 0));
+  blend->uc_BlendFlags = static_cast<uint8_t>(s.uc_Flag | (running ? ANI_C_Blend_Freeze : 0));
   blend->uw_BlendCurTime = 0;
   blend->uc_MagicBoxState = 0;
   if ((blend->uw_Flag & ANI_C_AnimFlag_Ended) != 0 || AtEndOfTrackZero(mix.mpo_Slots[0])) {
     blend->uc_BlendFlags |= 0x04;
-    blend->uc_MagicBoxState |= 0x02;
+    blend->uc_MagicBoxState |= ANI_C_MagicBox_EndReached;
   }
 }
 

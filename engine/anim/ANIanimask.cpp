@@ -42,7 +42,7 @@ ANI_cl_Animask* ANI_pst_CreateAnimask() {
     l.st_Anim.st_Animix.mpo_Slots = slot;
     MATH_SetIdentityMatrix(&l.st_Anim.st_Ref);
     l.st_Anim.uw_Flag = ANI_C_AnimFlag_Ended;
-    l.uw_Action = 0xFFFF;
+    l.uw_Action = ACT_C_NoAction;
     l.uc_Item = 255;
   }
   return mask;

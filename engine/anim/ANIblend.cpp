@@ -286,7 +286,9 @@ void ANI_b_ComputeMagicBoxPositionForBlendAnim(OBJ_tdst_GameObject_* object, ANI
     if (action == nullptr || action->uc_NumberOfItems == 0) break;
     uint32_t next = blend->uc_BlendedActionItem == 255 ? 255u : blend->uc_BlendedActionItem + 1u;
     if (next != 255 && next >= action->uc_NumberOfItems)
-      next = action->uc_ItemForLoop == 255 ? 255u : std::min<uint32_t>(action->uc_ItemForLoop, action->uc_NumberOfItems - 1u);
+      next = action->uc_ItemForLoop == ACT_C_NoLoop
+                 ? 255u
+                 : std::min<uint32_t>(action->uc_ItemForLoop, action->uc_NumberOfItems - 1u);
     if (next == 255) {
       blend->uw_Flag |= ANI_C_AnimFlag_Ended;
       blend->uc_BlendFlags |= 0x04;

@@ -87,10 +87,10 @@ void ANI_InitModule() {}
 ANI_st_GameObjectAnim_* ANI_pst_CreateGameObjectAnim() {
   auto* a = static_cast<ANI_st_GameObjectAnim_*>(Zeroed(sizeof(ANI_st_GameObjectAnim_)));
   if (a == nullptr) return nullptr;
-  a->st_CurrentTransition.uw_Action = 0xFFFF;
-  a->uw_CurrentActionIndex = 0xFFFF;
+  a->st_CurrentTransition.uw_Action = ACT_C_NoAction;
+  a->uw_CurrentActionIndex = ACT_C_NoAction;
   a->uc_CurrentActionItemIndex = 255;
-  a->uw_NextActionIndex = 0xFFFF;
+  a->uw_NextActionIndex = ACT_C_NoAction;
   a->uc_VisuFlags = ANI_C_VisuFlag_Default;
   a->ul_DefaultAnimKey = a->ul_ShapeKey = a->ul_SkeletonKey = a->ul_SkeletonInfoKey = ANI_C_NoKey;
   a->st_LightSet.uc_Flags = ANI_Cuc_LightSet_Shared;
@@ -326,7 +326,7 @@ void ANI_pst_DuplicateGameObjectAnim(WOR_tdst_World_* world, OBJ_tdst_GameObject
   d->dpst_Visu = nullptr;
   d->uc_AnimUsed = static_cast<uint8_t>(d->uc_AnimUsed & ~(ANI_C_Layer_Blend | ANI_C_Layer_MaskActive));
   for (ANI_tdst_Anim_*& layer : d->apst_Anim) layer = nullptr;
-  d->uw_CurrentActionIndex = 0xFFFF;
+  d->uw_CurrentActionIndex = ACT_C_NoAction;
   d->pst_CurrentAction = nullptr;
   d->uc_CurrentActionItemIndex = 255;
   d->uc_Flags |= ANI_C_Flag_Restart;
@@ -366,12 +366,12 @@ void ANI_pst_DuplicateGameObjectAnim(WOR_tdst_World_* world, OBJ_tdst_GameObject
 void ANI_Stop(OBJ_tdst_GameObject_* object) {
   ANI_st_GameObjectAnim_* a = ANI_pst_GetPart(object);
   if (a == nullptr) return;
-  a->st_CurrentTransition.uw_Action = 0xFFFF;
-  a->uw_CurrentActionIndex = 0xFFFF;
+  a->st_CurrentTransition.uw_Action = ACT_C_NoAction;
+  a->uw_CurrentActionIndex = ACT_C_NoAction;
   a->pst_CurrentAction = nullptr;
   a->uc_CurrentActionItemIndex = 0;
   a->uc_CounterForRepetition = 0;
-  a->uw_NextActionIndex = 0xFFFF;
+  a->uw_NextActionIndex = ACT_C_NoAction;
   a->uc_Restart = 0;
   a->uw_StartFrame = 0;
   a->uc_Pause = 0;

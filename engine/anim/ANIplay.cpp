@@ -231,7 +231,7 @@ void ANI_PlayLeadAnimation(OBJ_tdst_GameObject_* object, ANI_st_GameObjectAnim_*
       const uint8_t freqByte = part->uc_PendingFrequency;
       const uint16_t next = part->uw_NextActionIndex;
       part->uc_PendingFrequency = 0;
-      part->uw_NextActionIndex = 0xFFFF;
+      part->uw_NextActionIndex = ACT_C_NoAction;
       const MATH_tdst_Matrix_ matrix = *object->pst_GlobalMatrix;
       ACT_SetAction(object, next | flags, 0, nullptr);
       if (part->uw_StartFrame != 0) mix.SetTracksTime(static_cast<float>(part->uw_StartFrame) / 60.0f);

@@ -274,7 +274,8 @@ int32_t EVE_i_SearchLabel(EVE_tdst_Track_* track, int32_t label, float* time) {
   float sum = 0.0f;
   for (uint32_t i = 0; track != nullptr && track->pst_AllEvents != nullptr && i < track->uw_NumEvents; ++i) {
     const EVE_tdst_Event_* e = &track->pst_AllEvents[i];
-    if ((e->w_Flags & 0x0600) == 0 && ((e->w_Flags & EVE_C_EventFlag_Label) >> 12) == (label & 0xF)) {
+    if ((e->w_Flags & (EVE_C_EventFlag_GotoLabel | EVE_C_EventFlag_SetTimeToLabel)) == 0 &&
+        ((e->w_Flags & EVE_C_EventFlag_Label) >> 12) == (label & 0xF)) {
       if (time != nullptr) *time = sum;
       return static_cast<int32_t>(i);
     }
@@ -590,7 +591,7 @@ int32_t EVE_b_RunAllTracks(EVE_tdst_Data_* data, float* remaining) {
       }
       if (o != nullptr && (o->ul_IdentityFlags & OBJ_IdFlag_Dyna) != 0 && o->pst_Base != nullptr &&
           o->pst_Base->pst_Dyna != nullptr)
-        o->pst_Base->pst_Dyna->ul_DynFlags |= 0x800000u;
+        o->pst_Base->pst_Dyna->ul_DynFlags |= DYN_C_HadWallOrForced;
     }
     EVE_gpst_CurrentRefMatrix = keptRef;
   }

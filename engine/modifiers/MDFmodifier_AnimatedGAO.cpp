@@ -307,7 +307,7 @@ uint32_t MDF_AnimatedPAG::Load(char* cursor, const char* end) {
 void MDF_AnimatedPAG::Apply(GEO_tdst_Object_*) {
   if (f_Period < FrameTime() || pst_ParticleObject == nullptr) return;
   PAG_tdst_Struct_* generator = PAG_pst_GetGameObjectParticleGenerator(pst_ParticleObject);
-  if (generator == nullptr || (generator->ul_Flags & 0x10000u) == 0) return;
+  if (generator == nullptr || (generator->ul_Flags & PAG_Flag_Budget) == 0) return;
   if (f_Clock == 0.0f || f_Clock > f_Period) {
     const float t = GameTime();
     const float f = Blend(t);

@@ -422,11 +422,11 @@ void MDF_UnApplyAllGao(OBJ_tdst_GameObject_* object) { MDF_UnApplyAllGaoExceptMo
 
 void MDF_ApplyAllGaoInEngineCall(WOR_tdst_World_* world) {
   if (world == nullptr) return;
-  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(&world->st_EOT.st_ModifierEngineCall,
-                                            [](OBJ_tdst_GameObject_* o) {
-                                              if ((o->ul_StatusAndControlFlags & (0x200000u | 0x4u)) == 0)
-                                                MDF_ApplyAllGao(o, MDF_C_Modifier_ApplyInEngineCall);
-                                            });
+  TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(
+      &world->st_EOT.st_ModifierEngineCall, [](OBJ_tdst_GameObject_* o) {
+        if ((o->ul_StatusAndControlFlags & (OBJ_CtlFlag_Invisible | OBJ_StFlag_Hidden)) == 0)
+          MDF_ApplyAllGao(o, MDF_C_Modifier_ApplyInEngineCall);
+      });
 }
 
 void MDF_ApplyGen(OBJ_tdst_GameObject_* object) {
@@ -445,7 +445,7 @@ void MDF_UnApplyGen(OBJ_tdst_GameObject_* object) {
 
 void MDF_MainApplyGen(TAB_tdst_PFtable_* table) {
   TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(table, [](OBJ_tdst_GameObject_* o) {
-    if ((o->ul_StatusAndControlFlags & 0x40000u) != 0) MDF_ApplyGen(o);
+    if ((o->ul_StatusAndControlFlags & OBJ_CtlFlag_Process) != 0) MDF_ApplyGen(o);
   });
 }
 

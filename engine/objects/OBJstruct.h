@@ -48,10 +48,13 @@ constexpr uint32_t OBJ_IdFlag_AnimMixer = 0x10000000;
 constexpr uint32_t OBJ_IdFlag_SoundRolloff = 0x20000000;
 constexpr uint32_t OBJ_IdFlag_RenderTableB = 0x40000000;
 // The flags that imply the base part, and those that imply the extended part.
-constexpr uint32_t OBJ_Cul_BaseFlags = 0x2 | 0x4 | 0x4000 | 0x200000 | 0x400000 | 0x1000000;
+constexpr uint32_t OBJ_Cul_BaseFlags = OBJ_IdFlag_Anim | OBJ_IdFlag_Dyna | OBJ_IdFlag_Visual |
+                                       OBJ_IdFlag_Gizmos | OBJ_IdFlag_Hierarchy | OBJ_IdFlag_GizmoLinks;
 constexpr uint32_t OBJ_Cul_ExtendedFlags =
-    0x10 | 0x20 | 0x40 | 0x100 | 0x200 | 0x400 | 0x8000 | 0x40000 | 0x2000000 | 0x20000000;
-constexpr uint32_t OBJ_Cul_ColFlags = 0x700;
+    OBJ_IdFlag_Light | OBJ_IdFlag_Script | OBJ_IdFlag_ValueRecord | OBJ_IdFlag_ColMap |
+    OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2 | OBJ_IdFlag_MessageBox | OBJ_IdFlag_WaypointLinks |
+    OBJ_IdFlag_Events | OBJ_IdFlag_SoundRolloff;
+constexpr uint32_t OBJ_Cul_ColFlags = OBJ_IdFlag_ColMap | OBJ_IdFlag_ColInstance1 | OBJ_IdFlag_ColInstance2;
 
 // Status (low half) and control (high half) bits of the control word.
 constexpr uint32_t OBJ_StFlag_Active = 0x1;

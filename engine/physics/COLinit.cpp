@@ -32,7 +32,7 @@ COL_tdst_Instance_* NewInstance() {
     return nullptr;
   }
   MATH_SetIdentityMatrix(start);
-  start->lType &= ~0x3Cu;
+  start->lType &= ~MATH_Ci_LinearMask;
   instance->pst_StartMatrix = start;
   return instance;
 }

@@ -228,7 +228,7 @@ struct Cast {
     MATH_tdst_Matrix_ frame = *matrix;
     if (MATH_b_TestScaleType(&frame)) MATH_ClearScale(&frame);
     MATH_tdst_Vector_ lo, ld;
-    if ((frame.lType & 0x3C) == 0) {
+    if ((frame.lType & MATH_Ci_LinearMask) == 0) {
       lo = Sub(*origin, frame.T);
       ld = *direction;
     } else {

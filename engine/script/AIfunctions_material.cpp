@@ -196,8 +196,8 @@ void AI_EvalFunc_LightSetColor_C(OBJ_tdst_GameObject_* object, uint32_t colour) 
 void AI_EvalFunc_LightSetNearFar_C(OBJ_tdst_GameObject_* object, float nearDistance, float farDistance) {
   LIGHT_tdst_Light_* light = LightOf(object);
   if (light == nullptr) return;
-  const uint32_t kind = light->st_Id.ul_Flags & 0xFu;
-  if (kind != 0 && kind != 2 && kind != 3) return;
+  const uint32_t kind = light->st_Id.ul_Flags & LIGHT_Cul_LF_KindMask;
+  if (kind != LIGHT_Cul_LF_Point && kind != LIGHT_Cul_LF_Spot && kind != LIGHT_Cul_LF_Fog) return;
   if (nearDistance >= 0.0f) light->f_Near = nearDistance;
   if (farDistance >= 0.0f) light->f_Far = farDistance;
 }

@@ -427,9 +427,9 @@ bool ReflectionRayCast(const MATH_tdst_Vector_* origin, const MATH_tdst_Vector_*
                        float* hitZ) {
   OBJ_tdst_GameObject_* caster = gs_pstReflectionCaster;
   WOR_tdst_World_* world = caster != nullptr ? WOR_World_GetWorldOfObject(caster) : nullptr;
-  if (world == nullptr ||
-      COL_ColMap_RayCast(world, caster, origin, direction, length, 0xFFFFFFFFu, 0x20, 0, nullptr, 0, 0, 0, 0,
-                         0, nullptr, -1.0f, -1.0f, nullptr, 0, nullptr, 0, nullptr, nullptr) == nullptr)
+  if (world == nullptr || COL_ColMap_RayCast(world, caster, origin, direction, length, 0xFFFFFFFFu,
+                                             OBJ_IdFlag_Script, 0, nullptr, 0, 0, 0, 0, 0, nullptr, -1.0f,
+                                             -1.0f, nullptr, 0, nullptr, 0, nullptr, nullptr) == nullptr)
     return false;
   *hitZ = world->st_RayCast.st_HitPoint.z;
   return true;

@@ -183,7 +183,7 @@ DYN_tdst_Dyna_* OBJ_pst_GetDynaStruct(OBJ_tdst_GameObject_* object) {
 }
 bool OBJ_b_IsDynActive(OBJ_tdst_GameObject_* object) {
   DYN_tdst_Dyna_* d = OBJ_pst_GetDynaStruct(object);
-  return d != nullptr && (d->ul_DynFlags & 0x80000000u) != 0;
+  return d != nullptr && (d->ul_DynFlags & DYN_C_On) != 0;
 }
 float OBJ_fGetTimeFactor(const OBJ_tdst_GameObject_* object) {
   return object->pst_Extended != nullptr ? object->pst_Extended->f_TimeFactor : 1.0f;
@@ -209,12 +209,12 @@ void OBJ_SetPosition(OBJ_tdst_GameObject_* object, const MATH_tdst_Vector_* posi
   } else {
     object->pst_GlobalMatrix->T = *position;
   }
-  if (DYN_tdst_Dyna_* d = OBJ_pst_GetDynaStruct(object)) d->ul_DynFlags |= 0x800000u;
+  if (DYN_tdst_Dyna_* d = OBJ_pst_GetDynaStruct(object)) d->ul_DynFlags |= DYN_C_HadWallOrForced;
 }
 
 bool OBJ_b_TestCameraSlaveSphere(OBJ_tdst_GameObject_* object) {
   DYN_tdst_Dyna_* d = OBJ_pst_GetDynaStruct(object);
-  return (object->uc_TestByte & 0x8) != 0 && d != nullptr && (d->ul_DynFlags & 0x40000000u) != 0;
+  return (object->uc_TestByte & 0x8) != 0 && d != nullptr && (d->ul_DynFlags & DYN_C_Sticking) != 0;
 }
 
 bool OBJ_b_TestFlag(OBJ_tdst_GameObject_* object, uint32_t any, uint32_t none, int32_t kind) {

@@ -256,8 +256,8 @@ struct Loader {
     OBJ_tdst_ExtraParts_* x = o->pst_Extended;
     const bool hasList = x != nullptr && x->pst_Col != nullptr && x->pst_Col->pst_DetectionList != nullptr;
     if (hasList) ctl |= OBJ_StFlag_DetectionList;
-    if ((value & 0x20000000u) != 0) ctl |= OBJ_CtlFlag_Invisible;
-    if ((value & 0x40000000u) != 0) ctl |= OBJ_CtlFlag_Inactive;
+    if ((value & OBJ_CtlFlag_InitInvisible) != 0) ctl |= OBJ_CtlFlag_Invisible;
+    if ((value & OBJ_CtlFlag_InitInactive) != 0) ctl |= OBJ_CtlFlag_Inactive;
     ctl |= value & 0xFF00u;
     o->ul_StatusAndControlFlags = ctl;
     if (!hasList && (ctl & OBJ_CtlFlag_KeepDetectionList) != 0 && OBJ_AllocDetectionList(o))

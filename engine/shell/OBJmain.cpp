@@ -81,7 +81,7 @@ void InitDyna(OBJ_tdst_GameObject_* object, DYN_tdst_Dyna_* dyna) {
   const uint32_t bits = 0x7F7FFFF8u;
   std::memcpy(&big, &bits, sizeof big);
   const MATH_tdst_Vector_ zero = {0.0f, 0.0f, 0.0f};
-  DYN_Dyna_Init(dyna, 0x80000041u, 1.0f, big, big, &zero, &object->pst_GlobalMatrix->T);
+  DYN_Dyna_Init(dyna, DYN_C_DefaultFlags, 1.0f, big, big, &zero, &object->pst_GlobalMatrix->T);
 }
 
 void InitLink(OBJ_tdst_HierarchyLink_* l) { MATH_SetIdentityMatrix(&l->st_LocalMatrix); }

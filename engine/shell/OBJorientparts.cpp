@@ -76,7 +76,8 @@ void OBJ_GameObject_AllocateGizmo(OBJ_tdst_GameObject_* object, int32_t count, b
     object->ul_IdentityFlags &= ~(OBJ_IdFlag_Gizmos | OBJ_IdFlag_GizmoLinks);
   }
   const uint32_t cur = object->ul_IdentityFlags;
-  OBJ_ChangeIdentityFlags(object, prev | (links ? 0x1200000u : 0x200000u), cur);
+  OBJ_ChangeIdentityFlags(
+      object, prev | (links ? OBJ_IdFlag_GizmoLinks | OBJ_IdFlag_Gizmos : OBJ_IdFlag_Gizmos), cur);
   OBJ_tdst_GizmoSet_* g = object->pst_Base != nullptr ? object->pst_Base->pst_AddMatrix : nullptr;
   if (g == nullptr || count <= 0) return;
   const uint32_t n = static_cast<uint32_t>(count);

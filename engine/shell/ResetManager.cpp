@@ -150,7 +150,10 @@ constexpr const char* const* kMessages[3][6] = {
      kFatalErrorJapanese},
 };
 
-constexpr int32_t kLanguageJapanese = 6;
+constexpr int32_t kLanguageJapanese = Language::eLanguage_Japanese;
+// The languages between French and German have a column of their own, in the language order.
+constexpr int32_t kFirstColumnLanguage = Language::eLanguage_French;
+constexpr int32_t kLastColumnLanguage = Language::eLanguage_German;
 
 OSThread CHECK_Thread;
 alignas(32) uint8_t CHECK_ThreadStack[4096];
@@ -369,20 +372,20 @@ void HoldWhileErrorShown() {
 const char* const* CHECK_GetMessageLines(CHECK_tden_Message_ message, int32_t language) {
   if (message < CHECK_e_InsertDisc || message > CHECK_e_FatalError) return nullptr;
   int32_t column = 0;
-  if (language >= 1 && language <= 4) column = language;
+  if (language >= kFirstColumnLanguage && language <= kLastColumnLanguage) column = language;
   if (language == kLanguageJapanese) column = 5;
   return kMessages[message][column];
 }
 
 const char* CHECK_GetLoadingText(int32_t language) {
   switch (language) {
-    case 1:
+    case Language::eLanguage_French:
       return "...Chargement...";
-    case 2:
+    case Language::eLanguage_Spanish:
       return "...Cargando...";
-    case 3:
+    case Language::eLanguage_Italian:
       return "...Caricamento...";
-    case 4:
+    case Language::eLanguage_German:
       return "...Laden...";
     default:
       return "...Loading...";

@@ -296,7 +296,9 @@ void WOR_DeactivateObject(OBJ_tdst_GameObject_* object, WOR_tdst_World_* world) 
 
 bool WOR_b_ObjectPotentiallyVisible(OBJ_tdst_GameObject_* object) {
   if (IsBone(object)) return false;
-  if ((object->ul_IdentityFlags & 0x40004012u) != 0) return true;
+  if ((object->ul_IdentityFlags &
+       (OBJ_IdFlag_RenderTableB | OBJ_IdFlag_Visual | OBJ_IdFlag_Light | OBJ_IdFlag_Anim)) != 0)
+    return true;
   return HasModifier(object, [](const MDF_Modifier* m) {
     return (m->ul_Flags & kModifierVisible) != 0 || m->ul_Type == MDF_Cul_Type_SectoElement;
   });
@@ -412,7 +414,8 @@ void WOR_DeactivateWorldObjects(WOR_tdst_World_* world) {
       AI_ExecCallback(o, AI_C_Callback_Deactivate, 0);
     if ((o->uw_Status2 & OBJ_Status2_Audio) != 0) {
       if (CAudioManager::ms_pInstance != nullptr)
-        CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, o, 13, nullptr);
+        CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, o,
+                                                 CAudioInfo::kDefaultAudioType, nullptr);
       o->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Audio);
     }
     if ((o->ul_StatusAndControlFlags & OBJ_StFlag_BroadPhase) != 0 && SnP::Manager::sm_pInstance != nullptr) {

@@ -226,8 +226,8 @@ void ENG_ReinitOneObject(OBJ_tdst_GameObject_* object, int32_t mode) {
       ACT_SetAction(object, 0, 1, nullptr);
   }
   if ((id & OBJ_IdFlag_Dyna) != 0 && object->pst_Base != nullptr && object->pst_Base->pst_Dyna != nullptr)
-    DYN_Dyna_Init(object->pst_Base->pst_Dyna, 0x80000041u, 1.0f, 3.402822e38f, 3.402822e38f, &MATH_gst_NulVector,
-                  OBJ_pst_GetAbsolutePosition(object));
+    DYN_Dyna_Init(object->pst_Base->pst_Dyna, DYN_C_DefaultFlags, 1.0f, 3.402822e38f, 3.402822e38f,
+                  &MATH_gst_NulVector, OBJ_pst_GetAbsolutePosition(object));
   if ((object->ul_StatusAndControlFlags & OBJ_CtlFlag_ActivationBlocked) != 0) {
     object->ul_StatusAndControlFlags &= ~OBJ_CtlFlag_ActivationBlocked;
     if (w != nullptr) WOR_ActivateObjectIfFlagsAllow(object, w);

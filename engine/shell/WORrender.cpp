@@ -230,8 +230,8 @@ void MarkMainActorOccluders(WOR_tdst_World_* world, const GDInterface* display) 
   MATH_ScaleEqualVector(&direction, 1.0f / distance);
   OBJ_tdst_GameObject_* hits[ulMaxInfoBufferSize] = {};
   uint32_t count = 0;
-  COL_ColMap_RayCast(world, actor, &origin, &direction, distance, 0x2000, 0, 0, nullptr, 0, 0, 0, 0, 0,
-                     nullptr, 0.0f, 0.0f, nullptr, 0, hits, ulMaxInfoBufferSize, &count, nullptr);
+  COL_ColMap_RayCast(world, actor, &origin, &direction, distance, OBJ_IdFlag_Extended, 0, 0, nullptr, 0, 0, 0,
+                     0, 0, nullptr, 0.0f, 0.0f, nullptr, 0, hits, ulMaxInfoBufferSize, &count, nullptr);
   for (uint32_t i = 0; i < count && i < ulMaxInfoBufferSize; ++i) {
     if (hits[i] == nullptr) continue;
     auto* occluder =

@@ -198,7 +198,7 @@ void sDrawBanIcon(uint8_t alpha, int32_t) {
   GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
   GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
   GX_GXSetNumChans(1);
-  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GX_GXSetChanMatColor(GX_COLOR0A0, GXColor{255, 255, 255, alpha});
   GX_GXSetNumTexGens(1);
   GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
@@ -241,17 +241,17 @@ void HBM_IconAspect(uint8_t aspect, uint32_t tvFormat, float* width, float* heig
 
 const char* HBM_LayoutArchiveName(uint32_t language) {
   switch (language) {
-    case 1:
+    case Language::eLanguage_French:
       return "homeBtn_FRA.arc";
-    case 2:
+    case Language::eLanguage_Spanish:
       return "homeBtn_SPA.arc";
-    case 3:
+    case Language::eLanguage_Italian:
       return "homeBtn_ITA.arc";
-    case 4:
+    case Language::eLanguage_German:
       return "homeBtn_GER.arc";
-    case 5:
+    case Language::eLanguage_Dutch:
       return "homeBtn_NED.arc";
-    case 6:
+    case Language::eLanguage_Japanese:
       return "homeBtn.arc";
     default:
       return "homeBtn_ENG.arc";

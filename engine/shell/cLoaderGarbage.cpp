@@ -49,7 +49,8 @@ void RemoveFromBroadPhase(OBJ_tdst_GameObject_* o) {
 
 void TellAudioObjectGoes(OBJ_tdst_GameObject_* o) {
   if (CAudioManager::ms_pInstance != nullptr)
-    CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, o, 13, nullptr);
+    CAudioManager::ms_pInstance->SendMessage(CAudioManager::eMsg_StopObject, 0xFFFFFFFFu, o,
+                                             CAudioInfo::kDefaultAudioType, nullptr);
   o->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Audio);
 }
 

@@ -152,7 +152,7 @@ int32_t DrawListManager::FlushTransparent() {
 
 int32_t DrawListManager::FlushGlow() {
   if (m_Glow.ul_Size == 0) return 0;
-  if (GDInterface* d = GDInterface::pst_Instance) d->Clear(4, 0);
+  if (GDInterface* d = GDInterface::pst_Instance) d->Clear(GDI_Cul_Clear_ByDrawing, 0);
   m_bFlushingGlow = 1;
   Flush(m_Glow, 1);
   m_bFlushingGlow = 0;

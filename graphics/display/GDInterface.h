@@ -146,6 +146,10 @@ enum GDI_LightType : int32_t {
 
 // Requests of the device.
 constexpr uint32_t GDI_Cul_Request_SetFog = 1;
+// A batch of temporary sprites: opened, one sprite added per request, then closed and drawn.
+constexpr uint32_t GDI_Cul_Request_BeforeSprites = 18;
+constexpr uint32_t GDI_Cul_Request_AddSprite = 19;
+constexpr uint32_t GDI_Cul_Request_AfterSprites = 20;
 constexpr uint32_t GDI_Cul_Request_Begin2DEffects = 31;
 constexpr uint32_t GDI_Cul_Request_End2DEffects = 32;
 

@@ -787,7 +787,7 @@ void LIGHT_SendObjectToLight(const LIGHT_tdst_List_* list, OBJ_tdst_GameObject_*
     LIGHT_GetDefaultLightVector(0, &sight, &dir, colour);
     LIGHT_tdst_Light_ def;
     SetDefaults(&def);
-    def.st_Id.ul_Flags = 0x00200201;
+    def.st_Id.ul_Flags = LIGHT_Cul_LF_On | LIGHT_Cul_LF_Listed | LIGHT_Cul_LF_Direct;
     def.ul_Color = colour;
     MATH_SetIdentityMatrix(&LIGHT_gst_LP);
     MATH_TransformVector(&LIGHT_gst_LP.K, &LIGHT_gst_NIM, &dir);
@@ -863,8 +863,7 @@ void LIGHT_UpdateOcclusion(OBJ_tdst_GameObject_* object) {
     withDyna = object->pst_Base->pst_Hierarchy->pst_Father;
   if (withDyna != nullptr && (withDyna->ul_IdentityFlags & OBJ_IdFlag_Dyna) != 0 && withDyna->pst_Base != nullptr) {
     const DYN_tdst_Dyna_* dyn = withDyna->pst_Base->pst_Dyna;
-    if (dyn != nullptr && (dyn->ul_DynFlags & 0x40000000u) != 0)
-      DYN_GetSpeedVector(dyn, &direction);
+    if (dyn != nullptr && (dyn->ul_DynFlags & DYN_C_Sticking) != 0) DYN_GetSpeedVector(dyn, &direction);
   }
   uint32_t colour = 0;
   if (partition->Request(start, direction, colour, object) != 0)

@@ -10,6 +10,7 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/SOFT.h"
+#include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATDraw.h"
 
@@ -59,7 +60,7 @@ bool CreatePair(uint32_t points, uint32_t uvs, uint32_t elements, uint32_t trian
     geo->dst_Element[0].l_NbTriangles = static_cast<uint16_t>(triangles);
     GEO_AllocElementContent(&geo->dst_Element[0]);
   }
-  OBJ_tdst_GameObject_* go = s_ShellHooks.Get()->pfnp_CreateObject(0x5000);
+  OBJ_tdst_GameObject_* go = s_ShellHooks.Get()->pfnp_CreateObject(OBJ_IdFlag_Base | OBJ_IdFlag_Visual);
   GRO_tdst_Visu_* visual = VisualOf(go);
   if (visual == nullptr) {
     if (go != nullptr && s_ShellHooks.Get()->pfn_RemoveObject != nullptr) s_ShellHooks.Get()->pfn_RemoveObject(go, 0);
@@ -381,7 +382,7 @@ void GFX_Render(GFX_tdst_List_** list, int32_t kind) {
   d->SetViewMatrix(d->st_MatrixStack.pst_CurrentMatrix);
   d->pst_CurrentObject = GFX_gpst_GO;
   MAT_gst_DrawState.pst_OverrideMaterial = nullptr;
-  const uint32_t worldFlags = savedDrawFlags | 0x8u;
+  const uint32_t worldFlags = savedDrawFlags | GEO_C_ODF_DrawAtOnce;
   d->EnableLighting(0);
   GRO_tdst_Visu_* scratch = VisualOf(GFX_gpst_GO);
   const float dt = CTimeManager::GetInstance() != nullptr ? CTimeManager::GetInstance()->GetDT() : 0.0f;
@@ -401,11 +402,11 @@ void GFX_Render(GFX_tdst_List_** list, int32_t kind) {
     if ((node->flags & GFX_Cuw_Flag_Drawn) == 0 || (node->flags & GFX_Cuw_Flag_Dead) != 0) continue;
     if (scratch != nullptr) scratch->pst_Material = node->material;
     if (kind != 0)
-      d->ul_ObjectDrawFlags = savedDrawFlags | 0x4u;
+      d->ul_ObjectDrawFlags = savedDrawFlags | GDI_Cul_ODF_DrawNow;
     else if ((node->flags & GFX_Cuw_Flag_OwnDrawFlags) == 0)
       d->ul_ObjectDrawFlags = worldFlags & ~0x200u;
     else if ((node->flags & GFX_Cuw_Flag_Transparent) != 0)
-      d->ul_ObjectDrawFlags = worldFlags | 0x4u;
+      d->ul_ObjectDrawFlags = worldFlags | GDI_Cul_ODF_DrawNow;
     else
       d->ul_ObjectDrawFlags = worldFlags | 0x200u;
     GFX_gpst_Current = node;

@@ -8,6 +8,7 @@
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/GFXdraw.h"
+#include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/GEOobject.h"
 #include "graphics/kit/MATstruct.h"
 
@@ -291,7 +292,7 @@ int32_t GFX_i_Bar_Render(GFX_tdst_List_* node) {
 
   uint8_t save[4] = {};
   const uint32_t changed = GFX_ul_Bar_ModifyMaterials(bar, save, 4, false);
-  d->ul_ObjectDrawFlags |= 0x8u | 0x4u;
+  d->ul_ObjectDrawFlags |= GEO_C_ODF_DrawAtOnce | GDI_Cul_ODF_DrawNow;
   GFX_DrawScratch(0x01000000u | 0x4000u | 0x100u | 0x20u, 0x800u);
   if (changed != 0) GFX_ul_Bar_ModifyMaterials(bar, save, 4, true);
   return 1;

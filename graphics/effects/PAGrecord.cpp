@@ -77,7 +77,7 @@ void ReadKinds(Reader& in, PAG_tdst_Struct_* s, uint32_t v) {
   if (v >= 37)
     s->c_RenderMode = static_cast<int8_t>(in.U8());
   else
-    s->c_RenderMode = (s->ul_Flags & 0x10000000u) != 0 ? PAG_Render_Objects : PAG_Render_Quads;
+    s->c_RenderMode = (s->ul_Flags & PAG_Flag_ObjectSpace) != 0 ? PAG_Render_Objects : PAG_Render_Quads;
 }
 
 // The emission offset and the motion: shape sizes, emission periods, speeds, spreads, sizes, phases,

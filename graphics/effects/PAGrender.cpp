@@ -13,6 +13,7 @@
 #include "graphics/display/LIGHT.h"
 #include "graphics/effects/PAG_private.h"
 #include "graphics/effects/PAGstruct.h"
+#include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/MATstruct.h"
 
 using namespace pag_detail;
@@ -189,7 +190,7 @@ void PAG_Render(OBJ_tdst_GameObject_* object) {
       mask = v3->ul_ValidityMask;
     }
   }
-  if ((mask & 0xC0u) != 0) B->ul_Flags |= PAG_Flag_Transparent;
+  if ((mask & (GEO_C_Mask_Transparent | GEO_C_Mask_TransparentB)) != 0) B->ul_Flags |= PAG_Flag_Transparent;
   if ((d->ul_ObjectDrawFlags & kODF_FromFlush) == 0 && (B->ul_Flags & PAG_Flag_Transparent) != 0) {
     if (DrawListManager* m = DrawListManager::sm_pInstance != nullptr ? DrawListManager::sm_pInstance
                                                                       : DrawListManager::CreateInstance()) {
@@ -249,7 +250,7 @@ void PAG_Render(OBJ_tdst_GameObject_* object) {
     if (B->pst_Generators[i].l_Id != 0) alive += B->pst_Generators[i].uw_Alive;
   if (alive != 0) {
     const uint32_t savedODF = d->ul_ObjectDrawFlags, savedDF = d->ul_DrawMask;
-    d->ul_ObjectDrawFlags |= 0x8u;
+    d->ul_ObjectDrawFlags |= GEO_C_ODF_DrawAtOnce;
     SOFT_tdst_MatrixStack_& st = d->st_MatrixStack;
     MATH_tdst_Matrix_* const savedView = d->st_Camera.pst_ObjectToCameraMatrix;
     SOFT_MatrixStack_PopAll(&st);

@@ -254,7 +254,7 @@ void GXI_AE_SendTextureToFrameBuffer(GXTexObj* texture, GXBlendFactor src, GXBle
                                      float sx, float sy, int32_t wrap) {
   if (texture == nullptr) return;
   Quad2DState();
-  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GX_GXSetChanMatColor(GX_COLOR0A0, material);
   GX_GXSetChanAmbColor(GX_COLOR0A0, ambient);
   GX_GXSetNumTexGens(1);
@@ -287,7 +287,7 @@ void GXI_AE_SendColorQuadToFrameBuffer(GXColor colour, GXBlendMode mode, GXBlend
                                        GXLogicOp op) {
   Quad2DState();
   GX_GXSetVtxDesc(GX_VA_TEX0, GX_NONE);
-  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GX_GXSetChanMatColor(GX_COLOR0A0, colour);
   GX_GXSetNumTexGens(0);
   GX_GXSetNumTevStages(1);
@@ -438,7 +438,7 @@ void GXI_AE_ColorBalance(float intensity, float spectre) {
   FilterOn();
   Quad2DState();
   const GXColor m = {Byte(255 * factor[0]), Byte(255 * factor[1]), Byte(255 * factor[2]), 255};
-  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GX_GXSetChanMatColor(GX_COLOR0A0, m);
   GX_GXSetNumTexGens(1);
   GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);

@@ -170,7 +170,7 @@ void LoadBinkTextures(BINKTEXTURESET* set, uint32_t cur, bool hasAlpha) {
 // One colour channel from the vertices, two indirect stages through the swizzle textures, and the blend.
 void SetBinkIndirectStages(bool blended) {
   GXSetNumChans(1);
-  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GXSetNumTexGens(4);
   GXSetNumTevStages(4);
   GXSetNumIndStages(2);
@@ -284,7 +284,7 @@ void ResetBinkStages() {
   GXSetNumIndStages(0);
   for (uint32_t i = 0; i < 16; ++i) {
     const GXTevStageID s = static_cast<GXTevStageID>(i);
-    GXSetTevKColorSel(s, static_cast<GXTevKColorSel>(6));
+    GXSetTevKColorSel(s, GX_TEV_KCSEL_1_4);
     GXSetTevKAlphaSel(s, GX_TEV_KASEL_8_8);
     GXSetTevSwapMode(s, GX_TEV_SWAP0, GX_TEV_SWAP0);
     GXSetTevDirect(s);

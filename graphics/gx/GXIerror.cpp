@@ -112,7 +112,7 @@ void GXI_DrawText(int32_t x, int32_t y, const char* text, int32_t, uint32_t colo
   GX_GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
   GX_GXSetVtxDesc(GX_VA_NRM, GX_NONE);
   GX_GXSetVtxDesc(GX_VA_TEX1, GX_NONE);
-  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GX_GXSetNumChans(1);
   GX_GXSetNumTexGens(1);
   GX_GXSetNumTevStages(1);

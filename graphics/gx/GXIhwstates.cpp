@@ -124,7 +124,7 @@ void GXI_HW_States_Init() {
   GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
   s.ul_ChanCtrlChan = GX_COLOR0A0, s.uc_ChanCtrlEnable = 0, s.ul_ChanAmbSrc = GX_SRC_VTX,
   s.ul_ChanMatSrc = GX_SRC_VTX, s.ul_ChanLightMask = 0, s.ul_ChanDiffFn = GX_DF_CLAMP, s.ul_ChanAttnFn = GX_AF_NONE;
-  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, 0, GX_DF_CLAMP, GX_AF_NONE);
+  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_CLAMP, GX_AF_NONE);
   s.ul_TevOpStage = 0, s.ul_TevOpMode = GX_MODULATE;
   GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
   s.ul_MatColorChan = GX_COLOR0A0;

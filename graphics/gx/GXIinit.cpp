@@ -251,7 +251,7 @@ void GXI_ExecuteLoadingScreen() {
   GX_GXSetVtxDesc(GX_VA_NRM, GX_NONE);
   GX_GXSetVtxDesc(GX_VA_TEX1, GX_NONE);
   GX_GXSetZMode(GX_FALSE, GXI_ZMode_KeepFunc, GX_FALSE);
-  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GX_GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_OR, GX_ALWAYS, 0);
   GX_GXSetZCompLoc(GX_FALSE);
   GX_GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
@@ -319,7 +319,7 @@ void GXI_AE_PrepareBlending(uint32_t source, bool textured, bool depthTest, uint
   GX_GXSetVtxDesc(GX_VA_NRM, GX_NONE);
   GX_GXSetVtxDesc(GX_VA_CLR0, source == GX_SRC_VTX ? GX_DIRECT : GX_NONE);
   GX_GXSetVtxDesc(GX_VA_TEX0, textured ? GX_DIRECT : GX_NONE);
-  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, source, source, 0, GX_DF_NONE, GX_AF_NONE);
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, source, source, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   if (depthTest) GX_GXSetZMode(GX_TRUE, GX_GEQUAL, GX_FALSE);
   else
     GX_GXSetZMode(GX_FALSE, GXI_ZMode_KeepFunc, GX_FALSE);
@@ -348,8 +348,8 @@ void GXI_ResetNeutralStatesForExternalPlugins() {
   GXSetScissor(0, 0, m.fbWidth, m.efbHeight);
   GXSetScissorBoxOffset(0, 0);
   GXSetNumChans(0);
-  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
-  GXSetChanCtrl(GX_COLOR1A1, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+  GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+  GXSetChanCtrl(GX_COLOR1A1, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GXSetChanAmbColor(GX_COLOR0A0, GXColor{0, 0, 0, 0});
   GXSetChanMatColor(GX_COLOR0A0, GXColor{255, 255, 255, 255});
   GXSetChanAmbColor(GX_COLOR1A1, GXColor{0, 0, 0, 0});
@@ -359,7 +359,7 @@ void GXI_ResetNeutralStatesForExternalPlugins() {
     const GXTevStageID stage = static_cast<GXTevStageID>(i);
     if (i < 8) GXSetTevOrder(stage, static_cast<GXTexCoordID>(i), i, GX_COLOR0A0);
     else GXSetTevOrder(stage, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
-    GXSetTevKColorSel(stage, static_cast<GXTevKColorSel>(6));
+    GXSetTevKColorSel(stage, GX_TEV_KCSEL_1_4);
     GXSetTevKAlphaSel(stage, GX_TEV_KASEL_8_8);
     GXSetTevSwapMode(stage, GX_TEV_SWAP0, GX_TEV_SWAP0);
     GXSetTevDirect(stage);

@@ -61,7 +61,9 @@ struct Screen2D {
   }
 };
 
-void UnlitFromVertex() { GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE); }
+void UnlitFromVertex() {
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+}
 
 void PassColourStage() {
   GX_GXSetNumChans(1);
@@ -147,7 +149,7 @@ void GXI_prepare_to_draw_material(GXInterface* device, uint32_t source) {
   if (device != nullptr && device->i_LightingEnabled != 0) {
     GX_GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, device->ul_LightMask, GX_DF_CLAMP, GX_AF_SPOT);
   } else {
-    GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, source, source, 0, GX_DF_CLAMP, GX_AF_NONE);
+    GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, source, source, GX_LIGHT_NULL, GX_DF_CLAMP, GX_AF_NONE);
   }
 }
 

@@ -161,9 +161,9 @@ void GXInterface::Clear(uint32_t flags, uint32_t colour) {
     GX_GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
     GX_GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
     if (byViewport) {
-      GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+      GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
     } else {
-      GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+      GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
       GX_GXSetChanAmbColor(GX_COLOR0A0, GXColor{0, 0, 0, 0});
       GX_GXSetChanMatColor(GX_COLOR0A0, GXColor{0, 0, 0, 0});
     }
@@ -363,7 +363,7 @@ void GXInterface::SetProjectionMatrix(CAM_tdst_Camera_* c) {
     rows[r][0] = p.st_Matrix[0][r], rows[r][1] = p.st_Matrix[1][r], rows[r][2] = p.st_Matrix[2][r];
     rows[r][3] = p.st_Matrix[3][r];
   }
-  m.lType &= ~0x3Cu;
+  m.lType &= ~MATH_Ci_LinearMask;
 }
 
 void GXInterface::SetTexGen(GDI_TexGenSource source, MATH_tdst_Matrix_* matrix) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graphics/display/GDInterface.h"
 #include "graphics/gx/GXIhwstates.h"
 #include "graphics/gx/GXImaterial.h"
 #include "graphics/gx/GXItransform.h"
@@ -141,7 +142,7 @@ void GXI_ReadScreen(const GXI_tdst_ScreenReadRequest* r) {
 
 int32_t GXI_l_Request(GXInterface* device, uint32_t kind, uintptr_t data, const GXI_tdst_RequestState* state) {
   switch (kind) {
-    case 1:
+    case GDI_Cul_Request_SetFog:
       if (data != 0) SetFog(Record<GXI_tdst_FogRequest>(data));
       break;
     case 12:
@@ -160,8 +161,10 @@ int32_t GXI_l_Request(GXInterface* device, uint32_t kind, uintptr_t data, const 
       if (r != nullptr) GXI_DrawLine(r->pst_A, r->pst_B, r->ul_Colour);
       break;
     }
-    case 18: GXI_BeforeDrawSprite(device, state); break;
-    case 19: {
+    case GDI_Cul_Request_BeforeSprites:
+      GXI_BeforeDrawSprite(device, state);
+      break;
+    case GDI_Cul_Request_AddSprite: {
       const auto* r = Record<GXI_tdst_SpriteRequest>(data);
       if (r == nullptr || g_iCurNbTempSprite >= GXI_Cl_MaxTempSprites - 1) break;
       ++g_iCurNbTempSprite;
@@ -169,7 +172,9 @@ int32_t GXI_l_Request(GXInterface* device, uint32_t kind, uintptr_t data, const 
       g_stColSprite[g_iCurNbTempSprite] = r->ul_Colour;
       break;
     }
-    case 20: GXI_AfterDrawSprite(); break;
+    case GDI_Cul_Request_AfterSprites:
+      GXI_AfterDrawSprite();
+      break;
     case 22: {
       const uint32_t index = static_cast<uint32_t>(data);
       const GXI_tdst_Palette* p = GXI_gpfn_ListPalette != nullptr ? GXI_gpfn_ListPalette(index) : nullptr;

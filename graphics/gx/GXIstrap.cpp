@@ -125,7 +125,7 @@ void GXI_SplashScreenRender(bool isA, bool alreadyBound) {
   GX_GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
   GX_GXSetVtxDesc(GX_VA_TEX1, GX_NONE);
   GX_GXSetNumChans(1);
-  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   GX_GXSetChanMatColor(GX_COLOR0A0, GXColor{255, 255, 255, 255});
   GX_GXSetChanAmbColor(GX_COLOR0A0, GXColor{255, 255, 255, 255});
   GX_GXSetNumTexGens(1);

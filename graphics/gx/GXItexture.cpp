@@ -462,7 +462,7 @@ GXITexture::~GXITexture() {
 
 void GXITexture::Apply() {
   if (p_Data == nullptr) return;
-  if (p_TlutData != nullptr) GXLoadTlut(&st_Tlut, 0);
+  if (p_TlutData != nullptr) GXLoadTlut(&st_Tlut, GX_TLUT0);
   GXLoadTexObj(&st_TexObj, GX_TEXMAP0);
 }
 

@@ -387,8 +387,8 @@ void GXI_FlashDrawTriangles(GXInterface* device, const GXI_tdst_DrawState* st, c
                 GXI_ZMode_KeepFlag);
   GXI_set_fog((st->ul_DrawMask & GXI_Cul_DM_Fog) != 0);
   const bool colours = e->uc_ColourSlot != 255;
-  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, colours ? GX_SRC_VTX : GX_SRC_REG, colours ? GX_SRC_VTX : GX_SRC_REG, 0,
-                   GX_DF_NONE, GX_AF_NONE);
+  GX_GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, colours ? GX_SRC_VTX : GX_SRC_REG,
+                   colours ? GX_SRC_VTX : GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
   const bool hasUV = e->uc_UV0Slot != 255;
   GXI_Flash_Setup_TevStages(masked, hasUV, kind, subKind, transform);
   GXI_tdst_Element flat = *e;

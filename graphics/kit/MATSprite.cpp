@@ -22,20 +22,20 @@ namespace {
 
 const MAT_tdst_SpriteOps_* s_pOps = nullptr;
 
-// Without a table of its own the draw hands its batch to the display device: request 18 opens it, 19
-// adds one sprite, 20 closes and draws it.
+// Without a table of its own the draw hands its batch to the display device, which opens it, adds one
+// sprite per request, then closes and draws it.
 const MAT_tdst_SpriteOps_ kDisplayOps = {
     [](GDInterface* d, int32_t t, uint32_t f, uint32_t e, uint32_t c) {
       if (d != nullptr) d->SetTextureBlending(static_cast<uint32_t>(t), f, e, static_cast<int32_t>(c));
     },
     [](GDInterface* d) {
-      if (d != nullptr) d->Request(18, 0);
+      if (d != nullptr) d->Request(GDI_Cul_Request_BeforeSprites, 0);
     },
     [](GDInterface* d, const MAT_tdst_Sprite_* sprite) {
-      if (d != nullptr) d->Request(19, reinterpret_cast<uintptr_t>(sprite));
+      if (d != nullptr) d->Request(GDI_Cul_Request_AddSprite, reinterpret_cast<uintptr_t>(sprite));
     },
     [](GDInterface* d) {
-      if (d != nullptr) d->Request(20, 0);
+      if (d != nullptr) d->Request(GDI_Cul_Request_AfterSprites, 0);
     },
 };
 const MAT_tdst_SpriteOps_* Ops() { return s_pOps != nullptr ? s_pOps : &kDisplayOps; }

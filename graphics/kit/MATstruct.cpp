@@ -221,7 +221,8 @@ void MAT_Validate_Multitexture(MAT_tdst_MultiTexture_* m) {
     return;
   }
   uint32_t mask = (m->ul_Flags & MAT_Cul_Flag_DepthBias) != 0 ? 0x600u : 0u;
-  if (MAT_GetBlending(first->ul_Flags) != 0 || (first->ul_Flags & MAT_Cul_LF_NoColorWrite) != 0) mask |= 0xC0;
+  if (MAT_GetBlending(first->ul_Flags) != 0 || (first->ul_Flags & MAT_Cul_LF_NoColorWrite) != 0)
+    mask |= GEO_C_Mask_Transparent | GEO_C_Mask_TransparentB;
   for (MAT_tdst_MTLevel_* l = first; !EndOfChain(l); l = l->pst_NextLevel) {
     if ((l->ul_UVAnimU == 0x3F800000u && l->ul_UVAnimV == 0x3F800000u) || l->ul_UVAnimU == 0 || l->ul_UVAnimV == 0)
       l->ul_UVAnimU = 0;
@@ -260,16 +261,17 @@ uint32_t MAT_GetValidityMASK(MAT_tdst_Material_* material, int32_t index, const 
 
 int32_t MAT_IsMaterialTransparent(MAT_tdst_Material_* material, int32_t index, const int32_t* elements, int32_t count) {
   if (material == nullptr) return 0;
-  if (IsMultiTexture(material)) return (User0(material, index) & 0xC0) != 0;
+  if (IsMultiTexture(material))
+    return (User0(material, index) & (GEO_C_Mask_Transparent | GEO_C_Mask_TransparentB)) != 0;
   if (!IsMulti(material)) return 0;
   const uint32_t m = MAT_GetValidatedMask_MSM(material, index);
-  if ((m & 0x40) != 0) return 1;
-  if ((m & 0x80) == 0) return 0;
+  if ((m & GEO_C_Mask_Transparent) != 0) return 1;
+  if ((m & GEO_C_Mask_TransparentB) == 0) return 0;
   if (elements != nullptr && index == -1) {
     uint32_t acc = 0;
     for (int32_t i = 0; i < count; ++i) {
       acc |= MAT_GetValidatedMask_MSM(material, elements[i]);
-      if ((acc & 0xC0) != 0) return 1;
+      if ((acc & (GEO_C_Mask_Transparent | GEO_C_Mask_TransparentB)) != 0) return 1;
     }
     return 0;
   }

@@ -288,8 +288,8 @@ uint32_t STR_RenderText(GDInterface* d, STR_tdst_Struct_* t, MAT_tdst_Material_*
           left += std::trunc(0.06f * c.w_W / (0.07f - 0.5f));
           right -= std::trunc(0.01f * c.w_W / (0.07f - 0.5f));
           b.dl_QuadOfLetter[s.uw_First + i] = static_cast<int32_t>(made);
-          STR_AddSprite(d, &b, made++, c.ul_Color, Glyph(fonts[page], c.ul_Flags & 0xFF), element[page], left, top, right,
-                        bottom, STR_f_ZFramePivot);
+          STR_AddSprite(d, &b, made++, c.ul_Color, Glyph(fonts[page], c.ul_Flags & STR_Cul_LF_CodeMask),
+                        element[page], left, top, right, bottom, STR_f_ZFramePivot);
         }
       }
       STR_Effect_TreatAll(t, &b);

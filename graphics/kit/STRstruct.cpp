@@ -410,7 +410,7 @@ void STR_SetSizeOf(STR_tdst_Struct_* t, MAT_tdst_Material_* material, int32_t n,
   for (int32_t i = a; i < a + c; ++i) {
     STR_tdst_Letter_& l = t->dst_Letter[s->uw_First + i];
     const STR_tdst_FontDesc_* f = PageFont(t, PageOf(l));
-    const uint32_t code = l.ul_Flags & 0xFF;
+    const uint32_t code = l.ul_Flags & STR_Cul_LF_CodeMask;
     const STR_tdst_FontLetterDesc_* g = f != nullptr ? &f->ast_Letter[code < 32 ? 0 : code - 32] : nullptr;
     const float glyphW = g != nullptr ? (g->f_RightU - g->f_LeftU) + g->f_Metric1 + g->f_Metric2 : 0.0f;
     const float glyphH = g != nullptr ? g->f_BottomV - g->f_TopV : 0.0f;

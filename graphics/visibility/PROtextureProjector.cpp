@@ -321,7 +321,7 @@ int PRO_TextureProjector_IsGOCulled(OBJ_tdst_GameObject_* projector, OBJ_tdst_Ga
                 : CylinderSphere(c, bv->st_GMax.x, bv->st_GMax.y, centre, radius);
   }
   if (!meets) return 1;
-  if ((camera->ul_Flags & 1u) == 0) return 0;
+  if ((camera->ul_Flags & CAM_Cul_Flags_Perspective) == 0) return 0;
   return OBJ_CullingObject(receiver, camera);
 }
 

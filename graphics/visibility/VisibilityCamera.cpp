@@ -41,7 +41,7 @@ void OBJ_UpdateCullingVars(const CAM_tdst_Camera_* camera) {
   }
   v.st_Position = m.T;
   v.st_Sight = m.K;
-  v.f_PlaneOffset = (camera->ul_Flags & 1u) != 0 ? 0.0f : -(camera->f_IsoSize * camera->f_IsoFactor);
+  v.f_PlaneOffset = (camera->ul_Flags & CAM_Cul_Flags_Perspective) != 0 ? 0.0f : -(camera->f_IsoSize * camera->f_IsoFactor);
 }
 
 bool VIS_CameraCullingProjection(const CAM_tdst_Camera_* camera, MATH_tdst_Matrix_* view,
@@ -50,7 +50,7 @@ bool VIS_CameraCullingProjection(const CAM_tdst_Camera_* camera, MATH_tdst_Matri
   *view = camera->st_InverseMatrix;
   *sight = camera->st_Matrix.K;
   MATH_tdst_Matrix_& p = *projection;
-  if ((camera->ul_Flags & 1u) != 0) {
+  if ((camera->ul_Flags & CAM_Cul_Flags_Perspective) != 0) {
     const float f = 0.05f * camera->f_NearPlane;
     MATH_SetIdentityMatrix(&p);
     p.lType &= ~MATH_Ci_LinearMask;

@@ -26,5 +26,5 @@ void VIS_SetObjectDrawFlag(GDInterface* device, bool on) {
 }
 
 void VIS_ClearObjectDisplayFlags(GDInterface* device) {
-  if (device != nullptr) device->ul_DisplayFlags &= ~(0x100u | 0x20000u);
+  if (device != nullptr) device->ul_DisplayFlags &= ~(GDI_Cul_DF_PerObjectA | GDI_Cul_DF_PerObjectB);
 }

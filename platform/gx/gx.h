@@ -407,6 +407,7 @@ enum GXTevKColorID : uint32_t { GX_KCOLOR0 = 0, GX_KCOLOR1, GX_KCOLOR2, GX_KCOLO
 // only); then one channel of konstant n: red 0x10+n, green 0x14+n, blue 0x18+n, alpha 0x1C+n.
 enum GXTevKColorSel : uint32_t {
   GX_TEV_KCSEL_8_8 = 0x00,
+  GX_TEV_KCSEL_1_4 = 0x06,
   GX_TEV_KCSEL_1_8 = 0x07,
   GX_TEV_KCSEL_K0 = 0x0C,
   GX_TEV_KCSEL_K1 = 0x0D,

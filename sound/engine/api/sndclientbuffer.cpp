@@ -25,7 +25,7 @@ void ClientBufferVoice::ComputeSoundParam(_SoundParam& out, const SND_tdstClient
     if (RuloRepository* repository = Repository()) repository->m_VolumeLines.GetVolume(infos->m_hVolumeLine, line);
   }
   out = _SoundParam{};
-  out.ulFlags = 1;
+  out.ulFlags = SND_C_PARAM_NO_POSITION;
   out.pvObjectType = m_pObjectType;
   out.rPitch = ToFixed(param.pitch);
   out.ucPan = param.pan;

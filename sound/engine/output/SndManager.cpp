@@ -3,13 +3,14 @@
 
 #include <new>
 
-#include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/data/CMemoryManager.h"
+#include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/graph/CSource.h"
+#include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/output/RWii.h"
 #include "sound/engine/play/Theme.h"
+#include "sound/engine/play/sndparam.h"
 #include "sound/engine/play/sndresource.h"
-#include "sound/engine/graph/sndtoollock.h"
 #include "sound/engine/rulodefaultquorallocator.h"
 
 namespace {
@@ -489,7 +490,7 @@ void SndManager::SetEffect(uint32_t effect) const {
 
 uint32_t SndManager::GetResourceNbHardwareVoice(const _tdstSampleResourceMem& resource) const {
   SndToolAutoLock guard;
-  if (m_pRenderer == nullptr || resource.stHead.ulType != 1) return 0;
+  if (m_pRenderer == nullptr || resource.stHead.ulType != SND_C_RES_SAMPLE) return 0;
   return m_pRenderer->GetNbRequiredHardwareVoices(resource.ulNbChannels, resource.eCodec);
 }
 
@@ -500,8 +501,9 @@ bool SndManager::LoadSampleResource(const _tdstBlockResourceDisk* disk, _tdstSam
 
 void SndManager::UnloadResource(_tdstSampleResourceMem* mem) const {
   if (mem == nullptr) return;
-  if (mem->stHead.ulType == 1 && m_pRenderer != nullptr) m_pRenderer->UnLoadSampleResource(mem);
-  mem->stHead.ulType = 0;
+  if (mem->stHead.ulType == SND_C_RES_SAMPLE && m_pRenderer != nullptr)
+    m_pRenderer->UnLoadSampleResource(mem);
+  mem->stHead.ulType = SND_C_RES_NONE;
 }
 
 void SndManager::UnloadSndData(SndData* data) const {

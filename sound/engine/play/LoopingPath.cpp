@@ -19,7 +19,7 @@ LoopingPath::LoopingPath(const SndResourceHandle& resource, int32_t& status) : C
   m_hResource = resource;
   m_stParam.rPitch = 0x10000;
   m_stParam.ucPan = 64;
-  m_stParam.ulFlags = 1;
+  m_stParam.ulFlags = SND_C_PARAM_NO_POSITION;
   Rulo::DataLockGuard guard;
   const _tdstBlockResourceMem* res = resource.GetNativePtr();
   m_ulType = SndRes::Type(res);
