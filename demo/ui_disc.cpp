@@ -170,7 +170,7 @@ std::vector<uint8_t> MenuMovie(bool panel) {
       t.id = static_cast<uint16_t>(20 + 2 * row + selected);
       t.left = 0, t.top = 0, t.right = (kMenuRight - kMenuLeft) * 20, t.bottom = 36 * 20;
       t.x = kMenuLeft * 20, t.y = (kMenuTop + 14 + row * kMenuRowHeight) * 20;
-      t.fontHeight = 18 * 20;
+      t.fontHeight = 17 * 20;
       if (selected != 0) {
         t.red = 255, t.green = 220, t.blue = 40;
       } else {

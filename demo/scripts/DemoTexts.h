@@ -20,10 +20,11 @@ constexpr const char* kMenuClipSelected = "Sel";
 // Play, the language the texts come from, the gallery of effects, the practice room and the jukebox.
 constexpr int kMenuEntries = 5;
 // The menu's panel on the 640 x 448 screen (pixels), framed in light blue (3 pixels wide), its inside
-// dark blue-violet: low on the stage, between the pillars, below the dancer's knees; its rows close enough
-// for the panel to end above the screen's bottom.
-constexpr int kMenuLeft = 130, kMenuRight = 510, kMenuTop = 334, kMenuRowHeight = 20;
-constexpr int kMenuBottom = kMenuTop + 12 + kMenuEntries * kMenuRowHeight;
+// dark blue-violet: low on the stage, between the pillars, about the dancer's knees; its rows close enough
+// for the panel to end above the screen's bottom, where the grass in front of the dancer shows. A row's
+// letters reach some 20 pixels below its place, past the row's height.
+constexpr int kMenuLeft = 130, kMenuRight = 510, kMenuTop = 322, kMenuRowHeight = 18;
+constexpr int kMenuBottom = kMenuTop + 22 + kMenuEntries * kMenuRowHeight;
 static_assert(kMenuBottom < 448, "the menu's panel ends on the screen");
 constexpr unsigned char kMenuPanelRgb[3] = {0x18, 0x10, 0x48};
 constexpr unsigned char kMenuFrameRgb[3] = {0xA0, 0xC8, 0xFF};

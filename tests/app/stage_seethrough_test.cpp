@@ -91,9 +91,10 @@ TEST(StageSeeThrough, TheFlagWavesAndThePillarInFrontOfTheDancerFades) {
   }
   EXPECT_GT(whole.size(), 5000u);
   EXPECT_LT(faded, whole.size() / 4) << whole.size();
-  // Where the crimson curtain stands behind the glass its red swallows the tint: a tenth of the pixels
+  // Where the crimson curtain stands behind the glass its red swallows the tint, and the menu's panel of
+  // five rows covers the pillar's foot, where the floor behind keeps most of it: a fortieth of the pixels
   // keeping it shows the pillar faded, not gone (none would keep it were the pillar not drawn).
-  EXPECT_GT(tinted, whole.size() / 10) << whole.size();
+  EXPECT_GT(tinted, whole.size() / 40) << whole.size();
   fs::remove_all(dir);
 }
 
