@@ -66,28 +66,24 @@ MenuChoice MenuFrame() {
     ShowMenu(g_menu.selected);
     return MenuChoice::kNone;
   }
-  if (g_menu.selected == kGalleryEntry) {
-    OSReport("demo: the gallery is chosen\n");
-    HideMenu();
-    g_menu.shown = false;
-    return MenuChoice::kGallery;
-  }
-  if (g_menu.selected == kPracticeEntry) {
-    OSReport("demo: the practice room is chosen\n");
-    HideMenu();
-    g_menu.shown = false;
-    return MenuChoice::kPractice;
-  }
-  if (g_menu.selected == kJukeboxEntry) {
-    OSReport("demo: the jukebox is chosen\n");
-    HideMenu();
-    g_menu.shown = false;
-    return MenuChoice::kJukebox;
-  }
-  OSReport("demo: Play is chosen\n");
+  // Every other entry leaves the menu: Play for the song, the others for their scenes.
+  struct Leave {
+    int32_t entry;
+    MenuChoice choice;
+    const char* line;
+  };
+  static constexpr Leave kLeaves[] = {
+      {kGalleryEntry, MenuChoice::kGallery, "demo: the gallery is chosen\n"},
+      {kPracticeEntry, MenuChoice::kPractice, "demo: the practice room is chosen\n"},
+      {kJukeboxEntry, MenuChoice::kJukebox, "demo: the jukebox is chosen\n"},
+  };
+  Leave leave{kPlayEntry, MenuChoice::kPlay, "demo: Play is chosen\n"};
+  for (const Leave& l : kLeaves)
+    if (l.entry == g_menu.selected) leave = l;
+  OSReport("%s", leave.line);
   HideMenu();
   g_menu.shown = false;
-  return MenuChoice::kPlay;
+  return leave.choice;
 }
 
 void ResetMenu() { g_menu = Menu(); }
