@@ -176,14 +176,15 @@ void SongOnTheStage(benchmark::State& state) {
     late.push_back(over);
     rss.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);
     const size_t stages = out.find("engine: the main thread's frame took ");
-    if (stages != std::string::npos) {
-      const std::string line = out.substr(stages, out.find('\n', stages) - stages);
-      state.counters["frame_ms"] = After(line, "frame took ");
-      for (const char* stage : {"other", "input", "interface", "scripts", "animation", "dynamics",
-                                "collision", "render", "effects", "particles", "present", "retrace",
-                                "draw-done", "sound"})
-        state.counters[std::string(stage) + "_ms"] = After(line, std::string(" ") + stage + "=");
+    if (stages == std::string::npos) {
+      state.SkipWithError("the main thread's stages were not reported");
+      break;
     }
+    const std::string line = out.substr(stages, out.find('\n', stages) - stages);
+    state.counters["frame_ms"] = After(line, "frame took ");
+    for (const char* stage : {"other", "input", "interface", "scripts", "animation", "dynamics", "collision",
+                              "render", "effects", "particles", "present", "retrace", "draw-done", "sound"})
+      state.counters[std::string(stage) + "_ms"] = After(line, std::string(" ") + stage + "=");
     state.SetIterationTime(wall / 1000.0);
   }
   state.counters["wall_median_ms"] = Median(wallMedian);

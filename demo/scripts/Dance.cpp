@@ -546,7 +546,8 @@ void ReportFrameCost() {
       "over 16.7 ms\n",
       static_cast<double>(costs[n / 2]), static_cast<double>(costs[(n * 99) / 100]),
       static_cast<double>(walls[n / 2]), static_cast<double>(walls[(n * 99) / 100]), late, n);
-  BAS_ReportFrameStages(n);
+  // The stages are kept for the song's last frames only.
+  BAS_ReportFrameStages(std::min(n, BAS_Cul_FrameStageHistory));
 }
 
 // The players of the song: the remotes connected as it starts (the first at least, whose A started it).
