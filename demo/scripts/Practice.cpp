@@ -263,7 +263,8 @@ void Turn() {
   g_practice.accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(kJudgeSlot, kAccuracyScale);
   char file[] = "practice_move";
   char set[] = "practised move";
-  AI_EvalFunc_VURIVODE_EndMoveAndSave_C(kRecordSlot, file, set);
+  // The recording is kept only when it fits its record; the room says so either way.
+  const bool kept = AI_VURIVODE_EndMoveAndSave(kRecordSlot, file, set);
   AI_EvalFunc_HBM_UnlockHomeMenu_C();
   if (g_practice.finding) {
     // The room's classifier answers an accuracy once it found the move's start and stop in the stream.
@@ -276,12 +277,13 @@ void Turn() {
       OSReport("demo: the room's classifier found %s in the stream\n",
                found < 0.0f ? "the other move" : "no whole move");
   }
+  const char* keeping = kept ? "it is recorded" : "it is not recorded";
   if (g_practice.accuracy >= 0.0f)
-    OSReport("demo: the practised move is judged with accuracy %.3f, %d%%; it is recorded\n",
+    OSReport("demo: the practised move is judged with accuracy %.3f, %d%%; %s\n",
              static_cast<double>(g_practice.accuracy),
-             static_cast<int>(AI_EvalFunc_MATHFloatRound_C(100.0f * g_practice.accuracy, 1.0f)));
+             static_cast<int>(AI_EvalFunc_MATHFloatRound_C(100.0f * g_practice.accuracy, 1.0f)), keeping);
   else
-    OSReport("demo: the practised move is not recognised; it is recorded\n");
+    OSReport("demo: the practised move is not recognised; %s\n", keeping);
   if (g_practice.accuracy >= kSparkleAccuracy) {
     AI_EvalFunc_INO_RumbleStart_C(kRemote, 1);
     g_practice.rumbling = true;

@@ -65,7 +65,11 @@ extern int32_t s_nextPendingFileIndex;
 // path, or holds a separator, a drive colon or ".." is refused (the recording is deleted all the same).
 // Each kept recording is also written to the flash memory's home directory as "<stem>.raw".
 void AI_EvalFunc_VURIVODE_EndMoveAndSave_C(int slot, char* fileName, char* setName);
-void AI_VURIVODE_SerializeAndDeleteMotion(int slot, char* fileName, char* setName);
+// Host: the same, true when the recording was kept. A recording that is not kept (one that serialises to
+// more than a record's 2,048 bytes, one after the 256th, or one under a refused name) is deleted all the
+// same, with a console line saying why; the script function gives its caller no word of it.
+bool AI_VURIVODE_EndMoveAndSave(int slot, char* fileName, char* setName);
+bool AI_VURIVODE_SerializeAndDeleteMotion(int slot, char* fileName, char* setName);
 // True for a file name stem the recording path accepts.
 bool AI_VURIVODE_IsValidRecordingName(const char* fileName);
 

@@ -151,4 +151,14 @@ TEST_F(Practice, ThePlayersMoveIsJudgedRecordedAndItsReplayJudgedAlike) {
   EXPECT_TRUE(recorded);
 }
 
+// The room's own classifier, with a segmenter, follows the player's stream from the still remote on: it
+// finds where the move starts and judges it as the practised move.
+TEST_F(Practice, TheRoomsClassifierFindsTheMoveInThePlayersStream) {
+  const std::string mark = "demo: the room's classifier found the move in the stream, with accuracy ";
+  const size_t at = log_.find(mark);
+  ASSERT_NE(at, std::string::npos) << log_;
+  EXPECT_GT(std::strtof(log_.c_str() + at + mark.size(), nullptr), 0.0f) << log_;
+  EXPECT_EQ(log_.find("demo: the room's classifier found no whole move"), std::string::npos);
+}
+
 }  // namespace
