@@ -94,6 +94,8 @@ TEST_F(Practice, TheMenuOpensItAndItsLessonsFollowInTurn) {
            "demo: on screen: Your turn: A, then dance the move\n",
            "demo: the player dances the practised move\n", "demo: on screen: Your move, played back\n",
            "demo: on screen: Well done! B: back to the menu\n",
+           "demo: the practice room gives back its classifier: the motion runtime starts afresh and the "
+           "song's classifiers load again\n",
            "demo: the practice room closes after 6 of its 6 lessons\n", "demo: back to the menu\n",
            "demo: on screen: Press A to dance\n"}),
       "")
@@ -152,7 +154,8 @@ TEST_F(Practice, ThePlayersMoveIsJudgedRecordedAndItsReplayJudgedAlike) {
 }
 
 // The room's own classifier, with a segmenter, follows the player's stream from the still remote on: it
-// finds where the move starts and judges it as the practised move.
+// finds where the move starts and, once the remote rests again, where it stops, and judges it as the
+// practised move.
 TEST_F(Practice, TheRoomsClassifierFindsTheMoveInThePlayersStream) {
   const std::string mark = "demo: the room's classifier found the move in the stream, with accuracy ";
   const size_t at = log_.find(mark);
