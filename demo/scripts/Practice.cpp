@@ -201,10 +201,19 @@ void StartLesson(int32_t lesson) {
       AI_EvalFunc_ANIPause_C(coach, 0);
       AI_EvalFunc_ACTActionSet_C(coach, kIdleAction);
       break;
-    case kReplay:
+    case kReplay: {
+      // The coach plays back the recording as the flash memory kept it; the samples held while the
+      // player danced stand in when it cannot be read.
+      char file[] = "practice_move";
+      const int32_t read = AI_VURIVODE_ReadRecording(file, g_practice.samples, kPracticeTurnFrames);
+      if (read > 0) {
+        g_practice.recorded = read;
+        OSReport("demo: the recording is read back from the flash memory: %d samples\n", read);
+      }
       AI_EvalFunc_ACTActionSetForce_C(coach, kMoveAction);
       AI_EvalFunc_VURIVODE_StartRecognition_C(kReplaySlot, static_cast<int32_t>(kPracticeMove));
       break;
+    }
     default:
       AI_EvalFunc_ACTActionSet_C(coach, kIdleAction);
       break;

@@ -7,6 +7,7 @@
 // the script thread never waits for the drive.
 #include "engine/script/AIVuriVode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -17,6 +18,8 @@
 #include "engine/base/MATHstruct.h"
 #include "engine/script/AIVuriVode_private.h"
 #include "framework/MEMdyn.h"
+#include "motion/core/motionSet.h"
+#include "motion/core/serial.h"
 #include "platform/nand/nand.h"
 #include "platform/os/os.h"
 
@@ -410,6 +413,45 @@ bool AI_VURIVODE_EndMoveAndSave(int slot, char* fileName, char* setName) {
   if (s_activeMotions[slot] == nullptr) return false;
   lmEndRecording(s_accels[slot]);
   return AI_VURIVODE_SerializeAndDeleteMotion(slot, fileName, setName);
+}
+
+int32_t AI_VURIVODE_ReadRecording(char* fileName, MATH_tdst_Vector_* samples, int32_t capacity) {
+  if (g_bDisableVuriVode || samples == nullptr || capacity <= 0 ||
+      !AI_VURIVODE_IsValidRecordingName(fileName))
+    return -1;
+  char path[AI_VURIVODE_Cul_HostPathSize];
+  std::snprintf(path, sizeof(path), "%s%s", fileName, kSuffix);
+  NANDFileInfo info;
+  if (NANDOpen(path, &info, NAND_ACCESS_READ) != NAND_RESULT_OK) {
+    OSReport("VuriVode: the recording '%s' is not on the flash memory\n", fileName);
+    return -1;
+  }
+  // A kept recording never outgrows its record: a longer file is not one.
+  static uint8_t bytes[AI_VURIVODE_Cl_PendingFileBytes];
+  uint32_t length = 0;
+  const bool read = NANDGetLength(&info, &length) == NAND_RESULT_OK && length > 0 &&
+                    length <= sizeof(bytes) && NANDRead(&info, bytes, length) == static_cast<int32_t>(length);
+  NANDClose(&info);
+  RuntimeLock lock;
+  if (!read || !s_initialized) {
+    OSReport("VuriVode: the recording '%s' could not be read\n", fileName);
+    return -1;
+  }
+  lm::serial reader;
+  reader.setObjectName("lmMotionSet");
+  VeVeza::persistent* root =
+      reader.unserialize(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length), 0);
+  const auto* set = dynamic_cast<const lm::motionSet*>(root);
+  int32_t count = -1;
+  if (set != nullptr && set->size() > 0 && (*set)[0] != nullptr) {
+    const lm::motion& m = *(*set)[0];
+    count = static_cast<int32_t>(std::min<size_t>(m.graw.size(), static_cast<size_t>(capacity)));
+    for (int32_t i = 0; i < count; ++i) samples[i] = {m.graw[i].x, m.graw[i].y, m.graw[i].z};
+  } else {
+    OSReport("VuriVode: the recording '%s' is damaged and was refused\n", fileName);
+  }
+  VeVeza::heapDelete(root);
+  return count;
 }
 
 void AI_EvalFunc_VURIVODE_EndMoveAndSave_C(int slot, char* fileName, char* setName) {

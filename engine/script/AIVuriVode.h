@@ -70,6 +70,10 @@ void AI_EvalFunc_VURIVODE_EndMoveAndSave_C(int slot, char* fileName, char* setNa
 // same, with a console line saying why; the script function gives its caller no word of it.
 bool AI_VURIVODE_EndMoveAndSave(int slot, char* fileName, char* setName);
 bool AI_VURIVODE_SerializeAndDeleteMotion(int slot, char* fileName, char* setName);
+// Host: reads back the recording kept on the flash memory under the stem (its motion set's first
+// motion) and copies up to capacity of its raw samples, in g, into samples; their count, or -1 (with a
+// console line) when the file is missing, damaged or not a motion set, or the runtime is closed.
+int32_t AI_VURIVODE_ReadRecording(char* fileName, MATH_tdst_Vector_* samples, int32_t capacity);
 // True for a file name stem the recording path accepts.
 bool AI_VURIVODE_IsValidRecordingName(const char* fileName);
 

@@ -142,6 +142,7 @@ TEST_F(Practice, ThePlayersMoveIsJudgedRecordedAndItsReplayJudgedAlike) {
       MissingInOrder(log_, {"demo: the player dances the practised move\n",
                             "demo: the practised move is judged with accuracy 1.000, 100%; it is recorded\n",
                             "demo: the remote rumbles: the move was well danced\n",
+                            "demo: the recording is read back from the flash memory: 110 samples\n",
                             "demo: the replay of the practised move is judged with accuracy 1.000, the same "
                             "as the move's\n"}),
       "")

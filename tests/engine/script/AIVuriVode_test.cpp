@@ -331,6 +331,40 @@ TEST_F(VuriVodeTest, AMoveTheSegmenterEndedIsRecognised) {
   EXPECT_EQ(AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(3, 1.0f), 0.0f);
 }
 
+// A kept recording reads back from the flash memory sample for sample; a missing, damaged or foreign
+// file reads as nothing.
+TEST_F(VuriVodeTest, AKeptRecordingReadsBackFromTheFlash) {
+  const fs::path flash = disc_ / "flash_read";
+  fs::create_directories(flash);
+  nand_testing::SetRoot(flash.string());
+  ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  const classmaker::samples move = classmaker::syntheticMove(moveKind::twoLobeY, 12);
+  AI_EvalFunc_VURIVODE_StartMove_C(2);
+  Feed(2, move);
+  ASSERT_TRUE(AI_VURIVODE_EndMoveAndSave(2, Name("again"), Name("dance")));
+  std::vector<MATH_tdst_Vector_> back(move.size() + 10);
+  ASSERT_EQ(AI_VURIVODE_ReadRecording(Name("again"), back.data(), static_cast<int32_t>(back.size())),
+            static_cast<int32_t>(move.size()));
+  for (size_t i = 0; i < move.size(); ++i) {
+    EXPECT_EQ(back[i].x, move[i].x) << i;
+    EXPECT_EQ(back[i].y, move[i].y) << i;
+    EXPECT_EQ(back[i].z, move[i].z) << i;
+  }
+  // A smaller buffer takes the first samples only.
+  EXPECT_EQ(AI_VURIVODE_ReadRecording(Name("again"), back.data(), 5), 5);
+  std::ifstream kept(nand_testing::HostPath("again.raw"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
+  std::ofstream(nand_testing::HostPath("damaged.raw"), std::ios::binary) << bytes;
+  std::ifstream classifier(disc_ / "good.cls", std::ios::binary);
+  std::ofstream(nand_testing::HostPath("foreign.raw"), std::ios::binary) << classifier.rdbuf();
+  for (const char* bad : {"missing", "damaged", "foreign", "../again"})
+    EXPECT_EQ(AI_VURIVODE_ReadRecording(Name(bad), back.data(), static_cast<int32_t>(back.size())), -1)
+        << bad;
+  nand_testing::SetRoot("");
+}
+
 TEST_F(VuriVodeTest, ARecordingTooLongForItsRecordIsRefusedWithAWord) {
   const fs::path flash = disc_ / "flash_long";
   fs::create_directories(flash);
