@@ -100,6 +100,14 @@ class VuriVodeTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([id] { return AI_VURIVODE_GetClassifier(id) != nullptr; })) << file;
   }
 
+  // Recordings go to a flash memory of the test's own, in a folder of the disc directory.
+  static void UseFlash(const char* folder) {
+    const fs::path flash = disc_ / folder;
+    fs::create_directories(flash);
+    nand_testing::SetRoot(flash.string());
+    ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
+  }
+
   static void Feed(int slot, const classmaker::samples& move) {
     for (const lmAccState& s : move) {
       MATH_tdst_Vector_ v{s.x, s.y, s.z};
@@ -243,10 +251,7 @@ TEST_F(VuriVodeTest, SwitchedOffRecognitionTouchesNothing) {
 namespace {
 
 TEST_F(VuriVodeTest, EndedMovesAreKeptAsMotionSetsInMemoryAndOnTheFlash) {
-  const fs::path flash = disc_ / "flash";
-  fs::create_directories(flash);
-  nand_testing::SetRoot(flash.string());
-  ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
+  UseFlash("flash");
   AI_EvalFunc_VURIVODE_Initialize_C();
   const int32_t first = s_nextPendingFileIndex;
   AI_EvalFunc_VURIVODE_StartMove_C(3);
@@ -334,10 +339,7 @@ TEST_F(VuriVodeTest, AMoveTheSegmenterEndedIsRecognised) {
 // A kept recording reads back from the flash memory sample for sample; a missing, damaged or foreign
 // file reads as nothing.
 TEST_F(VuriVodeTest, AKeptRecordingReadsBackFromTheFlash) {
-  const fs::path flash = disc_ / "flash_read";
-  fs::create_directories(flash);
-  nand_testing::SetRoot(flash.string());
-  ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
+  UseFlash("flash_read");
   AI_EvalFunc_VURIVODE_Initialize_C();
   const classmaker::samples move = classmaker::syntheticMove(moveKind::twoLobeY, 12);
   AI_EvalFunc_VURIVODE_StartMove_C(2);
@@ -366,10 +368,7 @@ TEST_F(VuriVodeTest, AKeptRecordingReadsBackFromTheFlash) {
 }
 
 TEST_F(VuriVodeTest, ARecordingTooLongForItsRecordIsRefusedWithAWord) {
-  const fs::path flash = disc_ / "flash_long";
-  fs::create_directories(flash);
-  nand_testing::SetRoot(flash.string());
-  ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
+  UseFlash("flash_long");
   AI_EvalFunc_VURIVODE_Initialize_C();
   const int32_t first = s_nextPendingFileIndex;
   const size_t motions = lm::globalState->motions.size();
