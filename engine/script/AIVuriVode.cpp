@@ -427,7 +427,7 @@ int32_t AI_VURIVODE_ReadRecording(char* fileName, MATH_tdst_Vector_* samples, in
     return -1;
   }
   // A kept recording never outgrows its record: a longer file is not one.
-  static uint8_t bytes[AI_VURIVODE_Cl_PendingFileBytes];
+  uint8_t bytes[AI_VURIVODE_Cl_PendingFileBytes];
   uint32_t length = 0;
   const bool read = NANDGetLength(&info, &length) == NAND_RESULT_OK && length > 0 &&
                     length <= sizeof(bytes) && NANDRead(&info, bytes, length) == static_cast<int32_t>(length);
