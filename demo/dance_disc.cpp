@@ -195,10 +195,12 @@ bool WriteDanceClassifiers(const std::string& discDir) {
                std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
   }
   if (ok) {
-    // The practice room's: the same moves, its class 0 the practised one, with a segmenter, as a pair.
+    // The practice room's: the same moves, its class 0 the practised one, with a segmenter, as a pair;
+    // it scores each sample by its value alone, the other kind of gaussian classifier than the song's.
     classmaker::options opts;
     opts.withSegmenter = true;
     opts.asPair = true;
+    opts.fancy = false;
     const std::vector<uint8_t> buffer =
         classmaker::makeClassifierBuffer(classmaker::syntheticExamples(73, 6), opts);
     ok = !buffer.empty() &&

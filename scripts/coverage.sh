@@ -141,9 +141,14 @@ runs_done=$(date +%s)
 # The libraries' folders; the demo's scripts, the tools and the tests are not counted.
 gcovr --root . --object-directory "$build" -j "$jobs" \
   --filter '(engine|graphics|ui|sound|motion|framework|platform)/' \
-  --gcov-ignore-parse-errors --html-details "$out/html/index.html" --html-title "Tavelin: the game's own runs" \
-  --json "$out/coverage.json" >/dev/null
+  --gcov-ignore-parse-errors --json "$out/coverage.json" >/dev/null
 status=0
-python3 scripts/coverage_table.py "$out/coverage.json" tests/app/unreached.txt "$out/unreached.txt" || status=$?
+# gcov counts a function only by its out-of-line copy: the table takes a function whose calls were all
+# inlined as executed when its body's lines ran (coverage_table.py says how), and the HTML report is
+# written from the counts so mended.
+python3 scripts/coverage_table.py "$out/coverage.json" tests/app/unreached.txt "$out/unreached.txt" \
+  --build "$build" --jobs "$jobs" --fixed "$out/coverage_inlined.json" || status=$?
+gcovr --root . --add-tracefile "$out/coverage_inlined.json" --html-details "$out/html/index.html" \
+  --html-title "Tavelin: the game's own runs" >/dev/null
 echo "coverage: runs $((runs_done - start)) s, in all $(($(date +%s) - start)) s; report in $out/html/index.html"
 exit $status

@@ -2,15 +2,28 @@
 """The table of scripts/coverage.sh: functions and lines executed by library, from gcovr's JSON report,
 and the check of the unreached functions against the list of those the game cannot reach.
 
-usage: coverage_table.py COVERAGE.json UNREACHED_LIST OUTPUT.txt
+usage: coverage_table.py COVERAGE.json UNREACHED_LIST OUTPUT.txt [--build DIR [--jobs N] [--fixed OUT.json]]
+
+gcov counts a function executed only when its own out-of-line copy was entered, so a function whose every
+call was inlined shows as never executed although its lines ran. With --build, the extent of each function
+(its first and last line, from gcov's JSON of the build's .gcno files) is read, and a function counts as
+executed when a line of its body ran:
+- a function nested in another (a lambda, a local class's member) counts only the lines strictly inside
+  its own braces, since its first and last lines may hold code of the function around it;
+- functions that begin on the same line (the instances of one template, or two on one line) share their
+  lines' counts and cannot be told apart: they keep gcov's own count.
+--fixed writes the report with those functions' counts set (to their body's first executed line's count),
+for the HTML report.
 
 The list names one function a line, "FILE: FUNCTION -- REASON" (the function as the report names it);
 blank lines and lines starting with '#' are left out. A function that no run executes and the list does
 not name, or one the list names that a run executes or that no longer exists, is reported; with
 TAVELIN_COVERAGE_STRICT=1 they fail the check (exit code 1).
 """
+import concurrent.futures
 import json
 import os
+import subprocess
 import sys
 
 # Libraries by their top folder, in the table's order; the goal holds for the first five.
@@ -43,10 +56,94 @@ def read_list(path):
     return listed
 
 
+def gcov_extents(paths, root):
+    """(file, demangled name) -> (first line, last line) of the functions of these .gcno files."""
+    out = {}
+    run = subprocess.run(["gcov", "--json-format", "--stdout", *paths], cwd=root, capture_output=True,
+                         text=True, check=False)
+    for line in run.stdout.splitlines():
+        if not line.startswith("{"):
+            continue
+        for entry in json.loads(line).get("files", []):
+            path = os.path.relpath(entry["file"], root) if os.path.isabs(entry["file"]) else entry["file"]
+            if library_of(path) is None and not path.startswith("build"):
+                continue
+            for fn in entry.get("functions", []):
+                name = fn.get("demangled_name", fn["name"])
+                out.setdefault((path, name), (fn["start_line"], fn["end_line"]))
+    return out
+
+
+def read_extents(build, jobs):
+    """The extents of every function that the libraries' objects hold, gcov run over batches at once."""
+    root = os.path.abspath(os.path.join(build, os.pardir))
+    notes = []
+    for top in LIBRARIES:
+        for folder, _, names in os.walk(os.path.join(build, top)):
+            notes += [os.path.abspath(os.path.join(folder, n)) for n in names if n.endswith(".gcno")]
+    notes.sort()
+    batches = [notes[i:i + 40] for i in range(0, len(notes), 40)]
+    extents = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(jobs, 1)) as pool:
+        for part in pool.map(lambda b: gcov_extents(b, root), batches):
+            for key, extent in part.items():
+                extents.setdefault(key, extent)
+    return extents
+
+
+def inlined_runs(entry, extents):
+    """For each function of one file of the report that gcov counts unexecuted but whose body ran: its
+    index in the file's list and the count of its body's first executed line."""
+    counts = {}
+    for line in entry.get("lines", []):
+        if not line.get("gcovr/noncode"):
+            n = line["line_number"]
+            counts[n] = max(counts.get(n, 0), line["count"])
+    spans = []  # (index, first, last)
+    for i, fn in enumerate(entry.get("functions", [])):
+        extent = extents.get((entry["file"], fn["name"]))
+        if extent is not None:
+            spans.append((i, extent[0], extent[1]))
+    starts = {}
+    for _, first, _ in spans:
+        starts[first] = starts.get(first, 0) + 1
+    found = {}
+    functions = entry["functions"]
+    for i, first, last in spans:
+        if functions[i]["execution_count"] > 0 or starts[first] > 1:
+            continue
+        nested = any(o_first <= first and last <= o_last and (o_first, o_last) != (first, last)
+                     for _, o_first, o_last in spans)
+        body = range(first + 1, last) if nested else range(first, last + 1)
+        ran = next((counts[n] for n in body if counts.get(n, 0) > 0), 0)
+        if ran > 0:
+            found[i] = ran
+    return found
+
+
 def main():
-    report, list_path, output = sys.argv[1:4]
+    args = sys.argv[1:]
+    options = {}
+    for flag in ("--build", "--jobs", "--fixed"):
+        if flag in args:
+            at = args.index(flag)
+            options[flag] = args[at + 1]
+            del args[at:at + 2]
+    report, list_path, output = args[:3]
     with open(report, encoding="utf-8") as f:
         data = json.load(f)
+    moved = []
+    if "--build" in options:
+        extents = read_extents(options["--build"], int(options.get("--jobs", "4")))
+        for entry in data["files"]:
+            if library_of(entry["file"]) is None:
+                continue
+            for i, count in inlined_runs(entry, extents).items():
+                entry["functions"][i]["execution_count"] = count
+                moved.append((entry["file"], entry["functions"][i]["name"]))
+        if "--fixed" in options:
+            with open(options["--fixed"], "w", encoding="utf-8") as f:
+                json.dump(data, f)
     functions = {}  # (file, name) -> executed
     lines = {lib: [0, 0] for lib in LIBRARIES}
     for entry in data["files"]:
@@ -93,7 +190,14 @@ def main():
                 "name it):\n")
         for k in unreached:
             f.write(f"{' ' if k in listed else '*'} {k[0]}: {k[1]}\n")
+        if moved:
+            f.write("\nFunctions counted executed by their lines, every call of theirs inlined:\n")
+            for k in sorted(moved):
+                f.write(f"  {k[0]}: {k[1]}\n")
     print("\n".join(table))
+    if "--build" in options:
+        print(f"coverage: {len(moved)} library functions whose calls were all inlined count as executed: their "
+              f"bodies' lines ran")
     print(f"coverage: {len(unreached)} library functions unreached, {len(unlisted)} of them not on "
           f"{list_path}; the list in {output}")
     for k in reached:

@@ -128,10 +128,10 @@ void EndRecordedMove(int32_t player, uint32_t cue, float accuracy) {
   char stem[32];
   Stem(player, stem, sizeof(stem));
   char set[] = "best move";
-  AI_EvalFunc_VURIVODE_EndMoveAndSave_C(kRecordingSlot + player, stem, set);
+  const bool kept = AI_VURIVODE_EndMoveAndSave(kRecordingSlot + player, stem, set);
   if (Verbose())
-    OSReport("demo: player %d's move %u is the best so far: it is recorded\n", static_cast<int>(player + 1),
-             cue + 1);
+    OSReport("demo: player %d's move %u is the best so far: %s\n", static_cast<int>(player + 1), cue + 1,
+             kept ? "it is recorded" : "it is not recorded");
 }
 
 void ReportBestMoves(const bool* playing) {

@@ -13,8 +13,8 @@ namespace demo {
 // The move the room teaches: the song's first.
 constexpr Move kPracticeMove = Move::kPulse;
 // The room's own classifier of the moves: one that looks for where a move starts and stops in the remote's
-// stream (a segmenter), beside the song's judge of the player's move; a pair of classifiers, under the
-// bridge's id after the song's.
+// stream (a segmenter), beside the song's judge of the player's move; a pair of classifiers that score
+// by value, under the bridge's id after the song's.
 constexpr int32_t kPracticeClassifierId = kClassifierCount;
 constexpr const char* kPracticeClassifierFile = "classifiers/practice.cls";
 

@@ -5,7 +5,7 @@
 // room's own classifier looks for where the move starts and stops in the stream; the coach then
 // plays the recording back (its body turns with the recorded swings, as in the song), and the replay is
 // judged again from the recorded samples. B leaves at any time; the coach is given back its place and its
-// idle.
+// idle, and the motion runtime starts afresh without the room's classifier.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -201,10 +201,19 @@ void StartLesson(int32_t lesson) {
       AI_EvalFunc_ANIPause_C(coach, 0);
       AI_EvalFunc_ACTActionSet_C(coach, kIdleAction);
       break;
-    case kReplay:
+    case kReplay: {
+      // The coach plays back the recording as the flash memory kept it; the samples held while the
+      // player danced stand in when it cannot be read.
+      char file[] = "practice_move";
+      const int32_t read = AI_VURIVODE_ReadRecording(file, g_practice.samples, kPracticeTurnFrames);
+      if (read > 0) {
+        g_practice.recorded = read;
+        OSReport("demo: the recording is read back from the flash memory: %d samples\n", read);
+      }
       AI_EvalFunc_ACTActionSetForce_C(coach, kMoveAction);
       AI_EvalFunc_VURIVODE_StartRecognition_C(kReplaySlot, static_cast<int32_t>(kPracticeMove));
       break;
+    }
     default:
       AI_EvalFunc_ACTActionSet_C(coach, kIdleAction);
       break;
@@ -263,25 +272,16 @@ void Turn() {
   g_practice.accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(kJudgeSlot, kAccuracyScale);
   char file[] = "practice_move";
   char set[] = "practised move";
-  AI_EvalFunc_VURIVODE_EndMoveAndSave_C(kRecordSlot, file, set);
+  // The recording is kept only when it fits its record; the room says so either way.
+  const bool kept = AI_VURIVODE_EndMoveAndSave(kRecordSlot, file, set);
   AI_EvalFunc_HBM_UnlockHomeMenu_C();
-  if (g_practice.finding) {
-    // The room's classifier answers an accuracy once it found the move's start and stop in the stream.
-    const float found = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(kFindSlot, kAccuracyScale);
-    g_practice.finding = false;
-    if (found > 0.0f)
-      OSReport("demo: the room's classifier found the move in the stream, with accuracy %.3f\n",
-               static_cast<double>(found));
-    else
-      OSReport("demo: the room's classifier found %s in the stream\n",
-               found < 0.0f ? "the other move" : "no whole move");
-  }
+  const char* keeping = kept ? "it is recorded" : "it is not recorded";
   if (g_practice.accuracy >= 0.0f)
-    OSReport("demo: the practised move is judged with accuracy %.3f, %d%%; it is recorded\n",
+    OSReport("demo: the practised move is judged with accuracy %.3f, %d%%; %s\n",
              static_cast<double>(g_practice.accuracy),
-             static_cast<int>(AI_EvalFunc_MATHFloatRound_C(100.0f * g_practice.accuracy, 1.0f)));
+             static_cast<int>(AI_EvalFunc_MATHFloatRound_C(100.0f * g_practice.accuracy, 1.0f)), keeping);
   else
-    OSReport("demo: the practised move is not recognised; it is recorded\n");
+    OSReport("demo: the practised move is not recognised; %s\n", keeping);
   if (g_practice.accuracy >= kSparkleAccuracy) {
     AI_EvalFunc_INO_RumbleStart_C(kRemote, 1);
     g_practice.rumbling = true;
@@ -291,10 +291,29 @@ void Turn() {
   EndLesson();
 }
 
+// The room's classifier answers an accuracy once it found the move's start and its stop in the stream.
+void EndFinding() {
+  if (!g_practice.finding) return;
+  const float found = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(kFindSlot, kAccuracyScale);
+  g_practice.finding = false;
+  if (found > 0.0f)
+    OSReport("demo: the room's classifier found the move in the stream, with accuracy %.3f\n",
+             static_cast<double>(found));
+  else
+    OSReport("demo: the room's classifier found %s in the stream\n",
+             found < 0.0f ? "the other move" : "no whole move");
+}
+
 // The replay: the recorded samples turn the coach, as the remote turned it in the song, and are judged
-// again on a slot of their own.
+// again on a slot of their own. The room's classifier still follows the player's remote meanwhile: it
+// ends the move by itself once the remote has come to rest after it.
 void Replay() {
   const int32_t i = g_practice.frame;
+  if (g_practice.finding) {
+    MATH_tdst_Vector_ live{0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_GetPadVector_C(kRemote, INO_e_Acceleration0, &live);
+    AI_EvalFunc_VURIVODE_UpdateAccel_C(kFindSlot, &live);
+  }
   if (g_practice.rumbling && i + 1 == kRumbleFrames) {
     AI_EvalFunc_INO_RumbleStop_C(kRemote);
     g_practice.rumbling = false;
@@ -309,6 +328,7 @@ void Replay() {
   const bool same = AI_EvalFunc_MTH_FloatEqualWithEpsilon_C(again, g_practice.accuracy, 1e-4f) != 0;
   OSReport("demo: the replay of the practised move is judged with accuracy %.3f, %s the move's\n",
            static_cast<double>(again), same ? "the same as" : "not");
+  EndFinding();
   EndLesson();
 }
 
@@ -379,11 +399,15 @@ void ClosePractice() {
   }
   EndCloseUp();
   if (g_practice.rumbling) AI_EvalFunc_INO_RumbleStop_C(kRemote);
-  if (g_practice.finding) AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(kFindSlot, kAccuracyScale);
-  if (g_practice.dancing) {
-    AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(kJudgeSlot, kAccuracyScale);
-    AI_EvalFunc_HBM_UnlockHomeMenu_C();
-  }
+  if (g_practice.dancing) AI_EvalFunc_HBM_UnlockHomeMenu_C();
+  // The room gives back what it took of the motion runtime: a restart frees its classifier, its slots
+  // and whatever they still judged or recorded, and the song's classifiers load again behind the menu.
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  for (int32_t id = 0; id < kClassifierCount; ++id)
+    AI_EvalFunc_VURIVODE_UnserializeClassifier_C(id, const_cast<char*>(kClassifierFiles[id]));
+  OSReport(
+      "demo: the practice room gives back its classifier: the motion runtime starts afresh and the "
+      "song's classifiers load again\n");
   int32_t seen = 0;
   for (int32_t l = 0; l < kLessons; ++l) seen += AI_EvalFunc_MATHBitTest_C(g_practice.done, l) != 0 ? 1 : 0;
   OSReport("demo: the practice room closes after %d of its %d lessons\n", seen, static_cast<int>(kLessons));

@@ -6,8 +6,8 @@
 // the runtime and the slot tables have no lock of their own. The loader reads the disc outside both, so
 // the script thread never waits for the drive.
 #include "engine/script/AIVuriVode.h"
-#include "engine/script/AIVuriVode_private.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -16,7 +16,10 @@
 
 #include "engine/base/GC_File.h"
 #include "engine/base/MATHstruct.h"
+#include "engine/script/AIVuriVode_private.h"
 #include "framework/MEMdyn.h"
+#include "motion/core/motionSet.h"
+#include "motion/core/serial.h"
 #include "platform/nand/nand.h"
 #include "platform/os/os.h"
 
@@ -308,7 +311,10 @@ float AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(int slot, float accuracyS
   RuntimeLock lock;
   if (s_activeClassifiers[slot] == nullptr) return 0.0f;
   float result = 0.0f;
-  const short recognised = lmEndClassify(s_accels[slot]);
+  short recognised = lmEndClassify(s_accels[slot]);
+  // A classifier with a segmenter ends its moves by itself: a move it stopped before this call has its
+  // class in the stream, and the end answers undetermined for it. The move was recognised all the same.
+  if (recognised == lmUndeterminedClass) recognised = lmGetSegmentedClass(s_accels[slot]);
   if (recognised == 0)
     result = lmGetMotionAccuracy(s_accels[slot], 0, accuracyScale);
   else if (recognised == lmUndeterminedClass)
@@ -326,7 +332,8 @@ namespace {
 constexpr const char kHostPrefix[] = "host:vurivode\\QN";
 constexpr const char kSuffix[] = ".raw";
 // The longest stem whose path still fits its field with the terminator.
-constexpr size_t kMaxStem = AI_VURIVODE_Cul_HostPathSize - 1 - (sizeof(kHostPrefix) - 1) - (sizeof(kSuffix) - 1);
+constexpr size_t kMaxStem =
+    AI_VURIVODE_Cul_HostPathSize - 1 - (sizeof(kHostPrefix) - 1) - (sizeof(kSuffix) - 1);
 
 // Best effort: the flash memory may be absent or full; the record in memory stays either way.
 void WriteToFlash(const char* stem, const void* bytes, uint32_t size) {
@@ -353,15 +360,28 @@ bool AI_VURIVODE_IsValidRecordingName(const char* fileName) {
   return std::strpbrk(fileName, "/\\:") == nullptr;
 }
 
-void AI_VURIVODE_SerializeMotionSet(char* fileName, lmMotionSet set) {
-  if (s_nextPendingFileIndex >= AI_VURIVODE_Cl_PendingFileCount || set == nullptr) return;
-  if (!AI_VURIVODE_IsValidRecordingName(fileName)) return;
+bool AI_VURIVODE_SerializeMotionSet(char* fileName, lmMotionSet set) {
+  if (set == nullptr) return false;
+  if (s_nextPendingFileIndex >= AI_VURIVODE_Cl_PendingFileCount) {
+    OSReport("VuriVode: the recording '%s' is not kept: all %d records are used\n",
+             fileName != nullptr ? fileName : "", AI_VURIVODE_Cl_PendingFileCount);
+    return false;
+  }
+  if (!AI_VURIVODE_IsValidRecordingName(fileName)) {
+    OSReport("VuriVode: a recording is not kept: its name is not a plain file name that fits its path\n");
+    return false;
+  }
   char* buffer = nullptr;
   int size = 0;
   lmSerial serial = lmSerializeSet(set, &buffer, &size);
   if (serial == nullptr || buffer == nullptr || size <= 0 || size > AI_VURIVODE_Cl_PendingFileBytes) {
     if (serial != nullptr) lmDeleteSerial(serial);
-    return;
+    if (size > AI_VURIVODE_Cl_PendingFileBytes)
+      OSReport("VuriVode: the recording '%s' is not kept: it takes %d bytes, more than the %d of a record\n",
+               fileName, size, AI_VURIVODE_Cl_PendingFileBytes);
+    else
+      OSReport("VuriVode: the recording '%s' is not kept: it could not be written\n", fileName);
+    return false;
   }
   PendingMotionFile& f = s_pendingFiles[s_nextPendingFileIndex];
   std::snprintf(f.hostPath, sizeof(f.hostPath), "%s%s%s", kHostPrefix, fileName, kSuffix);
@@ -370,24 +390,70 @@ void AI_VURIVODE_SerializeMotionSet(char* fileName, lmMotionSet set) {
   lmDeleteSerial(serial);
   ++s_nextPendingFileIndex;
   WriteToFlash(fileName, f.bytes, static_cast<uint32_t>(size));
+  return true;
 }
 
-void AI_VURIVODE_SerializeAndDeleteMotion(int slot, char* fileName, char* setName) {
+bool AI_VURIVODE_SerializeAndDeleteMotion(int slot, char* fileName, char* setName) {
+  bool kept = false;
   lmMotionSet set = lmNewSet(setName != nullptr ? setName : "");
   if (set != nullptr) {
     lmAddToSet(set, s_activeMotions[slot]);
-    AI_VURIVODE_SerializeMotionSet(fileName, set);
+    kept = AI_VURIVODE_SerializeMotionSet(fileName, set);
     lmDeleteSetAndMotions(set);
   } else {
     lmDeleteMotion(s_activeMotions[slot]);
   }
   s_activeMotions[slot] = nullptr;
+  return kept;
+}
+
+bool AI_VURIVODE_EndMoveAndSave(int slot, char* fileName, char* setName) {
+  if (g_bDisableVuriVode || !AI_VURIVODE_IsValidAccelID(slot)) return false;
+  RuntimeLock lock;
+  if (s_activeMotions[slot] == nullptr) return false;
+  lmEndRecording(s_accels[slot]);
+  return AI_VURIVODE_SerializeAndDeleteMotion(slot, fileName, setName);
+}
+
+int32_t AI_VURIVODE_ReadRecording(char* fileName, MATH_tdst_Vector_* samples, int32_t capacity) {
+  if (g_bDisableVuriVode || samples == nullptr || capacity <= 0 ||
+      !AI_VURIVODE_IsValidRecordingName(fileName))
+    return -1;
+  char path[AI_VURIVODE_Cul_HostPathSize];
+  std::snprintf(path, sizeof(path), "%s%s", fileName, kSuffix);
+  NANDFileInfo info;
+  if (NANDOpen(path, &info, NAND_ACCESS_READ) != NAND_RESULT_OK) {
+    OSReport("VuriVode: the recording '%s' is not on the flash memory\n", fileName);
+    return -1;
+  }
+  // A kept recording never outgrows its record: a longer file is not one.
+  uint8_t bytes[AI_VURIVODE_Cl_PendingFileBytes];
+  uint32_t length = 0;
+  const bool read = NANDGetLength(&info, &length) == NAND_RESULT_OK && length > 0 &&
+                    length <= sizeof(bytes) && NANDRead(&info, bytes, length) == static_cast<int32_t>(length);
+  NANDClose(&info);
+  RuntimeLock lock;
+  if (!read || !s_initialized) {
+    OSReport("VuriVode: the recording '%s' could not be read\n", fileName);
+    return -1;
+  }
+  lm::serial reader;
+  reader.setObjectName("lmMotionSet");
+  VeVeza::persistent* root =
+      reader.unserialize(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length), 0);
+  const auto* set = dynamic_cast<const lm::motionSet*>(root);
+  int32_t count = -1;
+  if (set != nullptr && set->size() > 0 && (*set)[0] != nullptr) {
+    const lm::motion& m = *(*set)[0];
+    count = static_cast<int32_t>(std::min<size_t>(m.graw.size(), static_cast<size_t>(capacity)));
+    for (int32_t i = 0; i < count; ++i) samples[i] = {m.graw[i].x, m.graw[i].y, m.graw[i].z};
+  } else {
+    OSReport("VuriVode: the recording '%s' is damaged and was refused\n", fileName);
+  }
+  VeVeza::heapDelete(root);
+  return count;
 }
 
 void AI_EvalFunc_VURIVODE_EndMoveAndSave_C(int slot, char* fileName, char* setName) {
-  if (g_bDisableVuriVode || !AI_VURIVODE_IsValidAccelID(slot)) return;
-  RuntimeLock lock;
-  if (s_activeMotions[slot] == nullptr) return;
-  lmEndRecording(s_accels[slot]);
-  AI_VURIVODE_SerializeAndDeleteMotion(slot, fileName, setName);
+  AI_VURIVODE_EndMoveAndSave(slot, fileName, setName);
 }

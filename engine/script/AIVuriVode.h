@@ -65,7 +65,15 @@ extern int32_t s_nextPendingFileIndex;
 // path, or holds a separator, a drive colon or ".." is refused (the recording is deleted all the same).
 // Each kept recording is also written to the flash memory's home directory as "<stem>.raw".
 void AI_EvalFunc_VURIVODE_EndMoveAndSave_C(int slot, char* fileName, char* setName);
-void AI_VURIVODE_SerializeAndDeleteMotion(int slot, char* fileName, char* setName);
+// Host: the same, true when the recording was kept. A recording that is not kept (one that serialises to
+// more than a record's 2,048 bytes, one after the 256th, or one under a refused name) is deleted all the
+// same, with a console line saying why; the script function gives its caller no word of it.
+bool AI_VURIVODE_EndMoveAndSave(int slot, char* fileName, char* setName);
+bool AI_VURIVODE_SerializeAndDeleteMotion(int slot, char* fileName, char* setName);
+// Host: reads back the recording kept on the flash memory under the stem (its motion set's first
+// motion) and copies up to capacity of its raw samples, in g, into samples; their count, or -1 (with a
+// console line) when the file is missing, damaged or not a motion set, or the runtime is closed.
+int32_t AI_VURIVODE_ReadRecording(char* fileName, MATH_tdst_Vector_* samples, int32_t capacity);
 // True for a file name stem the recording path accepts.
 bool AI_VURIVODE_IsValidRecordingName(const char* fileName);
 

@@ -218,6 +218,9 @@ void acc::updateClassifier(const lmAccState& sample, updateQueueElement& element
 
 void acc::beginClassify(const motionClassifier* c) {
   if (c == nullptr || classifier != nullptr) return;
+  // Otherwise cleared only when a move starts: the class the segmenter found in an earlier
+  // classification must not answer for this one.
+  lastClass = lmUndeterminedClass;
   if (segmenter* base = getBaseSegmenterFromClassifier(c)) {
     VeVeza::heapDelete(seg);
     seg = base->makeCopy();

@@ -50,6 +50,10 @@ void lmDeleteMotion(lmMotion m);
 void lmBeginClassify(lmAcc a, lmClassifier c);
 // Forces the outstanding work through; the recognised class or lmUndeterminedClass.
 short lmEndClassify(lmAcc a);
+// The class of the last move that the stream's segmenter ended by itself since its classification
+// began, or lmUndeterminedClass. lmEndClassify answers only for a move still in progress; a move the
+// segmenter stopped or abandoned earlier has its result here.
+short lmGetSegmentedClass(lmAcc a);
 // Reads an "lmClassifier" serial buffer (the caller keeps its buffer); null for a damaged, foreign or
 // too old buffer.
 lmClassifier lmUnserializeClassifier(const char* buffer, int length);

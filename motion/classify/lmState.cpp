@@ -293,6 +293,8 @@ void lmBeginClassify(lmAcc a, lmClassifier c) {
 
 short lmEndClassify(lmAcc a) { return a != nullptr ? a->endClassify() : lmUndeterminedClass; }
 
+short lmGetSegmentedClass(lmAcc a) { return a != nullptr ? a->getLastClass() : lmUndeterminedClass; }
+
 lmClassifier lmUnserializeClassifier(const char* buffer, int length) {
   if (globalState == nullptr || buffer == nullptr) return nullptr;
   lm::serial reader;

@@ -94,6 +94,8 @@ TEST_F(Practice, TheMenuOpensItAndItsLessonsFollowInTurn) {
            "demo: on screen: Your turn: A, then dance the move\n",
            "demo: the player dances the practised move\n", "demo: on screen: Your move, played back\n",
            "demo: on screen: Well done! B: back to the menu\n",
+           "demo: the practice room gives back its classifier: the motion runtime starts afresh and the "
+           "song's classifiers load again\n",
            "demo: the practice room closes after 6 of its 6 lessons\n", "demo: back to the menu\n",
            "demo: on screen: Press A to dance\n"}),
       "")
@@ -140,6 +142,7 @@ TEST_F(Practice, ThePlayersMoveIsJudgedRecordedAndItsReplayJudgedAlike) {
       MissingInOrder(log_, {"demo: the player dances the practised move\n",
                             "demo: the practised move is judged with accuracy 1.000, 100%; it is recorded\n",
                             "demo: the remote rumbles: the move was well danced\n",
+                            "demo: the recording is read back from the flash memory: 110 samples\n",
                             "demo: the replay of the practised move is judged with accuracy 1.000, the same "
                             "as the move's\n"}),
       "")
@@ -149,6 +152,17 @@ TEST_F(Practice, ThePlayersMoveIsJudgedRecordedAndItsReplayJudgedAlike) {
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_ / "nand"))
     recorded |= e.path().filename().string().find("practice_move") != std::string::npos && e.file_size() > 0;
   EXPECT_TRUE(recorded);
+}
+
+// The room's own classifier, with a segmenter, follows the player's stream from the still remote on: it
+// finds where the move starts and, once the remote rests again, where it stops, and judges it as the
+// practised move.
+TEST_F(Practice, TheRoomsClassifierFindsTheMoveInThePlayersStream) {
+  const std::string mark = "demo: the room's classifier found the move in the stream, with accuracy ";
+  const size_t at = log_.find(mark);
+  ASSERT_NE(at, std::string::npos) << log_;
+  EXPECT_GT(std::strtof(log_.c_str() + at + mark.size(), nullptr), 0.0f) << log_;
+  EXPECT_EQ(log_.find("demo: the room's classifier found no whole move"), std::string::npos);
 }
 
 }  // namespace

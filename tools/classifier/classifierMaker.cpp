@@ -16,6 +16,8 @@ namespace classmaker {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// The progress a class must reach before its move may count as complete: the node's own default.
+constexpr float kSegmenterAlpha = 0.2f;
 
 // A small deterministic generator, so that fixtures are the same on every machine.
 struct lcg {
@@ -208,6 +210,19 @@ lm::gaussianXMotionClassifier* makeGaussian(const std::vector<example>& examples
       seg->makeStartPredictor(0.4f);
       c->setBaseSegmenter(seg);
       seg->makeStopPredictor();
+      // A class's move gives up once its running misfit (the sum of 1 - score over the raw samples since
+      // the start) reaches beta. The node's default of 4 is reached within a few samples of any move,
+      // while the classifier has seen too little of it to score it: every move would be abandoned. The
+      // misfit grows by at most one a sample, so a beta of twice the class's longest example keeps every
+      // move of the class up to that length, and abandons only a stream that goes on far longer.
+      std::vector<float> longest(static_cast<size_t>(classes), 0.0f);
+      for (const example& e : examples)
+        if (e.classId >= 0 && e.classId < classes)
+          longest[static_cast<size_t>(e.classId)] =
+              std::max(longest[static_cast<size_t>(e.classId)], static_cast<float>(e.raw.size()));
+      if (seg->alphaBetas != nullptr)
+        for (uint32_t k = 0; k < seg->alphaBetas->size() && k < longest.size(); ++k)
+          if (longest[k] > 0.0f) (*seg->alphaBetas)[k]->setAlphaBeta(kSegmenterAlpha, 2.0f * longest[k]);
     }
   }
   return c;

@@ -10,8 +10,9 @@
 //   same-class scores (its mean valid score when it has a single array).
 // - The class summary is one group summary per class: the range of the processed samples' magnitudes
 //   and of the arrays' lengths, orientation and impulse left undetermined, the member count.
-// - Optionally the alpha-beta segmenter is attached, and the classifier is wrapped as the first member of
-//   a pair.
+// - Optionally the alpha-beta segmenter is attached (starting a move 0.4 g off rest, each class's move
+//   abandoned once its misfit reaches twice the class's longest example in raw samples), and the
+//   classifier is wrapped as the first member of a pair.
 #pragma once
 
 #include <cstdint>

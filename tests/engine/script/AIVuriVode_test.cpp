@@ -1,7 +1,6 @@
 // The motion-recognition bridge: classifier files loaded by the loader thread from a disc directory,
 // moves judged on slots, replacement of loaded classifiers, damaged files and recognition switched off.
 #include "engine/script/AIVuriVode.h"
-#include "engine/script/AIVuriVode_private.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,15 +13,17 @@
 #include <vector>
 
 #include "engine/base/MATHstruct.h"
+#include "engine/script/AIVuriVode_private.h"
 #include "motion/classify/lmState.h"
+#include "motion/consoleMsg.h"
 #include "motion/core/motionSet.h"
 #include "motion/core/serial.h"
-#include "motion/consoleMsg.h"
 #include "platform/dvd/dvd.h"
 #include "platform/dvd/dvd_testing.h"
 #include "platform/nand/nand.h"
 #include "platform/nand/nand_testing.h"
 #include "platform/os/os.h"
+#include "platform/os/os_report_testing.h"
 #include "tools/classifier/classifierMaker.h"
 
 namespace fs = std::filesystem;
@@ -48,8 +49,14 @@ class VuriVodeTest : public ::testing::Test {
     lmOpenMemoryCallback(&hostAllocate, &hostFree);
     const std::vector<uint8_t> good =
         classmaker::makeClassifierBuffer(classmaker::syntheticExamples(7, 2), classmaker::options{});
+    classmaker::options finding;
+    finding.withSegmenter = true;
+    finding.asPair = true;
+    const std::vector<uint8_t> segmenting =
+        classmaker::makeClassifierBuffer(classmaker::syntheticExamples(73, 6), finding);
     lmClose();
     ASSERT_GT(good.size(), 64u);
+    Write("segmenter.cls", segmenting);
     std::vector<uint8_t> flipped = good;
     flipped[flipped.size() / 2] ^= 0x5A;
     const std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
@@ -91,6 +98,14 @@ class VuriVodeTest : public ::testing::Test {
   static void LoadAndWait(int id, const char* file) {
     AI_EvalFunc_VURIVODE_UnserializeClassifier_C(id, Name(file));
     ASSERT_TRUE(WaitFor([id] { return AI_VURIVODE_GetClassifier(id) != nullptr; })) << file;
+  }
+
+  // Recordings go to a flash memory of the test's own, in a folder of the disc directory.
+  static void UseFlash(const char* folder) {
+    const fs::path flash = disc_ / folder;
+    fs::create_directories(flash);
+    nand_testing::SetRoot(flash.string());
+    ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
   }
 
   static void Feed(int slot, const classmaker::samples& move) {
@@ -236,10 +251,7 @@ TEST_F(VuriVodeTest, SwitchedOffRecognitionTouchesNothing) {
 namespace {
 
 TEST_F(VuriVodeTest, EndedMovesAreKeptAsMotionSetsInMemoryAndOnTheFlash) {
-  const fs::path flash = disc_ / "flash";
-  fs::create_directories(flash);
-  nand_testing::SetRoot(flash.string());
-  ASSERT_EQ(NANDInit(), NAND_RESULT_OK);
+  UseFlash("flash");
   AI_EvalFunc_VURIVODE_Initialize_C();
   const int32_t first = s_nextPendingFileIndex;
   AI_EvalFunc_VURIVODE_StartMove_C(3);
@@ -302,6 +314,109 @@ TEST_F(VuriVodeTest, EndedMovesAreKeptAsMotionSetsInMemoryAndOnTheFlash) {
   AI_EvalFunc_VURIVODE_EndMoveAndSave_C(0, Name("rec"), Name("dance"));
   AI_EvalFunc_VURIVODE_EndMoveAndSave_C(9, Name("rec"), Name("dance"));
   EXPECT_EQ(s_nextPendingFileIndex, first + 1);
+  nand_testing::SetRoot("");
+}
+
+// A recording that does not fit a record is deleted and not kept, and the caller is told so: the host
+// call answers false and the console says why, while the script function still gives no result.
+// A classifier with a segmenter finds the move in the stream and may end it before the script ends the
+// recognition: the move is recognised all the same, and its accuracy answers.
+TEST_F(VuriVodeTest, AMoveTheSegmenterEndedIsRecognised) {
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  LoadAndWait(6, "segmenter.cls");
+  const classmaker::samples still(40, lmAccState{0.0f, 0.0f, 1.0f});
+  AI_EvalFunc_VURIVODE_StartRecognition_C(3, 6);
+  Feed(3, still);
+  Feed(3, classmaker::syntheticMove(moveKind::pulseX, 9000));
+  Feed(3, still);
+  EXPECT_GT(AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(3, 1.0f), 0.0f);
+  // Standing still finds nothing, whatever the slot found before.
+  AI_EvalFunc_VURIVODE_StartRecognition_C(3, 6);
+  Feed(3, still);
+  EXPECT_EQ(AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(3, 1.0f), 0.0f);
+}
+
+// A kept recording reads back from the flash memory sample for sample; a missing, damaged or foreign
+// file reads as nothing.
+TEST_F(VuriVodeTest, AKeptRecordingReadsBackFromTheFlash) {
+  UseFlash("flash_read");
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  const classmaker::samples move = classmaker::syntheticMove(moveKind::twoLobeY, 12);
+  AI_EvalFunc_VURIVODE_StartMove_C(2);
+  Feed(2, move);
+  ASSERT_TRUE(AI_VURIVODE_EndMoveAndSave(2, Name("again"), Name("dance")));
+  std::vector<MATH_tdst_Vector_> back(move.size() + 10);
+  ASSERT_EQ(AI_VURIVODE_ReadRecording(Name("again"), back.data(), static_cast<int32_t>(back.size())),
+            static_cast<int32_t>(move.size()));
+  for (size_t i = 0; i < move.size(); ++i) {
+    EXPECT_EQ(back[i].x, move[i].x) << i;
+    EXPECT_EQ(back[i].y, move[i].y) << i;
+    EXPECT_EQ(back[i].z, move[i].z) << i;
+  }
+  // A smaller buffer takes the first samples only.
+  EXPECT_EQ(AI_VURIVODE_ReadRecording(Name("again"), back.data(), 5), 5);
+  std::ifstream kept(nand_testing::HostPath("again.raw"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
+  std::ofstream(nand_testing::HostPath("damaged.raw"), std::ios::binary) << bytes;
+  std::ifstream classifier(disc_ / "good.cls", std::ios::binary);
+  std::ofstream(nand_testing::HostPath("foreign.raw"), std::ios::binary) << classifier.rdbuf();
+  for (const char* bad : {"missing", "damaged", "foreign", "../again"})
+    EXPECT_EQ(AI_VURIVODE_ReadRecording(Name(bad), back.data(), static_cast<int32_t>(back.size())), -1)
+        << bad;
+  nand_testing::SetRoot("");
+}
+
+TEST_F(VuriVodeTest, ARecordingTooLongForItsRecordIsRefusedWithAWord) {
+  UseFlash("flash_long");
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  const int32_t first = s_nextPendingFileIndex;
+  const size_t motions = lm::globalState->motions.size();
+  // Four moves in one take: far more raw samples than 2,048 bytes hold.
+  classmaker::samples take;
+  for (uint32_t i = 0; i < 4; ++i) {
+    const classmaker::samples move = classmaker::syntheticMove(moveKind::pulseX, 30 + i);
+    take.insert(take.end(), move.begin(), move.end());
+  }
+  struct Case {
+    const char* name;
+    bool viaScript;
+  };
+  for (const Case c : {Case{"long_take", false}, Case{"long_script", true}}) {
+    AI_EvalFunc_VURIVODE_StartMove_C(4);
+    Feed(4, take);
+    OSHostBeginReportCapture();
+    if (c.viaScript)
+      AI_EvalFunc_VURIVODE_EndMoveAndSave_C(4, Name(c.name), Name("dance"));
+    else
+      EXPECT_FALSE(AI_VURIVODE_EndMoveAndSave(4, Name(c.name), Name("dance")));
+    const std::string said = OSHostEndReportCapture();
+    EXPECT_NE(said.find(std::string("the recording '") + c.name + "' is not kept"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("more than the 2048 of a record"), std::string::npos) << said;
+    EXPECT_EQ(s_nextPendingFileIndex, first) << c.name;
+    EXPECT_EQ(lm::globalState->motions.size(), motions) << c.name;
+    EXPECT_FALSE(fs::exists(nand_testing::HostPath((std::string(c.name) + ".raw").c_str()))) << c.name;
+  }
+  // One move of the same take fits, and the host call says it was kept.
+  AI_EvalFunc_VURIVODE_StartMove_C(4);
+  Feed(4, classmaker::syntheticMove(moveKind::pulseX, 30));
+  EXPECT_TRUE(AI_VURIVODE_EndMoveAndSave(4, Name("short_take"), Name("dance")));
+  EXPECT_EQ(s_nextPendingFileIndex, first + 1);
+  // Refused names and a full table are said too.
+  AI_EvalFunc_VURIVODE_StartMove_C(4);
+  OSHostBeginReportCapture();
+  EXPECT_FALSE(AI_VURIVODE_EndMoveAndSave(4, Name("../up"), Name("dance")));
+  EXPECT_NE(OSHostEndReportCapture().find("is not kept"), std::string::npos);
+  const int32_t saved = s_nextPendingFileIndex;
+  s_nextPendingFileIndex = AI_VURIVODE_Cl_PendingFileCount;
+  AI_EvalFunc_VURIVODE_StartMove_C(4);
+  OSHostBeginReportCapture();
+  EXPECT_FALSE(AI_VURIVODE_EndMoveAndSave(4, Name("late"), Name("dance")));
+  EXPECT_NE(OSHostEndReportCapture().find("all 256 records are used"), std::string::npos);
+  s_nextPendingFileIndex = saved;
+  // A slot that does not record keeps nothing and says nothing.
+  EXPECT_FALSE(AI_VURIVODE_EndMoveAndSave(4, Name("idle"), Name("dance")));
   nand_testing::SetRoot("");
 }
 

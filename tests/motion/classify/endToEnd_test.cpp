@@ -165,4 +165,41 @@ TEST_F(EndToEndTest, ValueKindAndSegmenterClassifiersAreReadAndDriven) {
   lmDeleteClassifier(seg);
 }
 
+// The maker's segmenter classifier follows a player's stream by itself: still, a move, still again. It
+// starts the move where the remote leaves rest and keeps it while the classifier learns what it is (with
+// the node's default misfit limit every move was abandoned after a few samples): a move still going when
+// the classification ends is judged then; one the segmenter ended before has its class from
+// lmGetSegmentedClass, while lmEndClassify has nothing left to judge.
+TEST_F(EndToEndTest, SegmenterKeepsAWholeMoveAndEndsIt) {
+  classmaker::options opts;
+  opts.withSegmenter = true;
+  opts.asPair = true;
+  lmClassifier c = load(classmaker::makeClassifierBuffer(classmaker::syntheticExamples(73, 6), opts));
+  ASSERT_NE(c, nullptr);
+  const lmAccState rest{0.0f, 0.0f, 1.0f};
+  const classmaker::samples move = classmaker::syntheticMove(moveKind::pulseX, 9000);
+  struct Case {
+    int restAfter;
+    int16_t atEnd, segmented;
+  };
+  const Case cases[] = {{14, 0, lmUndeterminedClass}, {40, lmUndeterminedClass, 0}};
+  lmAcc a = lmNewAcc(0);
+  for (const Case& k : cases) {
+    lmBeginClassify(a, c);
+    for (int i = 0; i < 30; ++i) lmUpdate(a, &rest);
+    for (const lmAccState& s : move) lmUpdate(a, &s);
+    for (int i = 0; i < k.restAfter; ++i) lmUpdate(a, &rest);
+    EXPECT_EQ(lmGetSegmentedClass(a), k.segmented) << k.restAfter;
+    EXPECT_EQ(lmEndClassify(a), k.atEnd) << k.restAfter;
+    EXPECT_GT(lmGetMotionAccuracy(a, 0, 1.0f), 0.0f) << k.restAfter;
+  }
+  // A classification in which no move starts finds nothing, whatever the last one found.
+  lmBeginClassify(a, c);
+  for (int i = 0; i < 30; ++i) lmUpdate(a, &rest);
+  EXPECT_EQ(lmGetSegmentedClass(a), lmUndeterminedClass);
+  EXPECT_EQ(lmEndClassify(a), lmUndeterminedClass);
+  lmDeleteAcc(a);
+  lmDeleteClassifier(c);
+}
+
 }  // namespace
