@@ -346,12 +346,11 @@ int32_t BIKPlayerRevo::Open(const char* name, int32_t flag) {
 }
 
 int32_t BIKPlayerRevo::open(int32_t flag) {
-  if (m_pBink != nullptr) {
-    DeleteTextures(m_pTextures);
-    m_pTextures = nullptr;
-    BinkClose(m_pBink);
-    m_pBink = nullptr;
-  }
+  // A new track gets a texture set of its own size.
+  DeleteTextures(m_pTextures);
+  m_pTextures = nullptr;
+  if (m_pBink != nullptr) BinkClose(m_pBink);
+  m_pBink = nullptr;
   char path[300];
   std::snprintf(path, sizeof path, "%s/%s", m_pManager->m_szRoot, m_szFileName);
   OSReport("BIKPlayerRevo::open %s (%s) \n", path, flag != 0 ? "RAM" : "DISK");
@@ -429,8 +428,8 @@ void BIKPlayerRevo::Close() {
 int32_t BIKPlayerRevo::Reload() {
   if (m_pBink == nullptr) return -1;
   const uint32_t frame = m_pBink->FrameNum;
-  DeleteTextures(m_pTextures);
-  m_pTextures = nullptr;
+  // The texture set stays: it holds the picture shown while the player was stopped or paused, and the
+  // reopened file takes its frame buffers again.
   BinkClose(m_pBink);
   m_pBink = nullptr;
   char path[300];
@@ -440,6 +439,8 @@ int32_t BIKPlayerRevo::Reload() {
     OSReport("BIKPlayerRevo::Reload %s failed: %s\n", path, BinkGetError());
     if (m_pBink != nullptr) BinkClose(m_pBink);
     m_pBink = nullptr;
+    DeleteTextures(m_pTextures);
+    m_pTextures = nullptr;
     m_bTrackOpen = 0;
     return -1;
   }
@@ -458,9 +459,18 @@ void BIKPlayerRevo::Play(int32_t bRestart) {
   BIKPlayer::Play(bRestart);
 }
 
-void BIKPlayerRevo::Stop() { BIKPlayer::Stop(); }
+void BIKPlayerRevo::Stop() {
+  m_pManager->enterCriticalSection("BIKPlayerRevo::Stop()");
+  BIKPlayer::Stop();
+  m_pManager->leaveCriticalSection();
+}
 
-int32_t BIKPlayerRevo::Pause() { return BIKPlayer::Pause(); }
+int32_t BIKPlayerRevo::Pause() {
+  m_pManager->enterCriticalSection("BIKPlayerRevo::Pause()");
+  const int32_t paused = BIKPlayer::Pause();
+  m_pManager->leaveCriticalSection();
+  return paused;
+}
 
 int32_t BIKPlayerRevo::waitForBinkTextures() {
   if (m_pTextures == nullptr) return 0;

@@ -16,6 +16,18 @@
 
 namespace {
 
+// The test byte's bit of an object drawn outside the visibility sectors.
+constexpr uint8_t ANI_Cuc_TestByte_OutsideSectors = 0x80;
+
+// The part's two visual words name objects by key; a refresh points each handle at its word's object,
+// giving back a handle on another key.
+void RefreshHandle(uint32_t key, LOA_Handle* handle) {
+  const bool named = key != 0 && key != 0xFFFFFFFFu;
+  if (*handle != nullptr && named && LOA_g_HandleManager.GetKeyFromHandle(*handle) == key) return;
+  if (*handle != nullptr) LOA_g_HandleManager.ReleaseHandle(*handle);
+  *handle = named ? LOA_g_HandleManager.GetHandleForKey(key, 1) : nullptr;
+}
+
 // The modifier kinds the bone pass leaves out: the lazy bones on a full update, the procedural bones
 // while the lead rests.
 constexpr uint32_t ANI_Cul_ModifierType_Lazy = 3;
@@ -219,9 +231,23 @@ void ANI_Render(OBJ_tdst_GameObject_* object) {
   // An object carrying a shadow modifier finds the floor that may mirror it before its bones draw.
   if (h.pfnb_SetupReflection != nullptr && h.pfnb_SetupReflection(object) != 0 && d != nullptr)
     d->l_Reflection = 1;
-  if ((part->uc_RenderRefresh & 0x80) != 0 && d != nullptr) part->ul_LastRenderFrame = d->ul_FrameCount;
+  if ((part->uc_RenderRefresh & 0x80) != 0) {
+    RefreshHandle(part->ul_VisuWord1, &part->h_Object1);
+    RefreshHandle(part->ul_VisuWord2, &part->h_Object2);
+    if (d != nullptr) part->ul_LastRenderFrame = d->ul_FrameCount;
+  }
   const bool killed = (object->ul_StatusAndControlFlags & ANI_Cul_Ctl_Killed) != 0;
   const bool visible = (object->ul_StatusAndControlFlags & OBJ_StFlag_Visible) != 0;
+  // An object that a visibility sector holds hands its sector to the bones it draws.
+  const bool sector = (object->uw_Status2 & OBJ_Status2_InSector) != 0 &&
+                      (object->uc_TestByte & ANI_Cuc_TestByte_OutsideSectors) == 0;
+  auto draw = [&](OBJ_tdst_GameObject_* bone) {
+    if (sector) {
+      bone->uw_Status2 |= OBJ_Status2_InSector;
+      bone->ul_WordA = object->ul_WordA;
+    }
+    ANI_RenderBone(bone);
+  };
   const uint32_t n = ProcessedBones(object, part);
   for (uint32_t i = 0; i < n; ++i) {
     OBJ_tdst_GameObject_* bone = BoneAt(part->pst_Skeleton, i);
@@ -232,7 +258,7 @@ void ANI_Render(OBJ_tdst_GameObject_* object) {
       // A bone that is itself a skinned object is drawn where its owner stands.
       const MATH_tdst_Matrix_ kept = *bone->pst_GlobalMatrix;
       *bone->pst_GlobalMatrix = *object->pst_GlobalMatrix;
-      ANI_RenderBone(bone);
+      draw(bone);
       if (h.pfn_AddToProjectorList != nullptr) h.pfn_AddToProjectorList(bone);
       *bone->pst_GlobalMatrix = kept;
     } else if (visible) {
@@ -241,7 +267,7 @@ void ANI_Render(OBJ_tdst_GameObject_* object) {
         MATH_tdst_Matrix_* gizmo = Gizmo(object, i);
         ANI_ComputeBoneMatrix(bone, object, gizmo != nullptr ? gizmo : &scratch, 1);
       }
-      ANI_RenderBone(bone);
+      draw(bone);
     }
   }
   if (d != nullptr) {

@@ -106,6 +106,11 @@ void DrawScratch(GDInterface* d, OBJ_tdst_GameObject_* object, bool onlyBuffers)
   if (go->pst_GlobalMatrix != nullptr) MATH_SetIdentityMatrix(go->pst_GlobalMatrix);
   const uint32_t ownFlags = go->ul_StatusAndControlFlags;
   go->ul_StatusAndControlFlags = object->ul_StatusAndControlFlags;
+  // The scratch visual draws with the particle visual's glow byte (its bits 0x2 and 0x4 keep quads of a
+  // glowing material out of the glow list), and goes back to 0 after the draw.
+  GRO_tdst_Visu_* scratch = VisualOf(go);
+  const GRO_tdst_Visu_* own = VisualOf(object);
+  if (scratch != nullptr) scratch->uc_Glow = own != nullptr ? own->uc_Glow : 0;
   d->pst_CurrentObject = go;
   d->SetViewMatrix(d->st_Camera.pst_ObjectToCameraMatrix);
   GEO_tdst_Object_* geo = GFX_gpst_Geo;
@@ -116,6 +121,7 @@ void DrawScratch(GDInterface* d, OBJ_tdst_GameObject_* object, bool onlyBuffers)
     GRO_gast_Interface[geo->st_Id.i_Type].pfn_Render(go);
   d->SetMul2X(0);
   geo->l_NbPoints = points;
+  if (scratch != nullptr) scratch->uc_Glow = 0;
   // The buffers live in this frame's memory: the scratch geometry lets go of them after the draw, so
   // that the effects drawn after it through its points do not draw these quads again.
   geo->st_VertexBuffer.Clear();

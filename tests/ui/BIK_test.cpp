@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,6 +118,34 @@ TEST_F(VideoManager, NestedSuspendsNeedAsManyResumes) {
   EXPECT_EQ(p->m_bPaused.load(), 0);
   Frame();
   EXPECT_GT(p->m_pBink->FrameNum, frame);
+}
+
+// A video suspended with reload (a disc error) reopens its file on resuming into the same texture set:
+// the picture shown while it was suspended is still there, and decoding goes on from the same frame.
+TEST_F(VideoManager, AReloadKeepsThePictureOfTheSuspendedVideo) {
+  Write("a.bik", 50);
+  const int32_t i = BIKCreate("a.bik", &kUpperLeft, &kBottomRight, 0);
+  BIKSetPriority(i, 1);
+  for (int k = 0; k < 4; ++k) Frame();
+  BIKPlayer* p = BIKmng.Get(i);
+  ASSERT_NE(p->m_pTextures, nullptr);
+  BIKSuspendPlayingVideo(1, 1);
+  Frame();
+  ASSERT_EQ(p->m_bSuspended, 1);
+  BINKTEXTURESET* const set = p->m_pTextures;
+  const uint32_t shown = set->bink_buffers.FrameNum, frame = p->m_pBink->FrameNum;
+  const BINKFRAMEPLANE& y = set->bink_buffers.Frames[shown].YPlane;
+  const auto* bytes = static_cast<const uint8_t*>(y.Buffer);
+  const std::vector<uint8_t> picture(bytes, bytes + size_t{y.BufferPitch} * set->bink_buffers.YABufferHeight);
+  ASSERT_NE(std::count(picture.begin(), picture.end(), uint8_t{0}), std::ptrdiff_t(picture.size()))
+      << "a frame is shown";
+  p->Suspend(0, 1);
+  EXPECT_EQ(p->m_bSuspended, 0);
+  ASSERT_EQ(p->m_pTextures, set);
+  EXPECT_EQ(set->bink_buffers.FrameNum, shown);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + picture.size()), picture);
+  EXPECT_EQ(p->m_pBink->FrameNum, frame);
+  EXPECT_EQ(p->m_pBink->FrameBuffers, &set->bink_buffers) << "the reopened file decodes into the set";
 }
 
 TEST_F(VideoManager, PlayListsAdvanceAndEndOrLoop) {

@@ -11,6 +11,12 @@
 
 namespace {
 
+// A tool of the branch plays this resource's track.
+void Bind(CTool* tool, uint32_t reference, uint32_t track) {
+  tool->SetResourceReference(reference);
+  tool->m_ulResourceIndex = track;
+}
+
 float RendererLatency() {
   const Rulo::Private::SndManagerHooks& hooks = Rulo::Private::GetSndManagerHooks();
   return hooks.getRendererLatency != nullptr ? hooks.getRendererLatency() : 0.0f;
@@ -60,12 +66,12 @@ uint32_t BranchPath::CodecOf(const _tdstBlockResourceMem* res, uint32_t track) {
   return res != nullptr && SndRes::Type(res) == SND_C_RES_SAMPLE ? SndRes::Codec(res) : 0;
 }
 
-bool BranchPath::UpdateBranchPath(const _SND_tdstToolFormat& in, const _SND_tdstToolFormat& out, uint32_t track,
-                                  const _tdstBlockResourceMem* res) {
+bool BranchPath::UpdateBranchPath(const _SND_tdstToolFormat& in, const _SND_tdstToolFormat& out,
+                                  uint32_t track, const _tdstBlockResourceMem* res, uint32_t reference) {
   if (!SetInputFormat(in) || !SetOutputFormat(out)) return false;
   m_ulCodec = CodecOf(res, track);
   m_ulTrack = track;
-  return CreateBranch(res, track);
+  return CreateBranch(res, track, reference);
 }
 
 bool BranchPath::CreateBranch_Failure() {
@@ -73,14 +79,14 @@ bool BranchPath::CreateBranch_Failure() {
   return false;
 }
 
-bool BranchPath::CreateBranch(const _tdstBlockResourceMem*, uint32_t track) {
+bool BranchPath::CreateBranch(const _tdstBlockResourceMem*, uint32_t track, uint32_t reference) {
   // Decoder, at the track's own format.
   if (m_pDecoder != nullptr) {
     if (!m_pDecoder->SetOutputFormat(m_stInputFormat)) return CreateBranch_Failure();
   } else if (Create_TDecoder(&m_pDecoder, m_stInputFormat, m_ulCodec) != 0) {
     return CreateBranch_Failure();
   }
-  m_pDecoder->m_ulResourceIndex = track;
+  Bind(m_pDecoder, reference, track);
   // Pitch shifter: the path's rate, the track's channels.
   _SND_tdstToolFormat pitch = m_stOutputFormat;
   pitch.ulNbChannels = m_stInputFormat.ulNbChannels;
@@ -89,26 +95,26 @@ bool BranchPath::CreateBranch(const _tdstBlockResourceMem*, uint32_t track) {
   } else if (TPitchShifter::Create_TPitchShifter(&m_pPitchShifter, pitch) != 0) {
     return CreateBranch_Failure();
   }
-  m_pPitchShifter->m_ulResourceIndex = track;
+  Bind(m_pPitchShifter, reference, track);
   if (m_pVolPan != nullptr) {
     if (!m_pVolPan->SetOutputFormat(m_stOutputFormat)) return CreateBranch_Failure();
   } else if (TVolPan::Create_TVolPan(&m_pVolPan, m_stOutputFormat) != 0) {
     return CreateBranch_Failure();
   }
-  m_pVolPan->m_ulResourceIndex = track;
+  Bind(m_pVolPan, reference, track);
   if (m_pFader != nullptr) {
     if (!m_pFader->SetOutputFormat(m_stOutputFormat)) return CreateBranch_Failure();
   } else if (TFader::Create_TFader(&m_pFader, m_stOutputFormat) != 0) {
     return CreateBranch_Failure();
   }
-  m_pFader->m_ulResourceIndex = track;
+  Bind(m_pFader, reference, track);
   // The effect chain works at the decoded track's format.
   if (m_pEffectChain != nullptr) {
     if (!m_pEffectChain->SetOutputFormat(m_stInputFormat)) return CreateBranch_Failure();
   } else if (TEffectChain::Create_TEffectChain(&m_pEffectChain, m_stInputFormat) != 0) {
     return CreateBranch_Failure();
   }
-  m_pEffectChain->m_ulResourceIndex = track;
+  Bind(m_pEffectChain, reference, track);
   // Connect from the fader down; the pitch shifter takes the decoder's rate when the chain attaches.
   m_lVolPanInFaderId = m_pFader->AddChild(m_pVolPan);
   m_lPitchInVolPanId = m_pVolPan->AddChild(m_pPitchShifter);
@@ -119,7 +125,7 @@ bool BranchPath::CreateBranch(const _tdstBlockResourceMem*, uint32_t track) {
 }
 
 bool BranchPath::SetBranch(const _SND_tdstToolFormat& in, const _SND_tdstToolFormat& out, uint32_t track,
-                           const _tdstBlockResourceMem* res) {
+                           const _tdstBlockResourceMem* res, uint32_t reference) {
   auto detach = [](CTool* parent, int32_t& id) {
     if (parent == nullptr || id == -1) return true;
     const bool removed = parent->RemoveChild(id);
@@ -131,7 +137,7 @@ bool BranchPath::SetBranch(const _SND_tdstToolFormat& in, const _SND_tdstToolFor
     DestroyPath();
     return false;
   }
-  ResetTools(track);
+  ResetTools(reference, track);
   if (CodecOf(res, track) != m_ulCodec) Destroy_TDecoder(&m_pDecoder);
   if (m_stInputFormat.ulNbChannels != in.ulNbChannels) TPitchShifter::Destroy_TPitchShifter(&m_pPitchShifter);
   if (!SetOutputFormat(out) || !SetInputFormat(in)) {
@@ -141,12 +147,12 @@ bool BranchPath::SetBranch(const _SND_tdstToolFormat& in, const _SND_tdstToolFor
   return true;
 }
 
-void BranchPath::ResetTools(uint32_t track) {
+void BranchPath::ResetTools(uint32_t reference, uint32_t track) {
   CTool* tools[] = {m_pDecoder, m_pPitchShifter, m_pVolPan, m_pFader, m_pEffectChain};
   for (CTool* tool : tools) {
     if (tool == nullptr) continue;
     tool->Reset();
-    tool->m_ulResourceIndex = track;
+    Bind(tool, reference, track);
   }
 }
 
@@ -264,8 +270,9 @@ float BranchPath::GetPos() {
   return position;
 }
 
-int32_t Create_BranchPath(BranchPath** out, const _SND_tdstToolFormat& in, const _SND_tdstToolFormat& outFormat,
-                          uint32_t track, const _tdstBlockResourceMem* res) {
+int32_t Create_BranchPath(BranchPath** out, const _SND_tdstToolFormat& in,
+                          const _SND_tdstToolFormat& outFormat, uint32_t track,
+                          const _tdstBlockResourceMem* res, uint32_t reference) {
   BranchPath* branch = *out;
   const bool made = branch == nullptr;
   if (made) {
@@ -273,7 +280,7 @@ int32_t Create_BranchPath(BranchPath** out, const _SND_tdstToolFormat& in, const
     if (memory == nullptr) return -1;
     branch = new (memory) BranchPath();
   }
-  if (!branch->UpdateBranchPath(in, outFormat, track, res)) {
+  if (!branch->UpdateBranchPath(in, outFormat, track, res, reference)) {
     if (made) {
       branch->~BranchPath();
       SndTool::Free(branch);

@@ -24,13 +24,15 @@ class BranchPath {
   bool SetInputFormat(const _SND_tdstToolFormat& format);
   bool SetOutputFormat(const _SND_tdstToolFormat& format);
 
+  // `res` is the resource's memory form, read under the caller's data lock; `reference` is its counted
+  // reference, which every tool of the branch holds with the track index.
   bool UpdateBranchPath(const _SND_tdstToolFormat& in, const _SND_tdstToolFormat& out, uint32_t track,
-                        const _tdstBlockResourceMem* res);
-  bool CreateBranch(const _tdstBlockResourceMem* res, uint32_t track);
+                        const _tdstBlockResourceMem* res, uint32_t reference);
+  bool CreateBranch(const _tdstBlockResourceMem* res, uint32_t track, uint32_t reference);
   bool CreateBranch_Failure();
   bool SetBranch(const _SND_tdstToolFormat& in, const _SND_tdstToolFormat& out, uint32_t track,
-                 const _tdstBlockResourceMem* res);
-  void ResetTools(uint32_t track);
+                 const _tdstBlockResourceMem* res, uint32_t reference);
+  void ResetTools(uint32_t reference, uint32_t track);
   void DestroyPath();
 
   int32_t AddChild(CTool* child);
@@ -74,6 +76,7 @@ class BranchPath {
 };
 
 // 0 with the branch in *out (made when *out is null), -1 with a new branch freed again.
-int32_t Create_BranchPath(BranchPath** out, const _SND_tdstToolFormat& in, const _SND_tdstToolFormat& outFormat,
-                          uint32_t track, const _tdstBlockResourceMem* res);
+int32_t Create_BranchPath(BranchPath** out, const _SND_tdstToolFormat& in,
+                          const _SND_tdstToolFormat& outFormat, uint32_t track,
+                          const _tdstBlockResourceMem* res, uint32_t reference);
 void Destroy_BranchPath(BranchPath** p);

@@ -163,8 +163,9 @@ bool OneShotSAMPLEPath::CreatePathAudible() {
   if (ok) {
     Rulo::DataLockGuard guard;
     const _tdstBlockResourceMem* res = m_hResource.GetNativePtr();
-    ok = m_pBranch == nullptr ? Create_BranchPath(&m_pBranch, in, m_stOutputFormat, 0, res) == 0
-                              : m_pBranch->UpdateBranchPath(in, m_stOutputFormat, 0, res);
+    const uint32_t reference = m_hResource.GetInternalIndex();
+    ok = m_pBranch == nullptr ? Create_BranchPath(&m_pBranch, in, m_stOutputFormat, 0, res, reference) == 0
+                              : m_pBranch->UpdateBranchPath(in, m_stOutputFormat, 0, res, reference);
   }
   if (ok) {
     m_lSourceChildId = m_pBranch->AddChild(m_pSource);
@@ -204,7 +205,7 @@ bool OneShotSAMPLEPath::SetResource(const _SND_tdstToolSourceFormat& source, con
     ok = next != nullptr;
     if (ok) {
       const _SND_tdstToolFormat in = {1, 1, SND_fn_tdeGetResourceMaxNbChannel(*next), SndRes::Rate(next)};
-      ok = m_pBranch->SetBranch(in, m_stOutputFormat, 0, next);
+      ok = m_pBranch->SetBranch(in, m_stOutputFormat, 0, next, res.GetInternalIndex());
     }
   }
   if (ok) {

@@ -162,8 +162,10 @@ bool OneShotMULTITRACKPath::CreateMultiTrackPath() {
       const _tdstMultiTrackElement e = M::Element(res, i);
       const _SND_tdstToolFormat in = {1, 1, e.ulNbChannels, e.ulFrequency};
       const _SND_tdstToolFormat out = {1, 1, m_stOutputFormat.ulNbChannels, m_ulFrequency};
-      const bool ok = m_ppBranches[i] != nullptr ? m_ppBranches[i]->UpdateBranchPath(in, out, i, res)
-                                                 : Create_BranchPath(&m_ppBranches[i], in, out, i, res) == 0;
+      const uint32_t reference = m_hResource.GetInternalIndex();
+      const bool ok = m_ppBranches[i] != nullptr
+                          ? m_ppBranches[i]->UpdateBranchPath(in, out, i, res, reference)
+                          : Create_BranchPath(&m_ppBranches[i], in, out, i, res, reference) == 0;
       if (!ok) return false;
     }
   }
@@ -425,7 +427,8 @@ bool OneShotMULTITRACKPath::SetResource(const _SND_tdstToolSourceFormat& source,
       const _tdstMultiTrackElement e = M::Element(next, i);
       const _SND_tdstToolFormat in = {1, 1, e.ulNbChannels, e.ulFrequency};
       const _SND_tdstToolFormat out = {1, 1, m_stOutputFormat.ulNbChannels, m_ulFrequency};
-      if (m_ppBranches[i] != nullptr) ok = m_ppBranches[i]->SetBranch(in, out, i, next);
+      if (m_ppBranches[i] != nullptr)
+        ok = m_ppBranches[i]->SetBranch(in, out, i, next, res.GetInternalIndex());
       if (m_ppFaders[i] != nullptr) m_ppFaders[i]->Reset();
     }
   }

@@ -177,8 +177,10 @@ bool OneShotMULTITRACK3DPath::CreateMultiTrack3DPath() {
     {
       Rulo::DataLockGuard guard;
       const _tdstBlockResourceMem* res = m_hResource.GetNativePtr();
-      const bool ok = m_ppBranches[i] != nullptr ? m_ppBranches[i]->UpdateBranchPath(in, m_pFormats[i], i, res)
-                                                 : Create_BranchPath(&m_ppBranches[i], in, m_pFormats[i], i, res) == 0;
+      const uint32_t reference = m_hResource.GetInternalIndex();
+      const bool ok = m_ppBranches[i] != nullptr
+                          ? m_ppBranches[i]->UpdateBranchPath(in, m_pFormats[i], i, res, reference)
+                          : Create_BranchPath(&m_ppBranches[i], in, m_pFormats[i], i, res, reference) == 0;
       if (!ok) return false;
     }
     if (!AssociateTrack(i)) return false;
@@ -372,8 +374,9 @@ bool OneShotMULTITRACK3DPath::ResetOneTrack(uint32_t track) {
     if (ok) {
       Rulo::DataLockGuard guard;
       const _tdstBlockResourceMem* res = m_hResource.GetNativePtr();
-      ok = branch->SetBranch(in, m_pFormats[track], track, res) &&
-           branch->UpdateBranchPath(in, m_pFormats[track], track, res);
+      const uint32_t reference = m_hResource.GetInternalIndex();
+      ok = branch->SetBranch(in, m_pFormats[track], track, res, reference) &&
+           branch->UpdateBranchPath(in, m_pFormats[track], track, res, reference);
     }
     ok = ok && AssociateTrack(track);
     if (ok) m_plDemuxInDecoderId[track] = branch->AddChild(m_pDemux);

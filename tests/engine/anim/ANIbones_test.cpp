@@ -11,6 +11,7 @@
 #include "engine/anim/ACTcompute.h"
 #include "engine/anim/ANIblend.h"
 #include "engine/anim/ANIplay.h"
+#include "engine/base/LOAHandle.h"
 #include "engine/base/LOAref.h"
 #include "engine/base/MATHmatrixRot.h"
 #include "engine/objects/WORstruct.h"
@@ -287,6 +288,65 @@ TEST_F(AnimBones, AShadowedObjectDrawsItsBonesWithTheReflectionFlagSet) {
   EXPECT_EQ(probes + clears, 0);
   ANI_SetShellHooks(&anim_test::Hooks());
   GDI_pst_GlobalDD = kept;
+}
+
+// An object a visibility sector holds hands its sector index (word A) and its in-sector bit to the bones
+// it draws, the plain bones and the one drawn at its place; one drawn outside the sectors keeps them.
+TEST_F(AnimBones, AnObjectInASectorHandsItsSectorToItsBones) {
+  struct Case {
+    uint16_t status2;
+    uint8_t testByte;
+    bool handed;
+  } const cases[] = {{OBJ_Status2_InSector, 0, true}, {OBJ_Status2_InSector, 0x80, false}, {0, 0, false}};
+  for (const Case& k : cases) {
+    Arm c;
+    SkinnedBone skinned(c);
+    c.owner.o.uw_Status2 = k.status2;
+    c.owner.o.uc_TestByte = k.testByte;
+    c.owner.o.ul_WordA = 7;
+    ANI_Render(&c.owner.o);
+    for (anim_test::Object* b : c.bones) {
+      EXPECT_EQ((b->o.uw_Status2 & OBJ_Status2_InSector) != 0, k.handed)
+          << k.status2 << " " << int(k.testByte);
+      EXPECT_EQ(b->o.ul_WordA, k.handed ? 7u : 0u) << k.status2 << " " << int(k.testByte);
+    }
+  }
+}
+
+// A render asked to refresh points the part's two handles at the objects its visual words name by key,
+// giving back a handle on a key no longer named; without the request the handles stay as they are.
+TEST_F(AnimBones, ARefreshingRenderTakesAHandleForEachVisualWord) {
+  LOA_g_HandleManager.Reset();
+  GDInterface display;
+  display.ul_FrameCount = 41;
+  GDInterface* const kept = GDI_pst_GlobalDD;
+  GDI_pst_GlobalDD = &display;
+  {
+    Arm c;
+    c.part->ul_VisuWord1 = 0x1000;
+    ANI_Render(&c.owner.o);
+    EXPECT_EQ(c.part->h_Object1, nullptr) << "not asked";
+    c.part->uc_RenderRefresh = 0x80;
+    ANI_Render(&c.owner.o);
+    ASSERT_NE(c.part->h_Object1, nullptr);
+    EXPECT_EQ(LOA_g_HandleManager.GetKeyFromHandle(c.part->h_Object1), 0x1000u);
+    EXPECT_EQ(c.part->h_Object2, nullptr) << "a zero word names nothing";
+    EXPECT_EQ(c.part->ul_LastRenderFrame, 41u);
+    ANI_Render(&c.owner.o);
+    EXPECT_EQ(LOA_g_HandleManager.GetHandleCount(), 1) << "the same key keeps its one handle";
+    c.part->ul_VisuWord1 = 0x2000;
+    c.part->ul_VisuWord2 = 0x1000;
+    ANI_Render(&c.owner.o);
+    EXPECT_EQ(LOA_g_HandleManager.GetKeyFromHandle(c.part->h_Object1), 0x2000u);
+    EXPECT_EQ(LOA_g_HandleManager.GetKeyFromHandle(c.part->h_Object2), 0x1000u);
+    EXPECT_EQ(LOA_g_HandleManager.GetHandleCount(), 2);
+    c.part->ul_VisuWord1 = 0;
+    ANI_Render(&c.owner.o);
+    EXPECT_EQ(c.part->h_Object1, nullptr);
+    EXPECT_EQ(LOA_g_HandleManager.GetHandleCount(), 1);
+  }
+  GDI_pst_GlobalDD = kept;
+  LOA_g_HandleManager.Reset();
 }
 
 // ---- A golden frame mid-blend ---------------------------------------------------------------------------

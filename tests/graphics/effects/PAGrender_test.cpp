@@ -49,6 +49,7 @@ struct Draw {
   bool wide = false;
   int32_t points = 0;
   uint32_t displayFlags = 0;
+  uint8_t glow = 0;  // the scratch visual's glow byte
 };
 std::vector<Draw> g_draws;
 std::vector<MATH_tdst_Matrix_> g_objectDraws;
@@ -72,6 +73,7 @@ void Capture(OBJ_tdst_GameObject_* object) {
   d.wide = ib.IsWide();
   d.points = GFX_gpst_Geo->l_NbPoints;
   d.displayFlags = GDInterface::GetCurrent()->ul_DrawMask;
+  d.glow = static_cast<GRO_tdst_Visu_*>(GFX_gpst_GO->pst_Base->pst_Visu)->uc_Glow;
   g_draws.push_back(std::move(d));
 }
 
@@ -232,6 +234,25 @@ TEST_F(Render, FrameBlendingDrawsEachParticleTwiceOnItsFrameAndTheNext) {
   EXPECT_EQ(dr.uv[0], 12u);
   EXPECT_EQ(dr.uv[6], 12u);
   EXPECT_EQ(dr.col[6], 1u);
+}
+
+TEST_F(Render, QuadsAndStripsDrawWithTheParticleVisualsGlowByte) {
+  for (int8_t mode : {PAG_Render_Quads, PAG_Render_Strips}) {
+    tools::ParticleRecordDesc d = Plain(8);
+    d.renderMode = mode;
+    ParticleObject o;
+    o.Make(d);
+    Place(o, 3);
+    o.visual.uc_Glow = GRO_Cuc_Glow_NoDeferB;
+    g_draws.clear();
+    if (mode == PAG_Render_Quads)
+      PAG_Render2DParticles(&o.object);
+    else
+      PAG_RenderStripParticles(&o.object);
+    ASSERT_EQ(g_draws.size(), 1u) << int(mode);
+    EXPECT_EQ(g_draws[0].glow, GRO_Cuc_Glow_NoDeferB) << int(mode);
+    EXPECT_EQ(static_cast<GRO_tdst_Visu_*>(GFX_gpst_GO->pst_Base->pst_Visu)->uc_Glow, 0) << int(mode);
+  }
 }
 
 // ---- Strips ----

@@ -330,10 +330,25 @@ TEST_F(PlayTest, ASamplePathSwitchesToTheNextResource) {
   }
   _SND_tdstToolFormat format = {1, 1, 2, 32000};
   _SoundParam param = Param();
+  const auto refs = [](const SndResourceHandle& h) {
+    return Rulo::ObjManager()->EntryAt(h.GetInternalIndex())->GetRefCount();
+  };
+  const uint32_t firstRefs = refs(first), secondRefs = refs(second);
   OneShotPath* path = nullptr;
   ASSERT_EQ(Create_OneShotPath(&path, firstSource, &format, first, &param, nullptr), 0);
   auto* sample = static_cast<OneShotSAMPLEPath*>(path);
   BranchPath* branch = sample->m_pBranch;
+  // Every tool of the branch holds the resource it plays, with the track index.
+  const auto held = [&](const SndResourceHandle& h) {
+    const CTool* tools[] = {branch->m_pDecoder, branch->m_pPitchShifter, branch->m_pVolPan, branch->m_pFader,
+                            branch->m_pEffectChain};
+    for (const CTool* t : tools) {
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->GetResourceReference(), h.GetInternalIndex());
+      EXPECT_EQ(t->m_ulResourceIndex, 0u);
+    }
+  };
+  held(first);
   auto pull = [&](uint32_t frames) {
     std::vector<int16_t> out(frames * 2);
     _SND_tdstToolBufferSample request = {frames, out.data()};
@@ -347,6 +362,8 @@ TEST_F(PlayTest, ASamplePathSwitchesToTheNextResource) {
   ASSERT_TRUE(path->SetResource(secondSource, second));
   EXPECT_EQ(sample->m_pBranch, branch);
   EXPECT_EQ(sample->m_lSourceChildId, 0);
+  held(second);
+  EXPECT_EQ(refs(first), firstRefs) << "the switch gives every reference on the first resource back";
   // The new bytes, their 16 kHz brought to the path's rate: 256 frames last 512 output frames.
   const std::vector<int16_t> out = pull(400);
   EXPECT_EQ(out[200], -2000);
@@ -373,6 +390,7 @@ TEST_F(PlayTest, ASamplePathSwitchesToTheNextResource) {
   EXPECT_EQ(pull(64)[10], 1000);
   CPath* base = path;
   Destroy_Path(&base);
+  EXPECT_EQ(refs(second), secondRefs);
 }
 
 }  // namespace
