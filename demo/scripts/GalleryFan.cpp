@@ -14,6 +14,7 @@
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AIObjectManager.h"
 #include "engine/script/AIfunctions.h"
+#include "engine/script/AIfunctions_collision.h"
 #include "engine/script/AIfunctions_debug.h"
 #include "engine/script/AIfunctions_decision.h"
 #include "engine/script/AIfunctions_math.h"
@@ -52,6 +53,8 @@ struct Fan {
   AI_RuleSet* rules = nullptr;
   MATH_tdst_Matrix_ standing{};
   MATH_tdst_Vector_ home{};
+  // Its bounding box as it stands; a rest squashes the box with it.
+  MATH_tdst_Vector_ boxMin{}, boxMax{};
   int32_t values[kFanValues] = {};
   int32_t frame = 0;
   // The move under way (-1: none), its frame and length; what it has done so far.
@@ -298,7 +301,15 @@ void Step() {
       const float squash = 1.0f - (1.0f - kRestSquash) * AI_EvalFunc_MATHSinus_C(kPi * t);
       MATH_tdst_Vector_ scale;
       AI_EvalFunc_OBJ_ScaleSet_C(g_fan.fan, AI_EvalFunc_CastVector_C(1.0f, 1.0f, squash, &scale));
-      if (squash < g_fan.lowest) g_fan.lowest = squash;
+      MATH_tdst_Vector_ top = g_fan.boxMax;
+      top.z = g_fan.boxMin.z + (g_fan.boxMax.z - g_fan.boxMin.z) * squash;
+      AI_EvalFunc_BVMaxSet_C(g_fan.fan, &top);
+      // How low it is now, from its box.
+      MATH_tdst_Vector_ low, high;
+      AI_EvalFunc_BVMinGet_C(g_fan.fan, &low);
+      AI_EvalFunc_BVMaxGet_C(g_fan.fan, &high);
+      const float height = (high.z - low.z) / (g_fan.boxMax.z - g_fan.boxMin.z);
+      if (height < g_fan.lowest) g_fan.lowest = height;
       break;
     }
     default:
@@ -313,6 +324,7 @@ void Step() {
       OSReport("demo: the fan's spin turned %.2f times\n", static_cast<double>(g_fan.turned / (2.0f * kPi)));
       break;
     case kFanRest:
+      AI_EvalFunc_BVMaxSet_C(g_fan.fan, &g_fan.boxMax);
       OSReport("demo: the fan rested, down to %.2f of its height\n", static_cast<double>(g_fan.lowest));
       break;
     default:
@@ -347,8 +359,13 @@ void OpenGalleryFan(WOR_tdst_World_* world, OBJ_tdst_GameObject_* walker) {
     AIChunk* c = g_fan.system->GetChunk(i);
     if (c != nullptr && c->ul_NameCrc == rulesName) g_fan.rules = dynamic_cast<AI_RuleSet*>(c);
   }
+  constexpr int32_t kBox = 1;
+  if (g_fan.rules == nullptr || AI_EvalFunc_BVTypeGet_C(g_fan.fan) != kBox) {
+    OSReport("demo: the gallery's fan has no rules or no box\n");
+    return;
+  }
   g_fan.context = NewContext(g_fan.system, static_cast<uint32_t>(g_fan.values[kFanLevel]));
-  if (g_fan.context == nullptr || g_fan.rules == nullptr) {
+  if (g_fan.context == nullptr) {
     OSReport("demo: the gallery's fan cannot think\n");
     return;
   }
@@ -359,6 +376,8 @@ void OpenGalleryFan(WOR_tdst_World_* world, OBJ_tdst_GameObject_* walker) {
   if (AIObjectManager* messages = AIObjectManager::GetInstance()) messages->AddObject(kFanKey, g_fan.fan);
   AI_EvalFunc_OBJGetPos_C(g_fan.fan, &g_fan.home);
   g_fan.standing = *g_fan.fan->pst_GlobalMatrix;
+  AI_EvalFunc_BVMinGet_C(g_fan.fan, &g_fan.boxMin);
+  AI_EvalFunc_BVMaxGet_C(g_fan.fan, &g_fan.boxMax);
   g_fan.open = true;
   const AIMind* mind = Mind();
   // The personality's block holds its name, not terminated.
@@ -386,6 +405,7 @@ void CloseGalleryFan() {
   g_fan.open = false;
   // Back where it stood, upright, and it forgets: its context goes with the visit.
   *g_fan.fan->pst_GlobalMatrix = g_fan.standing;
+  AI_EvalFunc_BVMaxSet_C(g_fan.fan, &g_fan.boxMax);
   AI_EvalFunc_OBJSetPos_C(g_fan.fan, &g_fan.home);
   if (OBJ_tdst_ExtraParts_* x = g_fan.fan->pst_Extended) x->pst_SystemContext = nullptr;
   // It stops listening; what the walker told it since waits in the queue for its next visit.

@@ -102,6 +102,7 @@ TEST_F(GalleryFan, ItsMindAndPersonalityLoadWithIt) {
       << log_;
   EXPECT_EQ(log_.find("demo: the gallery's fan is missing"), std::string::npos) << log_;
   EXPECT_EQ(log_.find("demo: the gallery's fan cannot think"), std::string::npos) << log_;
+  EXPECT_EQ(log_.find("demo: the gallery's fan has no rules"), std::string::npos) << log_;
   // Its context counts as a user of the decision system while the gallery is open; its object stays one.
   EXPECT_EQ(
       app_test::MissingInOrder(log_, {"demo: the gallery opens", "demo: the fan ",
