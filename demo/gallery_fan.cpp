@@ -67,7 +67,7 @@ std::vector<uint8_t> DecisionFile() {
   const uint32_t cheerRule = w.Rule("CheerTheWalker", {{nearBy, fresh}, 0}, {cheer});
   const uint32_t calmRule = w.Rule("KeepCalm", {{calm}, 1}, {calmSet});
   const uint32_t rules = w.RuleSet(kFanRules, {cheerRule, calmRule}, {});
-  w.ChunkSet("FanMoves", {}, {move[kFanHop], move[kFanSpin], move[kFanWave], move[kFanRest]}, 1);
+  w.ChunkSet(kFanMovesSet, {}, {move[kFanHop], move[kFanSpin], move[kFanWave], move[kFanRest]}, 1);
   const uint32_t mind = w.Mind("FanMind", {energy, waveWeight, hopHeight, spinTurns}, 1, {{0}});
   const uint32_t levels =
       w.Calibrator("FanLevels", 3, {"Energy"}, {{kFanEnergyAt[0], kFanEnergyAt[1], kFanEnergyAt[2]}});

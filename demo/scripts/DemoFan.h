@@ -25,6 +25,8 @@ constexpr float kFanNearFromX = kFanX - kFanSeesWithin;
 constexpr uint32_t kFanKey = 0x3D0A5000, kFanDecisionKey = 0x3D0A5001, kFanPersonalityKey = 0x3D0A5002;
 // The decision file's rule set, by name: the scripts look it up by its name's CRC.
 constexpr const char* kFanRules = "FanRules";
+// The set of all its moves: while it is enabled the fan moves.
+constexpr const char* kFanMovesSet = "FanMoves";
 // The predicates of the mind's first row that the scripts set (bit numbers): the walker is near, the fan
 // is tired.
 constexpr int32_t kFanNearBit = 0, kFanTiredBit = 1;

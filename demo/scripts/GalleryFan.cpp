@@ -51,6 +51,7 @@ struct Fan {
   FanContext* context = nullptr;
   AI_Personality* personality = nullptr;
   AI_RuleSet* rules = nullptr;
+  AIChunkSet* moves = nullptr;  // all its moves: while the set is enabled it moves
   MATH_tdst_Matrix_ standing{};
   MATH_tdst_Vector_ home{};
   // Its bounding box as it stands; a rest squashes the box with it.
@@ -187,12 +188,13 @@ void Remember(AIMemory::Table& table, uint32_t slot, AIChunk* chunk, float now) 
   }
 }
 
-void Start(int32_t move, uint32_t rule, int32_t allowed, float now);
+void Start(int32_t move, uint32_t rule, int32_t allowed, uint32_t moves, float now);
 
 // Asks the rules in turn; the first that holds and allows a move gives the next one.
 void Choose() {
   AIMind* mind = Mind();
-  if (mind == nullptr || g_fan.rules == nullptr) return;
+  if (mind == nullptr || g_fan.rules == nullptr || (g_fan.moves != nullptr && !g_fan.moves->IsOK(mind)))
+    return;
   // The gallery's own time: a visit repeats, whatever the host's speed.
   const float now = static_cast<float>(g_fan.frame) * kFrameSeconds;
   for (uint32_t i = 0; i < g_fan.rules->st_Rules.ul_Nb; ++i) {
@@ -222,12 +224,12 @@ void Choose() {
     if (move < 0) continue;
     Remember(mind->st_Memory.ast_Tables[AI_eMemory_Behaviours], behaviour->uw_MemorySlot, behaviour, now);
     Remember(mind->st_Memory.ast_Tables[AI_eMemory_Rules], i, rule, now);
-    Start(move, rule->ul_NameCrc, n, now);
+    Start(move, rule->ul_NameCrc, n, set->Size(), now);
     return;
   }
 }
 
-void Start(int32_t move, uint32_t rule, int32_t allowed, float now) {
+void Start(int32_t move, uint32_t rule, int32_t allowed, uint32_t moves, float now) {
   AIMind* mind = Mind();
   g_fan.move = move;
   g_fan.cheering = rule == AI_crc32("CheerTheWalker");
@@ -238,9 +240,9 @@ void Start(int32_t move, uint32_t rule, int32_t allowed, float now) {
   g_fan.lowest = 1.0f;
   AI_EvalFunc_OBJ_OrientTo_C(g_fan.fan, g_fan.walker);
   const AIChunk* played = mind->st_Memory.ast_Tables[AI_eMemory_Behaviours].pst_LastPlayed;
-  OSReport("demo: the fan %s: %s on its frame %d (%d allowed, %u in a row, drawn at %.2f s)\n",
+  OSReport("demo: the fan %s: %s on its frame %d (%d allowed of %u, %u in a row, drawn at %.2f s)\n",
            g_fan.cheering ? "cheers the walker" : "keeps calm", kFanMoveName[move], g_fan.frame, allowed,
-           mind->st_Memory.GetTimesPlayed(AI_eMemory_Behaviours, played),
+           moves, mind->st_Memory.GetTimesPlayed(AI_eMemory_Behaviours, played),
            static_cast<double>(
                mind->st_Memory.GetLastTimeDrawn(AI_eMemory_Behaviours, static_cast<uint32_t>(move))));
   // The engine's debug trace of the choice.
@@ -354,10 +356,11 @@ void OpenGalleryFan(WOR_tdst_World_* world, OBJ_tdst_GameObject_* walker) {
   const AI_Personality* p = g_fan.personality;
   for (int32_t v = 0; v < kFanValues; ++v)
     g_fan.values[v] = p != nullptr && v < p->uw_NbValues ? p->pl_Values[v] : kFanPersonality[v];
-  const uint32_t rulesName = AI_crc32(kFanRules);
-  for (uint32_t i = 0; i < g_fan.system->ul_NbChunks && g_fan.rules == nullptr; ++i) {
+  const uint32_t rulesName = AI_crc32(kFanRules), movesName = AI_crc32(kFanMovesSet);
+  for (uint32_t i = 0; i < g_fan.system->ul_NbChunks; ++i) {
     AIChunk* c = g_fan.system->GetChunk(i);
     if (c != nullptr && c->ul_NameCrc == rulesName) g_fan.rules = dynamic_cast<AI_RuleSet*>(c);
+    if (c != nullptr && c->ul_NameCrc == movesName) g_fan.moves = dynamic_cast<AIChunkSet*>(c);
   }
   constexpr int32_t kBox = 1;
   if (g_fan.rules == nullptr || AI_EvalFunc_BVTypeGet_C(g_fan.fan) != kBox) {
@@ -372,6 +375,8 @@ void OpenGalleryFan(WOR_tdst_World_* world, OBJ_tdst_GameObject_* walker) {
   x->pst_SystemContext = g_fan.context;
   // It listens while the gallery is open: a message box, its messages delivered, its key known.
   AI_EvalFunc_MSGOn_C(g_fan.fan);
+  if (AI_EvalFunc_OBJ_FlagsIdentityTest_C(g_fan.fan, OBJ_IdFlag_MessageBox) == 0)
+    OSReport("demo: the gallery's fan has no message box\n");
   AI_EvalFunc_OBJ_FlagsControlSet_C(g_fan.fan, kScriptsRun, 0);
   if (AIObjectManager* messages = AIObjectManager::GetInstance()) messages->AddObject(kFanKey, g_fan.fan);
   AI_EvalFunc_OBJGetPos_C(g_fan.fan, &g_fan.home);
@@ -408,6 +413,10 @@ void CloseGalleryFan() {
   AI_EvalFunc_BVMaxSet_C(g_fan.fan, &g_fan.boxMax);
   AI_EvalFunc_OBJSetPos_C(g_fan.fan, &g_fan.home);
   if (OBJ_tdst_ExtraParts_* x = g_fan.fan->pst_Extended) x->pst_SystemContext = nullptr;
+  // Its rules and moves start afresh at the next visit.
+  for (uint32_t i = 0; i < g_fan.rules->st_Rules.ul_Nb; ++i)
+    if (AIChunk* rule = g_fan.system->GetChunk(g_fan.rules->st_Rules.pul_Indices[i])) rule->Reset();
+  if (g_fan.moves != nullptr) g_fan.moves->Reset();
   // It stops listening; what the walker told it since waits in the queue for its next visit.
   AI_EvalFunc_OBJ_FlagsControlSet_C(g_fan.fan, 0, kScriptsRun);
   AI_EvalFunc_MSG_Off_C(g_fan.fan);

@@ -33,7 +33,7 @@ constexpr uint32_t kFrames = demo::kGalleryTraceEnd + 150;
 struct Choice {
   bool cheers = false;
   std::string move;
-  int frame = 0, allowed = 0, inRow = 0;
+  int frame = 0, allowed = 0, moves = 0, inRow = 0;
 };
 
 // The walker's x on frame f of the gallery: across the grass and back once every kGalleryWalkFrames.
@@ -61,8 +61,8 @@ class GalleryFan : public ::testing::Test {
       char rule[16] = {}, move[16] = {};
       Choice c;
       if (std::sscanf(log_.c_str() + at,
-                      "demo: the fan %15s %*[^:]: %15s on its frame %d (%d allowed, %d in a row", rule, move,
-                      &c.frame, &c.allowed, &c.inRow) == 5) {
+                      "demo: the fan %15s %*[^:]: %15s on its frame %d (%d allowed of %d, %d in a row", rule,
+                      move, &c.frame, &c.allowed, &c.moves, &c.inRow) == 6) {
         c.cheers = std::string(rule) == "cheers";
         c.move = move;
         choices_.push_back(c);
@@ -135,6 +135,8 @@ TEST_F(GalleryFan, EachMoveIsOneItsRulesAllow) {
     const float now = seconds(c.frame);
     const bool hopAllowed = !(last == "hop" && row >= 2);
     const bool spinAllowed = !(now > 0 && now < seconds(lastSpin) + demo::kFanSpinCooldown);
+    // The cheer set weighs three moves; the calm set, through its reference, two.
+    EXPECT_EQ(c.moves, c.cheers ? 3 : 2);
     if (c.cheers) {
       EXPECT_TRUE(c.move == "hop" || c.move == "spin" || c.move == "wave") << c.move;
       EXPECT_EQ(c.allowed, 1 + (hopAllowed ? 1 : 0) + (spinAllowed ? 1 : 0));
