@@ -18,6 +18,7 @@ constexpr uint32_t kLit = 0x20;
 // The extended part's system flags: it has personalities (0x1) and uses the decision system (0x2).
 constexpr uint32_t kHasPersonalities = 0x1, kUsesDecisions = 0x2;
 constexpr uint32_t kFan = kFanKey, kFanMesh = 0x3D0A5003, kFanMaterial = 0x3D0A5004, kFanTexture = 0x3D0A5005;
+constexpr uint32_t kWandMesh = 0x3D0A5007, kWandMaterial = 0x3D0A5008, kWandTexture = 0x3D0A5009;
 // Attribute types and operations of the decision file.
 constexpr uint32_t kInteger = 0, kReal = 2, kCalibrated = 3;
 constexpr uint32_t kMultiply = 0, kAdd = 1;
@@ -88,7 +89,7 @@ std::string PersonalityFile() {
 
 }  // namespace
 
-uint32_t AddGalleryFan(tools::Level* level) {
+std::vector<uint32_t> AddGalleryFan(tools::Level* level) {
   // Purple and lilac bands round its body.
   level->AddRaw(kFanTexture, StageTexture(kFanTexture, [](int, int y) -> uint32_t {
                   return (y / 4) % 2 == 0 ? 0xFF9632C8u : 0xFFC080E0u;
@@ -113,7 +114,26 @@ uint32_t AddGalleryFan(tools::Level* level) {
   o.personalities = {kFanPersonalityKey};
   o.system = kFanDecisionKey;
   level->AddObject(kFan, o);
-  return kFan;
+
+  // The wand: white with lilac rings.
+  level->AddRaw(kWandTexture, StageTexture(kWandTexture, [](int, int y) -> uint32_t {
+                  return (y / 2) % 2 == 0 ? 0xFFF0F0F0u : 0xFFC080E0u;
+                }));
+  level->AddRaw(kWandMaterial, StageMaterial(kWandTexture));
+  const tools::Vec wandLo{-kFanWandHalf, -kFanWandHalf, 0},
+      wandHi{kFanWandHalf, kFanWandHalf, kFanWandHeight};
+  level->AddRaw(kWandMesh, BoxMesh(wandLo, wandHi, 1));
+  tools::ObjectDesc wand;
+  wand.identity = kBase | kVisual | kInitial;
+  wand.name = "GalleryFanWand";
+  wand.initial = wand.global = tools::Mat::Translation(kFanWandX, kFanY, kGalleryFloor);
+  wand.bvMin = wandLo;
+  wand.bvMax = wandHi;
+  wand.visual.flags = (wand.visual.flags | kLit) & ~0x40u;
+  wand.visual.geometry = kWandMesh;
+  wand.visual.material = kWandMaterial;
+  level->AddObject(kFanWandKey, wand);
+  return {kFan, kFanWandKey};
 }
 
 }  // namespace demo

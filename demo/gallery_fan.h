@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tools/worldwriter.h"
 
 namespace demo {
 
-// Adds the fan's files and its object; answers the object's key for the stage world's list.
-uint32_t AddGalleryFan(tools::Level* level);
+// Adds the fan's files, its object and its wand's; answers the objects' keys for the stage world's list.
+std::vector<uint32_t> AddGalleryFan(tools::Level* level);
 
 }  // namespace demo

@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
   stage.push_back(demo::AddStageGauges(&level));
   for (uint32_t key : demo::AddGallery(&level)) stage.push_back(key);
   for (uint32_t key : demo::AddGalleryPhysics(&level)) stage.push_back(key);
-  stage.push_back(demo::AddGalleryFan(&level));
+  for (uint32_t key : demo::AddGalleryFan(&level)) stage.push_back(key);
   AddWorld(&level, kStage, "Stage", 24, 0, stage, demo::AddStageTexts(&level), demo::AddStageGrid(&level));
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

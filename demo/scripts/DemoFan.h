@@ -16,6 +16,9 @@ namespace demo {
 
 // Where it stands, its half width and its height.
 constexpr float kFanX = kGalleryX + 3.3f, kFanY = kGalleryY + 2.5f, kFanHalf = 0.22f, kFanHeight = 0.6f;
+// Its wand stands beside it, reaching above it: the fan takes it up while the gallery is open (it hangs
+// from the fan and goes with its moves) and puts it down when it closes.
+constexpr float kFanWandX = kFanX + kFanHalf + 0.06f, kFanWandHalf = 0.025f, kFanWandHeight = 0.95f;
 // The walker is near the fan while it is within this far of it (along the walk, which runs across the
 // fan's view). The walker tells the fan by its key when it comes near and when it goes; the message
 // reaches the fan's box at the next frame's delivery.
@@ -23,6 +26,7 @@ constexpr float kFanSeesWithin = 5.0f;
 constexpr float kFanNearFromX = kFanX - kFanSeesWithin;
 // Its object's key (the walker's messages are addressed to it), its decision file's and its personality's.
 constexpr uint32_t kFanKey = 0x3D0A5000, kFanDecisionKey = 0x3D0A5001, kFanPersonalityKey = 0x3D0A5002;
+constexpr uint32_t kFanWandKey = 0x3D0A5006;
 // The decision file's rule set, by name: the scripts look it up by its name's CRC.
 constexpr const char* kFanRules = "FanRules";
 // The set of all its moves: while it is enabled the fan moves.

@@ -47,6 +47,8 @@ struct Fan {
   bool open = false;
   OBJ_tdst_GameObject_* fan = nullptr;
   OBJ_tdst_GameObject_* walker = nullptr;
+  OBJ_tdst_GameObject_* wand = nullptr;
+  MATH_tdst_Matrix_ wandStanding{};
   AI_System* system = nullptr;
   FanContext* context = nullptr;
   AI_Personality* personality = nullptr;
@@ -60,7 +62,7 @@ struct Fan {
   int32_t frame = 0;
   // The move under way (-1: none), its frame and length; what it has done so far.
   int32_t move = -1, moveFrame = 0, moveLength = 0;
-  float lifted = 0.0f, turned = 0.0f, tilted = 0.0f, peak = 0.0f, lowest = 1.0f;
+  float lifted = 0.0f, turned = 0.0f, tilted = 0.0f, peak = 0.0f, wandPeak = 0.0f, lowest = 1.0f;
   bool told = false;        // what the walker last told: it is near
   bool walkerNear = false;  // what the fan last heard
   bool cheering = false;    // the move under way cheers the walker
@@ -236,7 +238,7 @@ void Start(int32_t move, uint32_t rule, int32_t allowed, uint32_t moves, float n
   g_fan.moveFrame = 0;
   g_fan.moveLength = g_fan.values[move == kFanRest ? kFanRestFrames : kFanMoveFrames];
   g_fan.lifted = g_fan.turned = g_fan.tilted = 0.0f;
-  g_fan.peak = 0.0f;
+  g_fan.peak = g_fan.wandPeak = 0.0f;
   g_fan.lowest = 1.0f;
   AI_EvalFunc_OBJ_OrientTo_C(g_fan.fan, g_fan.walker);
   const AIChunk* played = mind->st_Memory.ast_Tables[AI_eMemory_Behaviours].pst_LastPlayed;
@@ -283,6 +285,11 @@ void Step() {
       MATH_tdst_Vector_ at;
       AI_EvalFunc_OBJGetPos_C(g_fan.fan, &at);
       if (at.z - g_fan.home.z > g_fan.peak) g_fan.peak = at.z - g_fan.home.z;
+      // The wand hangs from the fan: it rises with it.
+      if (g_fan.wand != nullptr) {
+        AI_EvalFunc_OBJGetPos_C(g_fan.wand, &at);
+        if (at.z - g_fan.wandStanding.T.z > g_fan.wandPeak) g_fan.wandPeak = at.z - g_fan.wandStanding.T.z;
+      }
       break;
     }
     case kFanSpin: {
@@ -320,7 +327,8 @@ void Step() {
   if (++g_fan.moveFrame < g_fan.moveLength) return;
   switch (g_fan.move) {
     case kFanHop:
-      OSReport("demo: the fan's hop rose %.2f\n", static_cast<double>(g_fan.peak));
+      OSReport("demo: the fan's hop rose %.2f, its wand %.2f\n", static_cast<double>(g_fan.peak),
+               static_cast<double>(g_fan.wandPeak));
       break;
     case kFanSpin:
       OSReport("demo: the fan's spin turned %.2f times\n", static_cast<double>(g_fan.turned / (2.0f * kPi)));
@@ -383,6 +391,14 @@ void OpenGalleryFan(WOR_tdst_World_* world, OBJ_tdst_GameObject_* walker) {
   g_fan.standing = *g_fan.fan->pst_GlobalMatrix;
   AI_EvalFunc_BVMinGet_C(g_fan.fan, &g_fan.boxMin);
   AI_EvalFunc_BVMaxGet_C(g_fan.fan, &g_fan.boxMax);
+  // It takes up its wand: the wand hangs from it where it stands.
+  g_fan.wand = DEMO_pst_FindVisibleAt(world, kFanWandX, kFanY, kGalleryFloor);
+  if (g_fan.wand != nullptr) {
+    g_fan.wandStanding = *g_fan.wand->pst_GlobalMatrix;
+    AI_EvalFunc_OBJ_HierarchySet_C(g_fan.wand, g_fan.fan);
+    OSReport("demo: the fan %s its wand\n",
+             AI_EvalFunc_OBJ_HierarchyGet_C(g_fan.wand) == g_fan.fan ? "takes up" : "cannot take up");
+  }
   g_fan.open = true;
   const AIMind* mind = Mind();
   // The personality's block holds its name, not terminated.
@@ -410,6 +426,12 @@ void CloseGalleryFan() {
   g_fan.open = false;
   // Back where it stood, upright, and it forgets: its context goes with the visit.
   *g_fan.fan->pst_GlobalMatrix = g_fan.standing;
+  if (g_fan.wand != nullptr) {
+    AI_EvalFunc_OBJ_HierarchyReset_C(g_fan.wand);
+    *g_fan.wand->pst_GlobalMatrix = g_fan.wandStanding;
+    OSReport("demo: the fan puts down its wand%s\n",
+             AI_EvalFunc_OBJ_HierarchyGet_C(g_fan.wand) == nullptr ? "" : ", which still hangs from it");
+  }
   AI_EvalFunc_BVMaxSet_C(g_fan.fan, &g_fan.boxMax);
   AI_EvalFunc_OBJSetPos_C(g_fan.fan, &g_fan.home);
   if (OBJ_tdst_ExtraParts_* x = g_fan.fan->pst_Extended) x->pst_SystemContext = nullptr;

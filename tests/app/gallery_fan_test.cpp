@@ -103,9 +103,11 @@ TEST_F(GalleryFan, ItsMindAndPersonalityLoadWithIt) {
   EXPECT_EQ(log_.find("demo: the gallery's fan is missing"), std::string::npos) << log_;
   EXPECT_EQ(log_.find("demo: the gallery's fan cannot think"), std::string::npos) << log_;
   EXPECT_EQ(log_.find("demo: the gallery's fan has no rules"), std::string::npos) << log_;
-  // Its context counts as a user of the decision system while the gallery is open; its object stays one.
+  // It holds its wand while the gallery is open. Its context counts as a user of the decision system while
+  // the gallery is open; its object stays one.
   EXPECT_EQ(
-      app_test::MissingInOrder(log_, {"demo: the gallery opens", "demo: the fan ",
+      app_test::MissingInOrder(log_, {"demo: the gallery opens", "demo: the fan takes up its wand\n",
+                                      "demo: the fan puts down its wand\n",
                                       "demo: the fan forgets the visit; the decision system keeps 1 user\n",
                                       "demo: the gallery closes"}),
       "")
@@ -195,6 +197,7 @@ TEST_F(GalleryFan, ItsMovesAreAsItsMindSizesThem) {
     const char* format;
     float value;
   } cases[] = {{"demo: the fan's hop rose %f", 0.40f},
+               {"demo: the fan's hop rose %*f, its wand %f", 0.40f},
                {"demo: the fan's spin turned %f times", 1.50f},
                {"demo: the fan rested, down to %f of its height", 0.75f}};
   for (const Case& c : cases) {
