@@ -87,52 +87,47 @@ std::string PersonalityFile() {
   return tools::AIPersonality(p);
 }
 
-}  // namespace
-
-std::vector<uint32_t> AddGalleryFan(tools::Level* level) {
-  // Purple and lilac bands round its body.
-  level->AddRaw(kFanTexture, StageTexture(kFanTexture, [](int, int y) -> uint32_t {
-                  return (y / 4) % 2 == 0 ? 0xFF9632C8u : 0xFFC080E0u;
+// A lit box on the gallery's floor at x, a texture of two colours in bands `band` pixels high: its files
+// and its object's description, for the caller to finish and add.
+tools::ObjectDesc Box(tools::Level* level, const char* name, float x, tools::Vec hi,
+                      const uint32_t (&keys)[3], const uint32_t (&colours)[2], int band) {
+  const uint32_t texture = keys[2];
+  level->AddRaw(texture, StageTexture(texture, [&colours, band](int, int y) -> uint32_t {
+                  return (y / band) % 2 == 0 ? colours[0] : colours[1];
                 }));
-  level->AddRaw(kFanMaterial, StageMaterial(kFanTexture));
-  const tools::Vec lo{-kFanHalf, -kFanHalf, 0}, hi{kFanHalf, kFanHalf, kFanHeight};
-  level->AddRaw(kFanMesh, BoxMesh(lo, hi, 1));
-  const std::vector<uint8_t> decisions = DecisionFile();
-  level->AddRaw(kFanDecisionKey, std::string(decisions.begin(), decisions.end()));
-  level->AddRaw(kFanPersonalityKey, PersonalityFile());
-
+  level->AddRaw(keys[1], StageMaterial(texture));
+  const tools::Vec lo{-hi.x, -hi.y, 0};
+  level->AddRaw(keys[0], BoxMesh(lo, hi, 1));
   tools::ObjectDesc o;
-  o.identity = kBase | kVisual | kInitial | kExtended;
-  o.name = "GalleryFan";
-  o.initial = o.global = tools::Mat::Translation(kFanX, kFanY, kGalleryFloor);
+  o.identity = kBase | kVisual | kInitial;
+  o.name = name;
+  o.initial = o.global = tools::Mat::Translation(x, kFanY, kGalleryFloor);
   o.bvMin = lo;
   o.bvMax = hi;
   o.visual.flags = (o.visual.flags | kLit) & ~0x40u;
-  o.visual.geometry = kFanMesh;
-  o.visual.material = kFanMaterial;
-  o.systemFlags = kHasPersonalities | kUsesDecisions;
-  o.personalities = {kFanPersonalityKey};
-  o.system = kFanDecisionKey;
-  level->AddObject(kFan, o);
+  o.visual.geometry = keys[0];
+  o.visual.material = keys[1];
+  return o;
+}
 
+}  // namespace
+
+std::vector<uint32_t> AddGalleryFan(tools::Level* level) {
+  const std::vector<uint8_t> decisions = DecisionFile();
+  level->AddRaw(kFanDecisionKey, std::string(decisions.begin(), decisions.end()));
+  level->AddRaw(kFanPersonalityKey, PersonalityFile());
+  // The fan: purple and lilac bands round its body; its extended part names its files.
+  tools::ObjectDesc fan = Box(level, "GalleryFan", kFanX, {kFanHalf, kFanHalf, kFanHeight},
+                              {kFanMesh, kFanMaterial, kFanTexture}, {0xFF9632C8u, 0xFFC080E0u}, 4);
+  fan.identity |= kExtended;
+  fan.systemFlags = kHasPersonalities | kUsesDecisions;
+  fan.personalities = {kFanPersonalityKey};
+  fan.system = kFanDecisionKey;
+  level->AddObject(kFan, fan);
   // The wand: white with lilac rings.
-  level->AddRaw(kWandTexture, StageTexture(kWandTexture, [](int, int y) -> uint32_t {
-                  return (y / 2) % 2 == 0 ? 0xFFF0F0F0u : 0xFFC080E0u;
-                }));
-  level->AddRaw(kWandMaterial, StageMaterial(kWandTexture));
-  const tools::Vec wandLo{-kFanWandHalf, -kFanWandHalf, 0},
-      wandHi{kFanWandHalf, kFanWandHalf, kFanWandHeight};
-  level->AddRaw(kWandMesh, BoxMesh(wandLo, wandHi, 1));
-  tools::ObjectDesc wand;
-  wand.identity = kBase | kVisual | kInitial;
-  wand.name = "GalleryFanWand";
-  wand.initial = wand.global = tools::Mat::Translation(kFanWandX, kFanY, kGalleryFloor);
-  wand.bvMin = wandLo;
-  wand.bvMax = wandHi;
-  wand.visual.flags = (wand.visual.flags | kLit) & ~0x40u;
-  wand.visual.geometry = kWandMesh;
-  wand.visual.material = kWandMaterial;
-  level->AddObject(kFanWandKey, wand);
+  level->AddObject(kFanWandKey,
+                   Box(level, "GalleryFanWand", kFanWandX, {kFanWandHalf, kFanWandHalf, kFanWandHeight},
+                       {kWandMesh, kWandMaterial, kWandTexture}, {0xFFF0F0F0u, 0xFFC080E0u}, 2));
   return {kFan, kFanWandKey};
 }
 
