@@ -14,6 +14,7 @@
 
 #include "demo/dance_disc.h"
 #include "demo/gallery_disc.h"
+#include "demo/gallery_fan.h"
 #include "demo/gallery_physics.h"
 #include "demo/stage_grid.h"
 #include "demo/scripts/DemoKeys.h"
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
   stage.push_back(demo::AddStageGauges(&level));
   for (uint32_t key : demo::AddGallery(&level)) stage.push_back(key);
   for (uint32_t key : demo::AddGalleryPhysics(&level)) stage.push_back(key);
+  for (uint32_t key : demo::AddGalleryFan(&level)) stage.push_back(key);
   AddWorld(&level, kStage, "Stage", 24, 0, stage, demo::AddStageTexts(&level), demo::AddStageGrid(&level));
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});

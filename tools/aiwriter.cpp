@@ -117,4 +117,26 @@ std::string AIModelList(const std::vector<uint32_t>& keys) {
   return b.data();
 }
 
+std::string AIPersonality(const AIPersonalityFile& p) {
+  host::ByteBuffer b;
+  b.U16LE(p.version);
+  b.U16LE(p.value2);
+  b.U16LE(static_cast<uint16_t>(p.values.size()));
+  b.U16LE(static_cast<uint16_t>(p.moments.size()));
+  b.U32LE(static_cast<uint32_t>(p.value));
+  b.U32LE(p.id);
+  for (int32_t v : p.values) b.U32LE(static_cast<uint32_t>(v));
+  for (const AIPersonalityMoment& m : p.moments) {
+    b.U32LE(static_cast<uint32_t>(m.value));
+    b.U32LE(static_cast<uint32_t>(m.pairs.size()));
+    for (auto [first, second] : m.pairs) {
+      b.U32LE(static_cast<uint32_t>(first));
+      b.U32LE(static_cast<uint32_t>(second));
+    }
+  }
+  b.U32LE(static_cast<uint32_t>(p.block.size()));
+  b.Str(p.block);
+  return b.data();
+}
+
 }  // namespace tools

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tools {
@@ -51,5 +52,22 @@ std::string AIVars(const AIVarsFile& v, bool binary);
 std::string AIModel(const std::vector<AIModelEntry>& entries, uint32_t header = 0, uint32_t headerValue = 0);
 std::string AIInstance(uint32_t modelKey, uint32_t varsKey, bool binary);
 std::string AIModelList(const std::vector<uint32_t>& keys);
+
+// A personality file: its header, its values, its moments (each a value and pairs of values) and an
+// opaque block.
+struct AIPersonalityMoment {
+  int32_t value = 0;
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+};
+struct AIPersonalityFile {
+  uint16_t version = 0;
+  uint16_t value2 = 10;
+  int32_t value = 0;
+  uint32_t id = 0;
+  std::vector<int32_t> values;
+  std::vector<AIPersonalityMoment> moments;
+  std::string block;
+};
+std::string AIPersonality(const AIPersonalityFile& p);
 
 }  // namespace tools

@@ -264,6 +264,11 @@ std::vector<FileRef> ObjectRefs(const ObjectDesc& d) {
   if ((id & kExtended) != 0) {
     if ((id & kGroup) != 0 && d.group != 0) r.push_back({d.group});
     if ((id & kScript) != 0 && d.script != kNoKey) r.push_back({d.script});
+    // The first three personalities, then the decision file (the loader asks for them in this order).
+    const uint32_t sys = V >= 14 ? d.systemFlags : 0;
+    for (size_t i = 0; (sys & 1) != 0 && i < d.personalities.size() && i < 3; ++i)
+      r.push_back({d.personalities[i]});
+    if ((sys & 2) != 0 && d.system != kNoKey) r.push_back({d.system});
     if ((id & kWayLinks) != 0) r.push_back({d.waypointLinks});
     if ((id & kLight) != 0) r.push_back({d.light});
     if (V >= 12 && (d.linkedWord & 1) != 0)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "demo/scripts/DemoFan.h"
 #include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoGallery.h"
 #include "demo/scripts/DemoKeys.h"
@@ -249,6 +250,7 @@ void OpenGallery() {
   HangTrail();
   OpenGalleryStations(g_gallery.world);
   OpenGalleryPhysics();
+  OpenGalleryFan(g_gallery.world, g_gallery.walker);
   GalleryFrame();
 }
 
@@ -273,6 +275,7 @@ bool GalleryFrame() {
   WatchEffects();
   GalleryStationsFrame(g_gallery.frame);
   GalleryPhysicsFrame(g_gallery.frame);
+  GalleryFanFrame(g_gallery.frame);
   ++g_gallery.frame;
   return false;
 }
@@ -285,6 +288,7 @@ void CloseGallery() {
   if (g_gallery.profiler >= 0) GFX_Del(list, static_cast<uint16_t>(g_gallery.profiler));
   CloseGalleryStations();
   CloseGalleryPhysics();
+  CloseGalleryFan();
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
   constexpr int32_t kOnObject = 2;

@@ -206,7 +206,7 @@ namespace {
   if (attach != 0) Attach(world, object, 1);
   if (resolveScripts != 0) OBJ_ResolveAIRef(object);
   OBJ_tdst_ExtraParts_* x = object->pst_Extended;
-  if (x != nullptr && world->b_UsesAISystem == 0 && (x->uw_ExtraFlags & 0x2) != 0) {
+  if (x != nullptr && world->b_UsesAISystem == 0 && (x->ul_SystemFlags & 0x2) != 0) {
     if (OBJ_ScriptHooks().pfn_SystemAddRef != nullptr) OBJ_ScriptHooks().pfn_SystemAddRef();
     world->b_UsesAISystem = 1;
   }

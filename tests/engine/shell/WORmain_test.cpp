@@ -11,6 +11,7 @@
 #include "engine/anim/EVEstruct.h"
 #include "engine/base/Timer.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/script/AIfunctions_decision.h"
 #include "engine/shell/ENGinit.h"
 #include "engine/shell/EOTinit.h"
 #include "engine/shell/EOTservices.h"
@@ -138,6 +139,33 @@ TEST_F(MembershipTest, WorldActivationMarksObjectsOnce) {
   EXPECT_EQ(o->f_FactorA, 2.0f);
   WOR_DeactivateWorldObjects(w);
   EXPECT_EQ(o->ul_StatusAndControlFlags & OBJ_CtlFlag_Process, 0u);
+}
+
+// The world holds one use of the decision system for the objects whose system flags say they use it (bit
+// 0x2, the word that also says they have personalities), whatever their other extended flags say; closing
+// the world gives it back.
+TEST_F(MembershipTest, AWorldUsingTheDecisionSystemHoldsOneUseOfIt) {
+  ENG_InitHooks();
+  AI_System* system = AI_System::Get();
+  WOR_tdst_World_* w = NewWorld();
+  auto load = [w](uint16_t extraFlags, uint32_t systemFlags) {
+    OBJ_tdst_GameObject_* o = OBJ_GameObject_Create(OBJ_IdFlag_Extended);
+    o->pst_Extended->uw_ExtraFlags = extraFlags;
+    o->pst_Extended->ul_SystemFlags = systemFlags;
+    WOR_World_AddLoadedObject(w, o, 0);
+    WOR_World_JustAfterLoadObject(w, o, 0, 0);
+  };
+  load(0x2, 0);  // another flag word's bit 0x2: not a user
+  EXPECT_EQ(system->ul_RefCount, 0u);
+  EXPECT_EQ(w->b_UsesAISystem, 0u);
+  load(0, 0x2);
+  load(0, 0x3);
+  EXPECT_EQ(system->ul_RefCount, 1u);
+  EXPECT_EQ(w->b_UsesAISystem, 1u);
+  // Its last use gone, the system goes.
+  DestroyWorlds();
+  EXPECT_EQ(AI_System::msp_AI_System, nullptr);
+  AI_System::Destroy();
 }
 
 }  // namespace
