@@ -249,6 +249,7 @@ void OpenGallery() {
   HangTrail();
   OpenGalleryStations(g_gallery.world);
   OpenGalleryPhysics();
+  OpenGalleryWing(g_gallery.world);
   GalleryFrame();
 }
 
@@ -260,7 +261,7 @@ bool GalleryFrame() {
     return true;
   }
   WOR_tdst_View_* view = View(g_gallery.world);
-  if (view != nullptr) {
+  if (!GalleryWingFrame(g_gallery.frame, view, g_gallery.stageView) && view != nullptr) {
     const float walked = std::fmin(static_cast<float>(g_gallery.frame) / kGalleryTourFrames, 1.0f);
     MATH_tdst_Matrix_ at = g_gallery.stageView;
     at.T = {g_gallery.stageView.T.x + kGalleryX, g_gallery.stageView.T.y - kGalleryTourDepth * walked,
@@ -285,6 +286,7 @@ void CloseGallery() {
   if (g_gallery.profiler >= 0) GFX_Del(list, static_cast<uint16_t>(g_gallery.profiler));
   CloseGalleryStations();
   CloseGalleryPhysics();
+  CloseGalleryWing();
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
   constexpr int32_t kOnObject = 2;

@@ -1,0 +1,154 @@
+// The gallery's far wing, visited with the disc's wing trace: the cross's right takes the gallery's view
+// into the wing's hall. The visibility tree decides what is drawn there: the inner room beyond the wall is
+// seen only through the doorway (its statue and the cart that rolls in show there, its urns behind the wall
+// are not drawn), the closet beside the hall is not drawn, the screen hides the flower bed's back row while
+// its front row shows, and the cart changes room as it rolls through the doorway. The scripts say what the
+// tree decided; the frames show the inner room through the doorway.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "demo/scripts/DemoSong.h"
+#include "png_frames.h"
+#include "run_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::MissingInOrder;
+
+constexpr int kWidth = 640, kHeight = 448;
+// The run ends in the gallery, before the trace's B (the frame loop starts some 150 frames into it).
+constexpr uint32_t kFrames = demo::kGalleryTraceOpen + demo::kWingTraceStay - 180;
+
+using Frame = std::vector<png_byte>;
+
+const png_byte* At(const Frame& f, int x, int y) { return &f[3 * (static_cast<size_t>(y) * kWidth + x)]; }
+
+bool Near(const png_byte* p, int r, int g, int b) {
+  return std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
+}
+bool Brick(const png_byte* p) { return Near(p, 0x78, 0x48, 0x30); }
+bool Statue(const png_byte* p) { return Near(p, 0x90, 0x28, 0x70); }
+bool Cart(const png_byte* p) { return Near(p, 0xA0, 0x40, 0x18); }
+bool FlowerBox(const png_byte* p) { return Near(p, 0x20, 0x90, 0x90); }
+
+template <class Test>
+int Count(const Frame& f, Test test) {
+  int n = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) n += test(At(f, x, y)) ? 1 : 0;
+  return n;
+}
+
+// A frame of the wing: its brick wall fills much of the screen.
+bool InWing(const Frame& f) { return Count(f, Brick) > kWidth * kHeight / 4; }
+
+// Whether every pixel that passes the test has the wall's brick above it in its column (the lintel) and
+// to its right in its row (the wall's right side; the screen stands on the left): what shows of the inner
+// room shows through the doorway.
+template <class Test>
+bool ThroughTheDoorway(const Frame& f, Test test) {
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (!test(At(f, x, y))) continue;
+      bool above = false, right = false;
+      for (int i = 0; i < y && !above; ++i) above = Brick(At(f, x, i));
+      for (int i = x + 1; i < kWidth && !right; ++i) right = Brick(At(f, i, y));
+      if (!above || !right) return false;
+    }
+  return true;
+}
+
+class GalleryWing : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("tavelin_gallery_wing_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "nand");
+    fs::create_directories(dir_ / "shots");
+    const std::string disc = TAVELIN_DEMO_DISC;
+    const std::string command =
+        "env -u DISPLAY TAVELIN_DISC='" + disc + "' TAVELIN_NAND='" + (dir_ / "nand").string() +
+        "' TAVELIN_INPUT='" + disc + "/" + demo::kWingTrace + "' TAVELIN_FRAMES=" + std::to_string(kFrames) +
+        " TAVELIN_SCREENSHOT='" + (dir_ / "shots").string() +
+        "' TAVELIN_SCREENSHOT_FROM=" + std::to_string(demo::kWingTraceRight + 10) +
+        " SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" + (dir_ / "run.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(dir_ / "run.log");
+    log_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<fs::path> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "shots"))
+      if (e.path().extension() == ".png") names.push_back(e.path());
+    std::sort(names.begin(), names.end());
+    for (const fs::path& n : names) {
+      Frame f = app_test::ReadPng(n, PNG_FORMAT_RGB);
+      if (f.size() == 3u * kWidth * kHeight && InWing(f)) frames_.push_back(std::move(f));
+    }
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  static fs::path dir_;
+  static std::string log_;
+  static std::vector<Frame> frames_;
+};
+
+fs::path GalleryWing::dir_;
+std::string GalleryWing::log_;
+std::vector<Frame> GalleryWing::frames_;
+
+TEST_F(GalleryWing, TheTreeDrawsWhatTheViewCanSee) {
+  EXPECT_EQ(
+      MissingInOrder(log_, {"demo: the gallery opens", "demo: the view goes on to the gallery's far wing\n"}),
+      "")
+      << log_;
+  const size_t wing = log_.find("demo: the view goes on to the gallery's far wing");
+  ASSERT_NE(wing, std::string::npos) << log_;
+  for (const char* line : {"demo: the doorway shows the inner room's statue\n",
+                           "demo: the wall hides the inner room's two urns: they are not drawn\n",
+                           "demo: the closet beside the hall is not drawn\n",
+                           "demo: the screen hides the flower bed's back row; its front row of 3 shows\n"})
+    EXPECT_NE(log_.find(line, wing), std::string::npos) << line << "\n" << log_;
+}
+
+TEST_F(GalleryWing, TheCartChangesRoomThroughTheDoorway) {
+  EXPECT_EQ(MissingInOrder(log_, {"demo: the view goes on to the gallery's far wing\n",
+                                  "demo: the cart rolls from the hall into the inner room\n",
+                                  "demo: the cart shows through the doorway\n",
+                                  "demo: the cart rolls from the inner room into the hall\n"}),
+            "")
+      << log_;
+}
+
+TEST_F(GalleryWing, TheInnerRoomShowsThroughTheDoorway) {
+  ASSERT_GE(frames_.size(), 100u);
+  // The statue stands in the doorway's opening; the flower bed's front row shows before the screen.
+  const Frame& last = frames_.back();
+  EXPECT_GT(Count(last, Statue), 1000);
+  EXPECT_TRUE(ThroughTheDoorway(last, Statue));
+  EXPECT_GT(Count(last, FlowerBox), 300);
+  // The cart is large in the hall and small, within the doorway, once it has rolled into the inner room.
+  int most = 0, least = kWidth * kHeight;
+  const Frame* far = nullptr;
+  for (const Frame& f : frames_) {
+    const int n = Count(f, Cart);
+    most = std::max(most, n);
+    if (n > 0 && n < least) {
+      least = n;
+      far = &f;
+    }
+  }
+  ASSERT_NE(far, nullptr);
+  EXPECT_LT(least * 3, most);
+  EXPECT_TRUE(ThroughTheDoorway(*far, Cart));
+}
+
+}  // namespace
