@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "demo/gallery_pictures.h"
 #include "demo/scripts/DemoWing.h"
 #include "demo/stage_disc.h"
 #include "tools/mdfwriter.h"
@@ -168,6 +169,7 @@ std::vector<uint32_t> AddGalleryWing(tools::Level* level) {
                          i < 3 ? kBedFrontY : kBedBackY, z, boxLo, boxHi, kBoxMesh, kTeal));
   keys.push_back(Piece(level, kCart, "WingCart", x - 0.6f, kCartNearY, z, cartLo, cartHi, kCartMesh, kRust,
                        kMoving | kProcess));
+  for (uint32_t key : AddGalleryPictures(level)) keys.push_back(key);
   return keys;
 }
 

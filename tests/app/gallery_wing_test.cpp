@@ -3,7 +3,8 @@
 // seen only through the doorway (its statue and the cart that rolls in show there, its urns behind the wall
 // are not drawn), the closet beside the hall is not drawn, the screen hides the flower bed's back row while
 // its front row shows, and the cart changes room as it rolls through the doorway. The scripts say what the
-// tree decided; the frames show the inner room through the doorway.
+// tree decided; the frames show the inner room through the doorway, and the pictures on the hall's wall,
+// each painted in a texture file of another kind, in their files' colours.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "demo/scripts/DemoSong.h"
+#include "demo/scripts/DemoWing.h"
 #include "png_frames.h"
 #include "run_log.h"
 
@@ -35,6 +37,12 @@ const png_byte* At(const Frame& f, int x, int y) { return &f[3 * (static_cast<si
 
 bool Near(const png_byte* p, int r, int g, int b) {
   return std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
+}
+// Near a colour word (0xAARRGGBB), within what a 16-bit palette entry rounds off.
+bool NearWord(const png_byte* p, uint32_t c) {
+  return std::abs(p[0] - static_cast<int>((c >> 16) & 0xFF)) < 14 &&
+         std::abs(p[1] - static_cast<int>((c >> 8) & 0xFF)) < 14 &&
+         std::abs(p[2] - static_cast<int>(c & 0xFF)) < 14;
 }
 bool Brick(const png_byte* p) { return Near(p, 0x78, 0x48, 0x30); }
 bool Statue(const png_byte* p) { return Near(p, 0x90, 0x28, 0x70); }
@@ -149,6 +157,34 @@ TEST_F(GalleryWing, TheInnerRoomShowsThroughTheDoorway) {
   ASSERT_NE(far, nullptr);
   EXPECT_LT(least * 3, most);
   EXPECT_TRUE(ThroughTheDoorway(*far, Cart));
+}
+
+// Each picture on the wall shows the two colours its file holds, whatever the file's kind: every kind was
+// read, paired with its palette where it has one and sent to the display right.
+TEST_F(GalleryWing, ItsPicturesShowWhatTheirFilesHold) {
+  ASSERT_GE(frames_.size(), 100u);
+  const Frame& last = frames_.back();
+  for (int32_t i = 0; i < demo::kPictures; ++i) {
+    if (i == demo::kPictureAnimated) continue;
+    for (uint32_t c : demo::kPictureColours[i])
+      EXPECT_GT(Count(last, [c](const png_byte* p) { return NearWord(p, c); }), 1000)
+          << "picture " << i << " colour " << std::hex << c;
+  }
+}
+
+// The animated picture steps through its three frames in turn, and round again.
+TEST_F(GalleryWing, ItsAnimatedPictureStepsThroughItsFrames) {
+  ASSERT_GE(frames_.size(), 100u);
+  std::vector<int> shown;  // the frame each picture of the run shows, as it changes
+  for (const Frame& f : frames_)
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t c = demo::kPictureFrames[k];
+      if (Count(f, [c](const png_byte* p) { return NearWord(p, c); }) > 2000 &&
+          (shown.empty() || shown.back() != k))
+        shown.push_back(k);
+    }
+  ASSERT_GE(shown.size(), 6u);
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 3) << i;
 }
 
 }  // namespace
