@@ -1,10 +1,10 @@
 // The gallery's far wing: a hall, an inner room behind a wall with a doorway, and a closet off the hall,
 // out of the view. Each room is a sector (a box that carries a sectorisation element of kind 0), the
 // doorway and the closet's opening are doors (kind 1) naming the two sectors they join, the screen on the
-// hall's left is an occluder (kind 2) standing where its drawn panel stands, and the bed of flower boxes
-// behind it lies in a quadtree (kind 3). Level objects take their place in the tree when they load: the
-// boxes in the quadtree, everything else in the room it overlaps most; the cart, which moves, changes
-// room as it rolls through the doorway.
+// hall's left and the wall's two sides are occluders (kind 2) standing where their drawn panels stand, and
+// the bed of flower boxes behind the screen lies in a quadtree (kind 3). Level objects take their place in
+// the tree when they load: the boxes in the quadtree, everything else in the room it overlaps most; the cart,
+// which moves, changes room as it rolls through the doorway.
 #include "demo/gallery_graphics.h"
 
 #include <string>
@@ -35,7 +35,7 @@ constexpr uint32_t kOchre = 0x3D00A818, kTeal = 0x3D00A81A, kRust = 0x3D00A81C, 
 // Objects.
 constexpr uint32_t kHallSector = 0x3D00A830, kRoomSector = 0x3D00A831, kClosetSector = 0x3D00A832;
 constexpr uint32_t kDoorway = 0x3D00A833, kClosetDoor = 0x3D00A834, kScreenOccluder = 0x3D00A835;
-constexpr uint32_t kBedQuadtree = 0x3D00A836;
+constexpr uint32_t kBedQuadtree = 0x3D00A836, kWallLeftOccluder = 0x3D00A837, kWallRightOccluder = 0x3D00A838;
 constexpr uint32_t kHallFloor = 0x3D00A840, kRoomFloor = 0x3D00A841, kWallLeft = 0x3D00A842;
 constexpr uint32_t kWallRight = 0x3D00A843, kLintel = 0x3D00A844, kScreen = 0x3D00A845;
 constexpr uint32_t kStatue = 0x3D00A846, kUrnLeft = 0x3D00A847, kUrnRight = 0x3D00A848;
@@ -115,7 +115,7 @@ std::vector<uint32_t> AddGalleryWing(tools::Level* level) {
   level->AddRaw(kHallFloorMesh, BoxMesh(hallLo, hallHi, 4));
   level->AddRaw(kRoomFloorMesh, BoxMesh(roomLo, roomHi, 4));
   // The wall: two sides and a lintel about the doorway, all in the hall.
-  const float side = (kWingHalfX - kDoorHalfWidth) / 2.0f;
+  const float side = (kWingHalfX - kDoorHalfWidth) / 2.0f, sideX = kDoorHalfWidth + side;
   const tools::Vec sideLo{-side, -kWallHalfThick, 0}, sideHi{side, kWallHalfThick, kWallTop - z};
   const tools::Vec lintelLo{-kDoorHalfWidth, -kWallHalfThick, kDoorTop - z},
       lintelHi{kDoorHalfWidth, kWallHalfThick, kWallTop - z};
@@ -144,12 +144,16 @@ std::vector<uint32_t> AddGalleryWing(tools::Level* level) {
                          {0.05f, 1.25f, kDoorTop - z}, Joins(kHallSector, kClosetSector)));
   keys.push_back(Element(level, kScreenOccluder, "WingScreenShadow", x + screenMid, kScreenY, z, screenLo,
                          screenHi, Kind(kOccluder)));
+  // The wall's two sides are occluders too, as a level's large walls are.
+  keys.push_back(Element(level, kWallLeftOccluder, "WingWallLeftShadow", x + sideX, kWallY, z, sideLo, sideHi,
+                         Kind(kOccluder)));
+  keys.push_back(Element(level, kWallRightOccluder, "WingWallRightShadow", x - sideX, kWallY, z, sideLo,
+                         sideHi, Kind(kOccluder)));
   keys.push_back(Element(level, kBedQuadtree, "WingFlowerBed", x, 0, z - 0.5f, {kBedMinX, kBedMinY, 0},
                          {kBedMaxX, kBedMaxY, 3.0f}, Kind(kQuadtree)));
 
   keys.push_back(Piece(level, kHallFloor, "WingHallFloor", x, 0, z, hallLo, hallHi, kHallFloorMesh, kStone));
   keys.push_back(Piece(level, kRoomFloor, "WingRoomFloor", x, 0, z, roomLo, roomHi, kRoomFloorMesh, kStone));
-  const float sideX = kDoorHalfWidth + side;
   keys.push_back(
       Piece(level, kWallLeft, "WingWallLeft", x + sideX, kWallY, z, sideLo, sideHi, kWallSideMesh, kBrick));
   keys.push_back(
