@@ -41,13 +41,13 @@ constexpr int32_t kCartFrames = 240;
 // side of the doorway), two rows high (kPictureZ), each a square panel 2 x kPictureHalf wide. Each is
 // painted in a file of its own kind, in two colours (0xAARRGGBB) in a checker of four squares (the
 // 4-bit OTX picture's palette has alpha, which the display keeps in 4 bits a component: its colours repeat
-// their high nibbles); the animated picture shows its three frames' colours in turn, kPictureFrameTicks sixtieths of a second
-// each. The blocks picture's colours are RGB565: magenta and lime.
+// their high nibbles); the animated picture shows its three frames' colours in turn, kPictureFrameTicks
+// sixtieths of a second each. The blocks picture's colours are RGB565: magenta and lime.
 constexpr int32_t kPictures = 8;
 constexpr int32_t kPictureBmp = 0, kPictureRaw256 = 1, kPictureRaw16 = 2, kPictureAnimated = 3;
 constexpr int32_t kPictureOtx256 = 4, kPictureOtx16 = 5, kPictureBlocks = 6, kPictureRunLength = 7;
 constexpr float kPictureX[4] = {3.4f, 2.0f, -2.0f, -3.4f};
-constexpr float kPictureZ[2] = {2.2f, 1.0f};
+constexpr float kPictureZ[2] = {1.95f, 0.8f};
 constexpr float kPictureY = kWallY + kWallHalfThick + 0.05f, kPictureHalf = 0.55f;
 constexpr uint32_t kPictureColours[kPictures][2] = {{0xFFE02020u, 0xFFF0F0F0u}, {0xFF20C040u, 0xFFF0E030u},
                                                     {0xFF3030E0u, 0xFFF08020u}, {0, 0},

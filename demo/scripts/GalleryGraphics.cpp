@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "demo/scripts/DemoFind.h"
+#include "demo/scripts/DemoGallery.h"
 #include "demo/scripts/DemoScripts.h"
 #include "demo/scripts/DemoWing.h"
 #include "engine/base/INO.h"
@@ -37,6 +38,7 @@ struct Wing {
   OBJ_tdst_GameObject_* boxes[6] = {};
   OBJ_tdst_GameObject_* cart = nullptr;
   OBJ_tdst_GameObject_* cartRoom = nullptr;
+  OBJ_tdst_GameObject_* lines = nullptr;  // the on-screen lines' text object, which goes with the view
   bool statueSeen = false, urnsHidden = false, closetHidden = false, bedHidden = false, cartMoved = false;
   bool cartSeen = false;
 };
@@ -75,6 +77,16 @@ const char* RoomName(const OBJ_tdst_GameObject_* room) {
          : room == g_wing.hall ? "the hall"
          : room == g_wing.room ? "the inner room"
                                : "another room";
+}
+
+// The on-screen lines' text object stands this far in front of the view's place, on the view's x: the
+// gallery put it in front of its own view, and the wing takes it in front of the wing's.
+constexpr float kLinesY = -30.0f, kLinesZ = 0.0f;
+
+void MoveLines(float x) {
+  if (g_wing.lines == nullptr) return;
+  MATH_tdst_Vector_ at = {x, kLinesY, kLinesZ};
+  AI_EvalFunc_OBJSetPos_C(g_wing.lines, &at);
 }
 
 void Watch() {
@@ -128,6 +140,7 @@ void OpenGalleryWing(WOR_tdst_World_* world) {
   for (int32_t i = 0; i < 6; ++i)
     g_wing.boxes[i] = ObjectAt(x + kBedBoxX[i % 3], i < 3 ? kBedFrontY : kBedBackY, z, true);
   g_wing.cart = ObjectAt(x - 0.6f, kCartNearY, z, true);
+  g_wing.lines = ObjectAt(kGalleryX, kLinesY, kLinesZ, true);
   if (g_wing.cart == nullptr || g_wing.statue == nullptr || g_wing.hall == nullptr)
     OSReport("demo: the gallery's far wing is missing from the stage's world\n");
 }
@@ -137,9 +150,11 @@ bool GalleryWingFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matri
   if (!g_wing.inside && AI_EvalFunc_IoButtonJustPressed_C(0, INO_e_PadRight) != 0) {
     g_wing.inside = true;
     g_wing.frame = 0;
+    MoveLines(kWingX);
     OSReport("demo: the view goes on to the gallery's far wing\n");
   } else if (g_wing.inside && AI_EvalFunc_IoButtonJustPressed_C(0, INO_e_PadLeft) != 0) {
     g_wing.inside = false;
+    MoveLines(kGalleryX);
     OSReport("demo: the view comes back from the far wing\n");
   }
   MATH_tdst_Vector_ cart = {kWingX - 0.6f, CartY(frame), kWingFloor};
@@ -157,6 +172,9 @@ bool GalleryWingFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matri
   return true;
 }
 
-void CloseGalleryWing() { g_wing = Wing(); }
+void CloseGalleryWing() {
+  if (g_wing.inside) MoveLines(kGalleryX);
+  g_wing = Wing();
+}
 
 }  // namespace demo

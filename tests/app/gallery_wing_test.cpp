@@ -3,8 +3,8 @@
 // seen only through the doorway (its statue and the cart that rolls in show there, its urns behind the wall
 // are not drawn), the closet beside the hall is not drawn, the screen hides the flower bed's back row while
 // its front row shows, and the cart changes room as it rolls through the doorway. The scripts say what the
-// tree decided; the frames show the inner room through the doorway, and the pictures on the hall's wall,
-// each painted in a texture file of another kind, in their files' colours.
+// tree decided; the frames show the inner room through the doorway, the gallery's on-screen line, and the
+// pictures on the hall's wall, each painted in a texture file of another kind, in their files' colours.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -125,6 +125,21 @@ TEST_F(GalleryWing, TheTreeDrawsWhatTheViewCanSee) {
                            "demo: the closet beside the hall is not drawn\n",
                            "demo: the screen hides the flower bed's back row; its front row of 3 shows\n"})
     EXPECT_NE(log_.find(line, wing), std::string::npos) << line << "\n" << log_;
+}
+
+// The gallery's on-screen line goes with the view into the wing, though it stands in none of its rooms:
+// its letters on their dark band across the screen's top.
+TEST_F(GalleryWing, TheGallerysLineShowsInTheWing) {
+  ASSERT_GE(frames_.size(), 100u);
+  int band = 0, letters = 0;
+  for (int y = 20; y < 70; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const png_byte* p = At(frames_.back(), x, y);
+      band += Near(p, 19, 12, 69) ? 1 : 0;
+      letters += p[0] > 150 && p[1] > 130 && p[2] < 120 ? 1 : 0;
+    }
+  EXPECT_GT(band, 3000);
+  EXPECT_GT(letters, 300);
 }
 
 TEST_F(GalleryWing, TheCartChangesRoomThroughTheDoorway) {
