@@ -12,6 +12,7 @@
 #include "demo/gallery_pictures.h"
 #include "demo/scripts/DemoWing.h"
 #include "demo/stage_disc.h"
+#include "tools/materialwriter.h"
 #include "tools/mdfwriter.h"
 
 namespace demo {
@@ -41,6 +42,16 @@ constexpr uint32_t kWallRight = 0x3D00A843, kLintel = 0x3D00A844, kScreen = 0x3D
 constexpr uint32_t kStatue = 0x3D00A846, kUrnLeft = 0x3D00A847, kUrnRight = 0x3D00A848;
 constexpr uint32_t kCart = 0x3D00A849, kClosetLamp = 0x3D00A84A;
 constexpr uint32_t kBedBoxes = 0x3D00A850;  // six: the front row's three, then the back row's
+// The banner over the doorway, its stripes scrolling along it, and the sign beside the doorway, a lamp
+// that shows the two halves of its texture in turn.
+constexpr uint32_t kBannerMesh = 0x3D00A8C0, kBannerTexture = 0x3D00A8C1, kBannerMaterial = 0x3D00A8C2;
+constexpr uint32_t kBanner = 0x3D00A8C3;
+constexpr uint32_t kSignMesh = 0x3D00A8C4, kSignTexture = 0x3D00A8C5, kSignMaterial = 0x3D00A8C6;
+constexpr uint32_t kSign = 0x3D00A8C7;
+// A level's texture-coordinate words: scale 1 in the high half, a position or speed in the low half (the
+// high half of its float); the level flags that make the low half a speed, or pick frames from a grid.
+constexpr uint32_t kUnitScale = 0x3F800000u, kHalfAUnit = 0x3F00u;
+constexpr uint32_t kSpeedU = 0x40000000u, kGrid = 0x20000000u;
 
 void Colour(tools::Level* level, uint32_t key, uint32_t bgra) {
   level->AddRaw(key, StageTexture(key, [bgra](int, int) { return bgra; }));
@@ -79,6 +90,20 @@ uint32_t Element(tools::Level* level, uint32_t key, const char* name, float x, f
   o.modifiers = tools::MdfChain({{kSectoKind, 0, 8, tools::MdfSectoElementPayload(element)}});
   level->AddObject(key, o);
   return key;
+}
+
+// A material of one level over the texture, repeated both ways, with these level flags and words.
+std::string AnimatedMaterial(uint32_t texture, uint32_t flags, uint32_t u, uint32_t v, uint32_t grid) {
+  tools::MultiTextureDesc m;
+  m.color = 0xFFFFFFFF;
+  tools::MatLevel level;
+  level.flags = 0x1 | 0x2 | flags;
+  level.uvU = u;
+  level.uvV = v;
+  level.grid = grid;
+  level.textureKey = texture;
+  m.levels = {level};
+  return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
 }
 
 tools::MdfSectoElementDesc Kind(uint32_t kind) {
@@ -173,6 +198,27 @@ std::vector<uint32_t> AddGalleryWing(tools::Level* level) {
                          i < 3 ? kBedFrontY : kBedBackY, z, boxLo, boxHi, kBoxMesh, kTeal));
   keys.push_back(Piece(level, kCart, "WingCart", x - 0.6f, kCartNearY, z, cartLo, cartHi, kCartMesh, kRust,
                        kMoving | kProcess));
+  // The banner: teal and ochre stripes across the lintel's face, scrolling half their width a second.
+  level->AddRaw(kBannerTexture, StageTexture(kBannerTexture, [](int x, int) {
+                  return (x / 4) % 2 == 0 ? kWingBannerColours[0] : kWingBannerColours[1];
+                }));
+  level->AddRaw(kBannerMaterial,
+                AnimatedMaterial(kBannerTexture, kSpeedU, kUnitScale | kHalfAUnit, kUnitScale, 0));
+  const tools::Vec bannerLo{-kDoorHalfWidth, -0.02f, 0}, bannerHi{kDoorHalfWidth, 0.02f, kWingBannerHeight};
+  level->AddRaw(kBannerMesh, BoxMesh(bannerLo, bannerHi, 1));
+  keys.push_back(Piece(level, kBanner, "WingBanner", x, kWallY + kWallHalfThick + 0.02f, kWingBannerZ,
+                       bannerLo, bannerHi, kBannerMesh, kBannerTexture));
+  // The sign: a texture of two frames side by side (red, then green), shown one at a time, each for half a
+  // second (a grid of 2 columns and 1 row; the period is the high half of its float).
+  level->AddRaw(kSignTexture, StageTexture(kSignTexture, [](int x, int) {
+                  return x < 8 ? kWingSignColours[0] : kWingSignColours[1];
+                }));
+  level->AddRaw(kSignMaterial, AnimatedMaterial(kSignTexture, kGrid, kUnitScale, kUnitScale,
+                                                2u << 24 | 1u << 16 | kHalfAUnit));
+  const tools::Vec signLo{-0.2f, -0.02f, -0.2f}, signHi{0.2f, 0.02f, 0.2f};
+  level->AddRaw(kSignMesh, BoxMesh(signLo, signHi, 1));
+  keys.push_back(Piece(level, kSign, "WingSign", x - kDoorHalfWidth - 0.6f, kWallY + kWallHalfThick + 0.02f,
+                       kWingSignZ, signLo, signHi, kSignMesh, kSignTexture));
   for (uint32_t key : AddGalleryPictures(level)) keys.push_back(key);
   return keys;
 }

@@ -57,4 +57,10 @@ constexpr uint16_t kPictureBlockColours[2] = {0xF81F, 0x87E0};
 constexpr uint32_t kPictureFrames[3] = {0xFFFF4080u, 0xFF80FF80u, 0xFF8080FFu};
 constexpr uint16_t kPictureFrameTicks = 20;
 
+// The banner across the lintel's face (kWingBannerZ up to kWingBannerZ + kWingBannerHeight), its stripes
+// scrolling; the sign on the wall at the doorway's right, at kWingSignZ, red and green in turn.
+constexpr float kWingBannerZ = 0.75f, kWingBannerHeight = 0.35f, kWingSignZ = -0.4f;
+constexpr uint32_t kWingBannerColours[2] = {0xFF209090u, 0xFFC09028u};
+constexpr uint32_t kWingSignColours[2] = {0xFFE01010u, 0xFF10E010u};
+
 }  // namespace demo

@@ -3,8 +3,9 @@
 // seen only through the doorway (its statue and the cart that rolls in show there, its urns behind the wall
 // are not drawn), the closet beside the hall is not drawn, the screen hides the flower bed's back row while
 // its front row shows, and the cart changes room as it rolls through the doorway. The scripts say what the
-// tree decided; the frames show the inner room through the doorway, the gallery's on-screen line, and the
-// pictures on the hall's wall, each painted in a texture file of another kind, in their files' colours.
+// tree decided; the frames show the inner room through the doorway, the gallery's on-screen line, the
+// pictures on the hall's wall, each painted in a texture file of another kind, in their files' colours,
+// and the banner and the sign whose textures move by their materials' animation.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -200,6 +201,30 @@ TEST_F(GalleryWing, ItsAnimatedPictureStepsThroughItsFrames) {
     }
   ASSERT_GE(shown.size(), 6u);
   for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 3) << i;
+}
+
+// The banner over the doorway rolls its stripes, and the sign beside the doorway shows the two halves of
+// its texture in turn: both textures' coordinates move by their levels' animation, while the view stands.
+TEST_F(GalleryWing, ItsBannerRollsAndItsSignBlinks) {
+  ASSERT_GE(frames_.size(), 100u);
+  const uint32_t teal = demo::kWingBannerColours[0], ochre = demo::kWingBannerColours[1];
+  const Frame& last = frames_.back();
+  const Frame& before = frames_[frames_.size() - 17];
+  int rolled = 0;  // the banner's pixels, teal or ochre, that moved towards the other colour
+  for (int y = 0; y < kHeight / 2; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const png_byte* a = At(before, x, y);
+      const png_byte* b = At(last, x, y);
+      rolled += (NearWord(a, teal) || NearWord(a, ochre)) && std::abs(a[0] - b[0]) > 60 ? 1 : 0;
+    }
+  EXPECT_GT(rolled, 200);
+  int red = 0, green = 0;
+  for (const Frame& f : frames_) {
+    red += Count(f, [](const png_byte* p) { return NearWord(p, demo::kWingSignColours[0]); }) > 100 ? 1 : 0;
+    green += Count(f, [](const png_byte* p) { return NearWord(p, demo::kWingSignColours[1]); }) > 100 ? 1 : 0;
+  }
+  EXPECT_GE(red, 10);
+  EXPECT_GE(green, 10);
 }
 
 }  // namespace
