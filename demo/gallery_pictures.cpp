@@ -96,6 +96,15 @@ std::string Blocks(const uint16_t colours[2]) {
   return p;
 }
 
+// An OTX header of the picture's size in the format, with its palette's key (formats 1 and 2).
+tools::OtxHeader Otx(uint32_t format, uint32_t palette) {
+  tools::OtxHeader h;
+  h.format = format;
+  h.width = h.height = kSize;
+  h.paletteKey = palette;
+  return h;
+}
+
 }  // namespace
 
 std::vector<uint32_t> AddGalleryPictures(tools::Level* level) {
@@ -130,31 +139,17 @@ std::vector<uint32_t> AddGalleryPictures(tools::Level* level) {
         file = Stream(key, kAnimated, k32, tools::AnimatedPayload(0, frames, true));
         break;
       }
-      case kPictureOtx256: {
-        tools::OtxHeader h;
-        h.format = 1;
-        h.width = h.height = kSize;
-        h.paletteKey = kOtxPalette256;
+      case kPictureOtx256:
         level->AddRaw(kOtxPalette256, PaletteStream(kOtxPalette256, Palette(256, 17, 99, c), 3));
-        file = Stream(key, kOtx, k8, tools::OtxPayload(h, Indexed(8, 17, 99)));
+        file = Stream(key, kOtx, k8, tools::OtxPayload(Otx(1, kOtxPalette256), Indexed(8, 17, 99)));
         break;
-      }
-      case kPictureOtx16: {
-        tools::OtxHeader h;
-        h.format = 2;
-        h.width = h.height = kSize;
-        h.paletteKey = kOtxPalette16;
+      case kPictureOtx16:
         level->AddRaw(kOtxPalette16, PaletteStream(kOtxPalette16, Palette(16, 9, 2, c), 4));
-        file = Stream(key, kOtx, k4, tools::OtxPayload(h, Indexed(4, 9, 2)));
+        file = Stream(key, kOtx, k4, tools::OtxPayload(Otx(2, kOtxPalette16), Indexed(4, 9, 2)));
         break;
-      }
-      case kPictureBlocks: {
-        tools::OtxHeader h;
-        h.format = 5;
-        h.width = h.height = kSize;
-        file = Stream(key, kOtx, k32, tools::OtxPayload(h, Blocks(kPictureBlockColours)));
+      case kPictureBlocks:
+        file = Stream(key, kOtx, k32, tools::OtxPayload(Otx(5, 0), Blocks(kPictureBlockColours)));
         break;
-      }
       default: {
         const std::string pixels = Direct(c, 4);
         file = Stream(key, kTga, k32, tools::TgaPayload(kSize, kSize, 32, pixels, true));
