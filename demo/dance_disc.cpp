@@ -46,6 +46,7 @@ constexpr float kRest[3] = {0.0f, 0.0f, 1.0f};
 enum class Dance { kAsCued, kOtherMove, kStill, kShake, kWeak };
 
 constexpr uint32_t kButtonA = 0x0800, kButtonB = 0x0400, kButtonDown = 0x0004, kButtonUp = 0x0008;
+constexpr uint32_t kButtonRight = 0x0002;
 
 // One record of a trace, for merging the players' remotes into one trace by frame.
 struct Sample {
@@ -284,6 +285,22 @@ tools::InputTraceWriter GalleryTrace() {
                          kGalleryTraceOpen, kGalleryTraceStay, kGalleryTraceEnd);
 }
 
+tools::InputTraceWriter GalleryWingTrace() {
+  std::vector<Sample> samples;
+  auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
+    samples.push_back({frame, 0, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
+  };
+  ToMenuRow(rest, 2, kTraceMenuStep / 2);
+  rest(kGalleryTraceOpen, kButtonA);
+  rest(kGalleryTraceOpen + kTracePressFrames, 0);
+  rest(kWingTraceRight, kButtonRight);
+  rest(kWingTraceRight + kTracePressFrames, 0);
+  rest(kGalleryTraceOpen + kWingTraceStay, kButtonB);
+  rest(kGalleryTraceOpen + kWingTraceStay + kTracePressFrames, 0);
+  rest(kWingTraceEnd, 0);
+  return Trace("a visit to the gallery's far wing from the menu, and back", std::move(samples));
+}
+
 tools::InputTraceWriter JukeboxTrace() {
   return SceneVisitTrace("a visit to the jukebox from the menu, and back", kButtonUp, 1, kJukeboxTraceOpen,
                          kJukeboxTraceStay, kJukeboxTraceEnd);
@@ -322,6 +339,7 @@ bool WriteDanceTraces(const std::string& discDir) {
          Write(fs::path(discDir) / kBadTrace, BadDanceTrace().Text()) &&
          Write(fs::path(discDir) / kFourPlayerTrace, FourPlayerTrace().Text()) &&
          Write(fs::path(discDir) / kGalleryTrace, GalleryTrace().Text()) &&
+         Write(fs::path(discDir) / kWingTrace, GalleryWingTrace().Text()) &&
          Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text()) &&
          Write(fs::path(discDir) / kPracticeTrace, PracticeTrace().Text());
 }

@@ -374,6 +374,8 @@ uint32_t AddLines(tools::Level* level) {
   o.bvMax = {0.5f, 0.5f, 0.5f};
   o.visual.geometry = kLinesText;
   o.visual.material = kLinesMaterial;
+  // Outside the rooms of a sectorised place (the gallery's far wing): drawn wherever the view is.
+  o.test = 0x80;
   level->AddObject(kLinesObject, o);
   return kLinesObject;
 }

@@ -6,6 +6,8 @@
 struct MATH_tdst_Vector_;
 struct OBJ_tdst_GameObject_;
 struct WOR_tdst_World_;
+struct WOR_tdst_View_;
+struct MATH_tdst_Matrix_;
 
 namespace demo {
 
@@ -49,6 +51,11 @@ void OpenGalleryStations(WOR_tdst_World_* world);
 void GalleryStationsFrame(int32_t frame);
 void CloseGalleryStations();
 void ShowGalleryLine();
+// The gallery's far wing (GalleryGraphics.cpp): found when the gallery opens; once a frame it moves the
+// wing's cart and, while the cross has taken the view there, the view (it answers whether it did).
+void OpenGalleryWing(WOR_tdst_World_* world);
+bool GalleryWingFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matrix_& stageView);
+void CloseGalleryWing();
 
 // The jukebox (Jukebox.cpp): a sound test opened from the menu, one frame of it a call; JukeboxFrame
 // answers true once B or A has closed it. Its line on the top of the screen says how to leave it.

@@ -88,6 +88,12 @@ constexpr const char* kGalleryTrace = "input/gallery.trace";
 constexpr uint32_t kGalleryTraceOpen = kTraceMenuFirst + kTraceMenuStep;
 constexpr uint32_t kGalleryTraceStay = 360;
 constexpr uint32_t kGalleryTraceEnd = kGalleryTraceOpen + kGalleryTraceStay + 60;
+// A visit to the gallery's far wing: the gallery opened as its own trace opens it, the cross's right on
+// kWingTraceRight, B after kWingTraceStay frames in the gallery; the last record is at kWingTraceEnd.
+constexpr const char* kWingTrace = "input/gallery_wing.trace";
+constexpr uint32_t kWingTraceRight = kGalleryTraceOpen + 30;
+constexpr uint32_t kWingTraceStay = 300;
+constexpr uint32_t kWingTraceEnd = kGalleryTraceOpen + kWingTraceStay + 60;
 // A visit to the jukebox: up from Play to the menu's last entry, the jukebox's, A on kJukeboxTraceOpen,
 // then B after kJukeboxTraceStay frames in it, back to the menu; the last record is at kJukeboxTraceEnd.
 constexpr const char* kJukeboxTrace = "input/jukebox.trace";

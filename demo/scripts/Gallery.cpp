@@ -251,6 +251,7 @@ void OpenGallery() {
   OpenGalleryStations(g_gallery.world);
   OpenGalleryPhysics();
   OpenGalleryFan(g_gallery.world, g_gallery.walker);
+  OpenGalleryWing(g_gallery.world);
   GalleryFrame();
 }
 
@@ -262,7 +263,7 @@ bool GalleryFrame() {
     return true;
   }
   WOR_tdst_View_* view = View(g_gallery.world);
-  if (view != nullptr) {
+  if (!GalleryWingFrame(g_gallery.frame, view, g_gallery.stageView) && view != nullptr) {
     const float walked = std::fmin(static_cast<float>(g_gallery.frame) / kGalleryTourFrames, 1.0f);
     MATH_tdst_Matrix_ at = g_gallery.stageView;
     at.T = {g_gallery.stageView.T.x + kGalleryX, g_gallery.stageView.T.y - kGalleryTourDepth * walked,
@@ -289,6 +290,7 @@ void CloseGallery() {
   CloseGalleryStations();
   CloseGalleryPhysics();
   CloseGalleryFan();
+  CloseGalleryWing();
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
   constexpr int32_t kOnObject = 2;

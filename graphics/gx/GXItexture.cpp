@@ -349,6 +349,15 @@ void GXI_SetAnimatedTexture(int32_t destination, int32_t source) {
   GXI_tdst_Texture* d = Entry(static_cast<uint32_t>(destination));
   GXI_tdst_Texture* s = Entry(static_cast<uint32_t>(source));
   if (d == nullptr || s == nullptr) return;
+  if (d->p_Data == nullptr) {
+    // Host: an animated texture's own index is never loaded, only its frames are, so its entry has no
+    // texture object to point at a frame's data: it takes the frame's whole entry (format, size, palette)
+    // without owning the data, and follows the next frames' data from then on.
+    if (s->p_Data == nullptr) return;
+    *d = *s;
+    d->uc_OwnsData = 0;
+    return;
+  }
   GXInitTexObjData(&d->st_TexObj, s->p_Data);
   if (d->p_Mask != nullptr) GXInitTexObjData(&d->st_MaskObj, s->p_Mask);
 }

@@ -1,5 +1,4 @@
 #include "graphics/kit/MATstruct.h"
-#include "platform/host/hook_table.h"
 
 #include <cstring>
 
@@ -10,7 +9,9 @@
 #include "framework/MEMdyn.h"
 #include "graphics/kit/GEOdraw.h"
 #include "graphics/kit/MATSprite.h"
+#include "graphics/kit/TEXanim.h"
 #include "graphics/kit/TEXlist.h"
+#include "platform/host/hook_table.h"
 
 MAT_tdst_MultiTexture_ MAT_gst_DefaultSingleMaterial = {};
 MAT_tdst_MTLevel_ MAT_gst_DefaultMatMTLevel = {};
@@ -344,6 +345,19 @@ MAT_tdst_Material_* MAT_DuplicateMaterial(MAT_tdst_Material_* material) {
   return AsMaterial(m);
 }
 
+namespace {
+// Mended: an animated texture draws its frames, which no material names: they are used with it, or the
+// purge after a world's load takes them out of the display while the animation still shows them.
+void MarkFrames(int32_t texture, uint8_t* used, int32_t max) {
+  for (int32_t i = 0; i < TEX_gi_NbAnimated; ++i) {
+    const TEX_tdst_Animated_& a = TEX_gdst_Animated[i];
+    if (a.w_Texture != texture || a.dst_Frame == nullptr) continue;
+    for (uint32_t f = 0; f < a.uc_NumberOfFrames; ++f)
+      if (a.dst_Frame[f].w_Index >= 0 && a.dst_Frame[f].w_Index < max) used[a.dst_Frame[f].w_Index] = 1;
+  }
+}
+}  // namespace
+
 void MAT_TestUsedForMat(MAT_tdst_Material_* material, uint8_t* used) {
   if (material == nullptr || used == nullptr) return;
   if (IsMulti(material)) {
@@ -358,6 +372,7 @@ void MAT_TestUsedForMat(MAT_tdst_Material_* material, uint8_t* used) {
     if (!TextureIndexLevel(l) || l->l_TextureId < 0 || l->l_TextureId >= max) continue;
     used[l->l_TextureId] = 1;
     const TEX_tdst_Data_* t = TEX_List_GetTexture(l->l_TextureId);
+    if (t != nullptr && (t->uw_Flags & TEX_Cuw_DF_Animated) != 0) MarkFrames(l->l_TextureId, used, max);
     if (t == nullptr || (t->uw_Flags & TEX_Cuw_DF_SpriteGen) == 0 || t->p_Data == nullptr) continue;
     const int16_t own = static_cast<const MAT_tdst_SpriteGen_*>(t->p_Data)->w_TextureId;
     if (own >= 0 && own < max) used[own] = 1;

@@ -21,12 +21,14 @@ void WidenRawPalette(TEX_tdst_File_Desc_* d, const TEX_tdst_Palette_* palette) {
   if (d->p_Bitmap == nullptr || palette == nullptr || palette->pul_Color == nullptr) return;
   const uint32_t count = static_cast<uint32_t>(d->uw_Width) * d->uw_Height;
   const uint32_t colours = (palette->uc_Flags & TEX_Cuc_Pal_16From48) != 0 ? 16 : 256;
-  const uint32_t needed = d->uc_BPP == 4 ? (count + 1) / 2 : count;
-  if (count == 0 || d->ul_BitmapSize < needed || (d->uc_BPP != 4 && d->uc_BPP != 8)) return;
+  // The depth decision has already set the depth the display gets (32): the raw picture's own depth is
+  // told by its size, a byte a pixel or half of one (a 4-bit picture holds fewer bytes than pixels).
+  if (count == 0 || d->ul_BitmapSize >= count * 4u || d->ul_BitmapSize < (count + 1) / 2) return;
+  const bool four = d->ul_BitmapSize < count;
   auto* out = static_cast<uint32_t*>(_MEM_p_Alloc2(count * 4u, nullptr));
   if (out == nullptr) return;
   const auto* src = static_cast<const uint8_t*>(d->p_Bitmap);
-  if (d->uc_BPP == 4)
+  if (four)
     TEX_Convert_4To32(out, src, palette->pul_Color, colours, count);
   else
     TEX_Convert_8To32(out, src, palette->pul_Color, colours, count);
@@ -89,8 +91,13 @@ void PairPalettised(WorldWalk& w, int32_t index, TEX_tdst_Data_* record, TEX_tds
       (d->ul_PairFlags & TEX_Cul_Pair_PaletteAndRaw) == 0)
     return;
   TEX_tdst_Data_* raw = TEX_List_GetTexture(carrier);
+  // The raw picture's content read relies on its description (size and depth): read first.
   TEX_tdst_File_Desc_ pixels = {};
-  if (raw == nullptr || TEX_l_File_GetContent(raw->ul_Key, &pixels) == 0) return;
+  if (raw == nullptr || TEX_l_File_GetInfo(raw->ul_Key, &pixels, 0) == 0 ||
+      TEX_l_File_GetContent(raw->ul_Key, &pixels) == 0) {
+    TEX_File_FreeDescription(&pixels);
+    return;
+  }
   if ((pixels.st_Tex.uw_Flags & TEX_Cuw_TF_Font) != 0) STR_FontAddAlternativeKey(raw->ul_Key, record->ul_Key);
   _MEM_Free(d->p_Bitmap);
   d->p_Bitmap = pixels.p_Bitmap;
@@ -171,8 +178,7 @@ void SendTextures(GDInterface* display, const WorldWalk& w) {
     }
     if (d->st_Tex.uc_Type == TEX_FP_RawPal) {
       if (d->p_Bitmap == nullptr) continue;
-      if (d->uc_BPP != 32 || (d->ul_PairFlags & TEX_Cul_Pair_Widen) != 0)
-        WidenRawPalette(d, TEX_List_GetPalette(record->w_Palette));
+      WidenRawPalette(d, TEX_List_GetPalette(record->w_Palette));
     }
     TEX_Hardware_Load(display, record, d, index);
     TEX_List_SetTextureLoaded(index);
@@ -196,6 +202,16 @@ void SendPalettes(GDInterface* display, const WorldWalk& w, const int32_t* palet
       continue;
     display->SetTexturePalette(static_cast<uint32_t>(index), static_cast<uint32_t>(index),
                                static_cast<uint32_t>(record->w_Palette), 0xFFFFFFFFu);
+  }
+}
+
+// 6. Each animated texture shows its first frame, now in the display, until its first change.
+void ShowFirstFrames(const WorldWalk& w) {
+  if (TEX_gpfn_SetHardwareFrame == nullptr) return;
+  for (uint32_t i = 0; i < w.count; ++i) {
+    const TEX_tdst_Data_* record = w.pending[i] < 0 ? nullptr : TEX_List_GetTexture(w.pending[i]);
+    if (record != nullptr && (record->uw_Flags & TEX_Cuw_DF_Animated) != 0 && record->w_Raw >= 0)
+      TEX_gpfn_SetHardwareFrame(w.pending[i], record->w_Raw);
   }
 }
 
@@ -236,6 +252,7 @@ void TEX_LoadWorldTextures(GDInterface* display, WOR_tdst_World_*) {
   TEX_Manager_ComputeCompression(manager, descs, TEX_Cl_MaxTextures, 1);
   SendTextures(display, w);
   SendPalettes(display, w, palettes, paletteCount);
+  ShowFirstFrames(w);
   // Host: palette colours stay with their records (the display keeps its own converted copy); they are
   // freed with the palette.
   for (uint32_t i = 0; i < w.count; ++i)

@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gx/gx_testing.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "graphics/gx/GXImaterial.h"
+#include "platform/gx/gx_testing.h"
 
 namespace {
 
@@ -228,10 +229,23 @@ TEST_F(Textures, SharedIndexDataIsFreedOnceAndAnimationSwapsData) {
   GXI_Set_Texture_Palette(nullptr, 0, 0, -1, -1);  // no palette: nothing happens
   EXPECT_EQ(gs_st_Textures.dst_Textures[0].ul_Format, 1u);
   GXI_Set_Texture_Palette(nullptr, 0, 0, 0, -1);
-  GXI_SetAnimatedTexture(2, 0);  // an empty destination just points at the data
-  EXPECT_EQ(gs_st_Textures.dst_Textures[2].st_TexObj.data, gs_st_Textures.dst_Textures[0].p_Data);
+  // An animated texture's own entry is never loaded: its first frame gives it the frame's whole texture
+  // (drawn as that frame, not as texture 0), then each frame its data.
+  GXI_SetAnimatedTexture(2, 0);
+  const GXI_tdst_Texture& animated = gs_st_Textures.dst_Textures[2];
+  EXPECT_EQ(animated.st_TexObj.data, gs_st_Textures.dst_Textures[0].p_Data);
+  EXPECT_EQ(animated.st_TexObj.width, 8);
+  EXPECT_EQ(animated.ul_Format, gs_st_Textures.dst_Textures[0].ul_Format);
+  EXPECT_EQ(GXI_RS_UseTexture(2), 2);
+  std::vector<uint8_t> other(64, 9);
+  GXI_tdst_TextureDesc next = {8, 8, 8, 0, 0, 0.0f, other.data(), 64, nullptr, 0};
+  ASSERT_EQ(GXI_Texture_Load(nullptr, &next, 3), 1);
+  GXI_SetAnimatedTexture(2, 3);
+  EXPECT_EQ(animated.st_TexObj.data, gs_st_Textures.dst_Textures[3].p_Data);
+  GXI_Texture_Unload(nullptr, 2);  // frees no frame's data
   GXI_Texture_Unload(nullptr, 1);  // frees nothing it does not own; ASan sees a double free otherwise
   EXPECT_NE(gs_st_Textures.dst_Textures[0].p_Data, nullptr);
+  EXPECT_NE(gs_st_Textures.dst_Textures[3].p_Data, nullptr);
 }
 
 

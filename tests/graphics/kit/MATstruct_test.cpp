@@ -1,13 +1,16 @@
 #include "graphics/kit/MATstruct.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/base/LOAread.h"
+#include "engine/base/TAB.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
-#include "engine/base/TAB.h"
+#include "framework/MEMdyn.h"
 #include "graphics/kit/STRstruct.h"
+#include "graphics/kit/TEXanim.h"
 #include "graphics/kit/TEXlist.h"
 #include "kit_fixture.h"
 #include "tools/materialwriter.h"
@@ -358,6 +361,20 @@ TEST_F(MatTest, UsedTexturesAndLevelQueries) {
   EXPECT_EQ(used[Level(m, 0)->l_TextureId], 1);
   EXPECT_EQ(used[Level(m, 1)->l_TextureId], 1);
   EXPECT_EQ(std::count(used.begin(), used.end(), 1), 2);
+  // An animated texture's frames are used with it: no material names them.
+  const int16_t animated = Level(m, 1)->l_TextureId;
+  TEX_List_GetTexture(animated)->uw_Flags |= TEX_Cuw_DF_Animated;
+  auto* frames =
+      static_cast<TEX_tdst_File_AnimFrame_*>(_MEM_p_Alloc(2 * sizeof(TEX_tdst_File_AnimFrame_), "test"));
+  frames[0] = {0x700, 2, TEX_w_List_AddTexture(0x700, 0, 0)};
+  frames[1] = {0x701, 2, TEX_w_List_AddTexture(0x701, 0, 0)};
+  ASSERT_NE(TEX_pst_Anim_Add(animated, 2, 0, frames), nullptr);
+  std::fill(used.begin(), used.end(), 0);
+  MAT_TestUsedForMat(mm, used.data());
+  EXPECT_EQ(used[frames[0].w_Index], 1);
+  EXPECT_EQ(used[frames[1].w_Index], 1);
+  EXPECT_EQ(std::count(used.begin(), used.end(), 1), 4);
+  TEX_Anim_Close();
   EXPECT_EQ(MAT_HasNormalMap(mm), 1);
   EXPECT_EQ(MAT_HasAlphaGlowMap(mm), 1);
   uint32_t* colour = nullptr;

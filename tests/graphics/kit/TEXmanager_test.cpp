@@ -1,11 +1,11 @@
 #include "graphics/kit/TEXmanager.h"
 
-#include "graphics/display/GDInterface.h"
-
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "graphics/display/GDInterface.h"
 #include "graphics/kit/MATSprite.h"
 #include "graphics/kit/TEXanim.h"
 #include "graphics/kit/TEXdevice.h"
@@ -343,6 +343,41 @@ TEST_F(TexManagerTest, WorldTexturesLoadInEitherFormWithTheirPalettes) {
   EXPECT_FALSE(TEX_List_HasNewTextures());
 }
 
+// A raw picture with a palette reaches the display as 32-bit pixels through its palette: 8-bit indices
+// into 256 colours of 4 bytes, and 4-bit ones (the high nibble first) into 16 colours of 3 bytes.
+TEST_F(TexManagerTest, RawPicturesWithPalettesLoadThroughTheirPalettes) {
+  std::vector<uint32_t> wide(256, 0xFF000000u), narrow(16, 0);
+  wide[7] = 0xFF102030u;
+  narrow[2] = 0x00405060u;
+  narrow[9] = 0x00708090u;
+  OpenFiles({{0x60, tools::TextureFile({.kind = 7, .format = 0x40}, tools::RawPalettePayload(0x61, 0x62))},
+             {0x61, tools::TextureFile({.kind = 6, .format = 0x40, .width = 2, .height = 1},
+                                       std::string("\x07\x07", 2))},
+             {0x62, tools::PaletteFile(wide, 4)},
+             {0x70, tools::TextureFile({.kind = 7, .format = 0x50}, tools::RawPalettePayload(0x71, 0x72))},
+             {0x71, tools::TextureFile({.kind = 6, .format = 0x50, .width = 2, .height = 1},
+                                       std::string("\x29", 1))},
+             {0x72, tools::PaletteFile(narrow, 3)}});
+  const int16_t eight = TEX_w_List_AddTexture(0x60, 0, 0);
+  const int16_t four = TEX_w_List_AddTexture(0x70, 0, 0);
+  // Each load: the index, the depth and the two pixels.
+  ops_.pfn_LoadTexture = [](GDInterface*, TEX_tdst_Data_*, TEX_tdst_File_Desc_* d, int32_t i) {
+    std::string s = "load " + std::to_string(i) + " " + std::to_string(d->uc_BPP);
+    const auto* px = static_cast<const uint32_t*>(d->p_Bitmap);
+    if (d->uc_BPP == 32 && d->ul_BitmapSize >= 8)
+      s += " " + std::to_string(px[0]) + " " + std::to_string(px[1]);
+    g_rec->calls.push_back(s);
+  };
+  PaletteDisplay display;
+  display.LoadWorldTextures(nullptr);
+  const std::vector<std::string> loads = {"load " + std::to_string(eight) + " 32 " +
+                                              std::to_string(0xFF102030u) + " " + std::to_string(0xFF102030u),
+                                          "load " + std::to_string(four) + " 32 " +
+                                              std::to_string(0xFF405060u) + " " +
+                                              std::to_string(0xFF708090u)};
+  EXPECT_EQ(rec_.calls, loads);
+}
+
 }  // namespace
 
 namespace {
@@ -365,8 +400,14 @@ TEST_F(TexManagerTest, GeneratorsAnimationsAndProceduralTexturesAreRegisteredAnd
   const int16_t sprites = TEX_w_List_AddTexture(0x20, 0, 0);
   const int16_t animated = TEX_w_List_AddTexture(0x30, 0, 0);
   const int16_t procedural = TEX_w_List_AddTexture(0x40, 0, 0);
+  // The renderer is told each animated texture's first frame once the frames are in the display.
+  static std::vector<std::pair<int32_t, int32_t>> shown;
+  shown.clear();
+  void (*const renderer)(int32_t, int32_t) = TEX_gpfn_SetHardwareFrame;
+  TEX_gpfn_SetHardwareFrame = [](int32_t texture, int32_t frame) { shown.emplace_back(texture, frame); };
   PaletteDisplay display;
   display.LoadWorldTextures(nullptr);
+  TEX_gpfn_SetHardwareFrame = renderer;
 
   const TEX_tdst_Data_* s = TEX_List_GetTexture(sprites);
   ASSERT_NE(s->uw_Flags & TEX_Cuw_DF_SpriteGen, 0);
@@ -383,6 +424,7 @@ TEST_F(TexManagerTest, GeneratorsAnimationsAndProceduralTexturesAreRegisteredAnd
   EXPECT_EQ(TEX_List_GetTexture(frame0)->ul_Key, 0x31u);
   EXPECT_EQ(TEX_List_GetTexture(frame1)->ul_Key, 0x32u);
   EXPECT_EQ(a->w_Raw, frame0);
+  EXPECT_EQ(shown, (std::vector<std::pair<int32_t, int32_t>>{{animated, frame0}}));
 
   ASSERT_EQ(TEX_gi_NbProcedural, 1);
   EXPECT_EQ(TEX_gdst_Procedural[0].w_Texture, procedural);

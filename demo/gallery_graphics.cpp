@@ -1,0 +1,226 @@
+// The gallery's far wing: a hall, an inner room behind a wall with a doorway, and a closet off the hall,
+// out of the view. Each room is a sector (a box that carries a sectorisation element of kind 0), the
+// doorway and the closet's opening are doors (kind 1) naming the two sectors they join, the screen on the
+// hall's left and the wall's two sides are occluders (kind 2) standing where their drawn panels stand, and
+// the bed of flower boxes behind the screen lies in a quadtree (kind 3). Level objects take their place in
+// the tree when they load: the boxes in the quadtree, everything else in the room it overlaps most; the cart,
+// which moves, changes room as it rolls through the doorway.
+#include "demo/gallery_graphics.h"
+
+#include <string>
+
+#include "demo/gallery_pictures.h"
+#include "demo/scripts/DemoWing.h"
+#include "demo/stage_disc.h"
+#include "tools/materialwriter.h"
+#include "tools/mdfwriter.h"
+
+namespace demo {
+
+namespace {
+
+constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000, kExtended = 0x2000;
+constexpr uint32_t kLit = 0x20;
+// Control bits: moving (the tree follows the object from room to room), processed.
+constexpr uint32_t kMoving = 0x10000, kProcess = 0x40000;
+constexpr uint32_t kSectoKind = 36;
+constexpr uint32_t kSector = 0, kDoor = 1, kOccluder = 2, kQuadtree = 3;
+
+constexpr uint32_t kBoxMesh = 0x3D00A800;
+constexpr uint32_t kHallFloorMesh = 0x3D00A801, kRoomFloorMesh = 0x3D00A802;
+constexpr uint32_t kWallSideMesh = 0x3D00A803, kLintelMesh = 0x3D00A804, kScreenMesh = 0x3D00A805;
+constexpr uint32_t kStatueMesh = 0x3D00A806, kCartMesh = 0x3D00A807;
+// Textures and their materials, a pair a colour.
+constexpr uint32_t kStone = 0x3D00A810, kSlate = 0x3D00A812, kBrick = 0x3D00A814, kPlum = 0x3D00A816;
+constexpr uint32_t kOchre = 0x3D00A818, kTeal = 0x3D00A81A, kRust = 0x3D00A81C, kOlive = 0x3D00A81E;
+// Objects.
+constexpr uint32_t kHallSector = 0x3D00A830, kRoomSector = 0x3D00A831, kClosetSector = 0x3D00A832;
+constexpr uint32_t kDoorway = 0x3D00A833, kClosetDoor = 0x3D00A834, kScreenOccluder = 0x3D00A835;
+constexpr uint32_t kBedQuadtree = 0x3D00A836, kWallLeftOccluder = 0x3D00A837, kWallRightOccluder = 0x3D00A838;
+constexpr uint32_t kHallFloor = 0x3D00A840, kRoomFloor = 0x3D00A841, kWallLeft = 0x3D00A842;
+constexpr uint32_t kWallRight = 0x3D00A843, kLintel = 0x3D00A844, kScreen = 0x3D00A845;
+constexpr uint32_t kStatue = 0x3D00A846, kUrnLeft = 0x3D00A847, kUrnRight = 0x3D00A848;
+constexpr uint32_t kCart = 0x3D00A849, kClosetLamp = 0x3D00A84A;
+constexpr uint32_t kBedBoxes = 0x3D00A850;  // six: the front row's three, then the back row's
+// The banner over the doorway, its stripes scrolling along it, and the sign beside the doorway, a lamp
+// that shows the two halves of its texture in turn.
+constexpr uint32_t kBannerMesh = 0x3D00A8C0, kBannerTexture = 0x3D00A8C1, kBannerMaterial = 0x3D00A8C2;
+constexpr uint32_t kBanner = 0x3D00A8C3;
+constexpr uint32_t kSignMesh = 0x3D00A8C4, kSignTexture = 0x3D00A8C5, kSignMaterial = 0x3D00A8C6;
+constexpr uint32_t kSign = 0x3D00A8C7;
+// A level's texture-coordinate words: scale 1 in the high half, a position or speed in the low half (the
+// high half of its float); the level flags that make the low half a speed, or pick frames from a grid.
+constexpr uint32_t kUnitScale = 0x3F800000u, kHalfAUnit = 0x3F00u;
+constexpr uint32_t kSpeedU = 0x40000000u, kGrid = 0x20000000u;
+
+void Colour(tools::Level* level, uint32_t key, uint32_t bgra) {
+  level->AddRaw(key, StageTexture(key, [bgra](int, int) { return bgra; }));
+  level->AddRaw(key + 1, StageMaterial(key));
+}
+
+tools::ObjectDesc At(const char* name, float x, float y, float z, tools::Vec lo, tools::Vec hi) {
+  tools::ObjectDesc o;
+  o.identity = kBase | kInitial;
+  o.name = name;
+  o.global = tools::Mat::Translation(x, y, z);
+  o.initial = o.global;
+  o.bvMin = lo;
+  o.bvMax = hi;
+  return o;
+}
+
+// A drawn, unlit piece of the wing: its mesh is its box.
+uint32_t Piece(tools::Level* level, uint32_t key, const char* name, float x, float y, float z, tools::Vec lo,
+               tools::Vec hi, uint32_t mesh, uint32_t colour, uint32_t control = 0) {
+  tools::ObjectDesc o = At(name, x, y, z, lo, hi);
+  o.identity |= kVisual;
+  o.visual.geometry = mesh;
+  o.visual.material = colour + 1;
+  o.visual.flags &= ~kLit;
+  o.control = control;
+  level->AddObject(key, o);
+  return key;
+}
+
+// An invisible element of the tree: its box is its bounding volume.
+uint32_t Element(tools::Level* level, uint32_t key, const char* name, float x, float y, float z,
+                 tools::Vec lo, tools::Vec hi, const tools::MdfSectoElementDesc& element) {
+  tools::ObjectDesc o = At(name, x, y, z, lo, hi);
+  o.identity |= kExtended;
+  o.modifiers = tools::MdfChain({{kSectoKind, 0, 8, tools::MdfSectoElementPayload(element)}});
+  level->AddObject(key, o);
+  return key;
+}
+
+// A material of one level over the texture, repeated both ways, with these level flags and words.
+std::string AnimatedMaterial(uint32_t texture, uint32_t flags, uint32_t u, uint32_t v, uint32_t grid) {
+  tools::MultiTextureDesc m;
+  m.color = 0xFFFFFFFF;
+  tools::MatLevel level;
+  level.flags = 0x1 | 0x2 | flags;
+  level.uvU = u;
+  level.uvV = v;
+  level.grid = grid;
+  level.textureKey = texture;
+  m.levels = {level};
+  return tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary));
+}
+
+tools::MdfSectoElementDesc Kind(uint32_t kind) {
+  tools::MdfSectoElementDesc d;
+  d.kind = kind;
+  return d;
+}
+
+tools::MdfSectoElementDesc Joins(uint32_t first, uint32_t second) {
+  tools::MdfSectoElementDesc d = Kind(kDoor);
+  d.first = first;
+  d.second = second;
+  return d;
+}
+
+}  // namespace
+
+std::vector<uint32_t> AddGalleryWing(tools::Level* level) {
+  const float x = kWingX, z = kWingFloor;
+  // Stone floors, brick walls, a slate screen; a plum statue, ochre urns, teal boxes, a rust cart and an
+  // olive lamp in the closet.
+  Colour(level, kStone, 0xFF787068);
+  Colour(level, kSlate, 0xFF383840);
+  Colour(level, kBrick, 0xFF784830);
+  Colour(level, kPlum, 0xFF902870);
+  Colour(level, kOchre, 0xFFC09028);
+  Colour(level, kTeal, 0xFF209090);
+  Colour(level, kRust, 0xFFA04018);
+  Colour(level, kOlive, 0xFF708020);
+  const tools::Vec boxLo{-0.25f, -0.25f, 0}, boxHi{0.25f, 0.25f, 0.6f};
+  level->AddRaw(kBoxMesh, BoxMesh(boxLo, boxHi, 1));
+  const tools::Vec hallLo{-kWingHalfX, kHallMinY, -0.2f}, hallHi{kWingHalfX, kHallMaxY, 0};
+  const tools::Vec roomLo{-kWingHalfX, kRoomMinY, -0.2f}, roomHi{kWingHalfX, kHallMinY, 0};
+  level->AddRaw(kHallFloorMesh, BoxMesh(hallLo, hallHi, 4));
+  level->AddRaw(kRoomFloorMesh, BoxMesh(roomLo, roomHi, 4));
+  // The wall: two sides and a lintel about the doorway, all in the hall.
+  const float side = (kWingHalfX - kDoorHalfWidth) / 2.0f, sideX = kDoorHalfWidth + side;
+  const tools::Vec sideLo{-side, -kWallHalfThick, 0}, sideHi{side, kWallHalfThick, kWallTop - z};
+  const tools::Vec lintelLo{-kDoorHalfWidth, -kWallHalfThick, kDoorTop - z},
+      lintelHi{kDoorHalfWidth, kWallHalfThick, kWallTop - z};
+  level->AddRaw(kWallSideMesh, BoxMesh(sideLo, sideHi, 2));
+  level->AddRaw(kLintelMesh, BoxMesh(lintelLo, lintelHi, 1));
+  const float screenMid = (kScreenMinX + kScreenMaxX) / 2.0f, screenHalf = (kScreenMaxX - kScreenMinX) / 2.0f;
+  const tools::Vec screenLo{-screenHalf, -0.1f, 0}, screenHi{screenHalf, 0.1f, kScreenTop - z};
+  level->AddRaw(kScreenMesh, BoxMesh(screenLo, screenHi, 2));
+  const tools::Vec statueLo{-0.4f, -0.4f, 0}, statueHi{0.4f, 0.4f, 2.0f};
+  level->AddRaw(kStatueMesh, BoxMesh(statueLo, statueHi, 1));
+  const tools::Vec cartLo{-0.35f, -0.5f, 0}, cartHi{0.35f, 0.5f, 0.5f};
+  level->AddRaw(kCartMesh, BoxMesh(cartLo, cartHi, 1));
+
+  std::vector<uint32_t> keys;
+  // The rooms first: the doors look their sectors up when they load.
+  const float roomsZ = kWingMinZ, roomsTall = kWingMaxZ - kWingMinZ;
+  keys.push_back(Element(level, kHallSector, "WingHall", x, kHallMinY, roomsZ, {-kWingHalfX, 0, 0},
+                         {kWingHalfX, kHallMaxY - kHallMinY, roomsTall}, Kind(kSector)));
+  keys.push_back(Element(level, kRoomSector, "WingInnerRoom", x, kRoomMinY, roomsZ, {-kWingHalfX, 0, 0},
+                         {kWingHalfX, kHallMinY - kRoomMinY, roomsTall}, Kind(kSector)));
+  keys.push_back(Element(level, kClosetSector, "WingCloset", x + kWingHalfX, kClosetMinY, roomsZ, {0, 0, 0},
+                         {kClosetMaxX - kWingHalfX, kClosetMaxY - kClosetMinY, roomsTall}, Kind(kSector)));
+  keys.push_back(Element(level, kDoorway, "WingDoorway", x, kWallY, z, {-kDoorHalfWidth, -0.05f, 0},
+                         {kDoorHalfWidth, 0.05f, kDoorTop - z}, Joins(kHallSector, kRoomSector)));
+  keys.push_back(Element(level, kClosetDoor, "WingClosetDoor", x + kWingHalfX, 3.25f, z, {-0.05f, -1.25f, 0},
+                         {0.05f, 1.25f, kDoorTop - z}, Joins(kHallSector, kClosetSector)));
+  keys.push_back(Element(level, kScreenOccluder, "WingScreenShadow", x + screenMid, kScreenY, z, screenLo,
+                         screenHi, Kind(kOccluder)));
+  // The wall's two sides are occluders too, as a level's large walls are.
+  keys.push_back(Element(level, kWallLeftOccluder, "WingWallLeftShadow", x + sideX, kWallY, z, sideLo, sideHi,
+                         Kind(kOccluder)));
+  keys.push_back(Element(level, kWallRightOccluder, "WingWallRightShadow", x - sideX, kWallY, z, sideLo,
+                         sideHi, Kind(kOccluder)));
+  keys.push_back(Element(level, kBedQuadtree, "WingFlowerBed", x, 0, z - 0.5f, {kBedMinX, kBedMinY, 0},
+                         {kBedMaxX, kBedMaxY, 3.0f}, Kind(kQuadtree)));
+
+  keys.push_back(Piece(level, kHallFloor, "WingHallFloor", x, 0, z, hallLo, hallHi, kHallFloorMesh, kStone));
+  keys.push_back(Piece(level, kRoomFloor, "WingRoomFloor", x, 0, z, roomLo, roomHi, kRoomFloorMesh, kStone));
+  keys.push_back(
+      Piece(level, kWallLeft, "WingWallLeft", x + sideX, kWallY, z, sideLo, sideHi, kWallSideMesh, kBrick));
+  keys.push_back(
+      Piece(level, kWallRight, "WingWallRight", x - sideX, kWallY, z, sideLo, sideHi, kWallSideMesh, kBrick));
+  keys.push_back(Piece(level, kLintel, "WingLintel", x, kWallY, z, lintelLo, lintelHi, kLintelMesh, kBrick));
+  keys.push_back(Piece(level, kScreen, "WingScreen", x + screenMid, kScreenY, z, screenLo, screenHi,
+                       kScreenMesh, kSlate));
+  keys.push_back(Piece(level, kStatue, "WingStatue", x, kStatueY, z, statueLo, statueHi, kStatueMesh, kPlum));
+  keys.push_back(
+      Piece(level, kUrnLeft, "WingUrnLeft", x + kUrnOffX, kUrnY, z, boxLo, boxHi, kBoxMesh, kOchre));
+  keys.push_back(
+      Piece(level, kUrnRight, "WingUrnRight", x - kUrnOffX, kUrnY, z, boxLo, boxHi, kBoxMesh, kOchre));
+  keys.push_back(Piece(level, kClosetLamp, "WingClosetLamp", x + (kWingHalfX + kClosetMaxX) / 2.0f, 3.5f, z,
+                       boxLo, boxHi, kBoxMesh, kOlive));
+  for (uint32_t i = 0; i < 6; ++i)
+    keys.push_back(Piece(level, kBedBoxes + i, "WingFlowerBox", x + kBedBoxX[i % 3],
+                         i < 3 ? kBedFrontY : kBedBackY, z, boxLo, boxHi, kBoxMesh, kTeal));
+  keys.push_back(Piece(level, kCart, "WingCart", x - 0.6f, kCartNearY, z, cartLo, cartHi, kCartMesh, kRust,
+                       kMoving | kProcess));
+  // The banner: teal and ochre stripes across the lintel's face, scrolling half their width a second.
+  level->AddRaw(kBannerTexture, StageTexture(kBannerTexture, [](int x, int) {
+                  return (x / 4) % 2 == 0 ? kWingBannerColours[0] : kWingBannerColours[1];
+                }));
+  level->AddRaw(kBannerMaterial,
+                AnimatedMaterial(kBannerTexture, kSpeedU, kUnitScale | kHalfAUnit, kUnitScale, 0));
+  const tools::Vec bannerLo{-kDoorHalfWidth, -0.02f, 0}, bannerHi{kDoorHalfWidth, 0.02f, kWingBannerHeight};
+  level->AddRaw(kBannerMesh, BoxMesh(bannerLo, bannerHi, 1));
+  keys.push_back(Piece(level, kBanner, "WingBanner", x, kWallY + kWallHalfThick + 0.02f, kWingBannerZ,
+                       bannerLo, bannerHi, kBannerMesh, kBannerTexture));
+  // The sign: a texture of two frames side by side (red, then green), shown one at a time, each for half a
+  // second (a grid of 2 columns and 1 row; the period is the high half of its float).
+  level->AddRaw(kSignTexture, StageTexture(kSignTexture, [](int x, int) {
+                  return x < 8 ? kWingSignColours[0] : kWingSignColours[1];
+                }));
+  level->AddRaw(kSignMaterial, AnimatedMaterial(kSignTexture, kGrid, kUnitScale, kUnitScale,
+                                                2u << 24 | 1u << 16 | kHalfAUnit));
+  const tools::Vec signLo{-0.2f, -0.02f, -0.2f}, signHi{0.2f, 0.02f, 0.2f};
+  level->AddRaw(kSignMesh, BoxMesh(signLo, signHi, 1));
+  keys.push_back(Piece(level, kSign, "WingSign", x - kDoorHalfWidth - 0.6f, kWallY + kWallHalfThick + 0.02f,
+                       kWingSignZ, signLo, signHi, kSignMesh, kSignTexture));
+  for (uint32_t key : AddGalleryPictures(level)) keys.push_back(key);
+  return keys;
+}
+
+}  // namespace demo

@@ -1,0 +1,66 @@
+// The gallery's far wing, which the cross's right opens from the gallery: two rooms and a closet, far to the
+// right of the gallery, laid out for the visibility tree. The hall holds the view; a wall with a doorway
+// parts it from the inner room, which the view sees only through the doorway; a closet opens off the
+// hall, out of the view. On the hall's left a bed of flower boxes is held by a quadtree, and a screen
+// stands in front of its back row, hiding it from the view. A cart rolls from the hall through the
+// doorway into the inner room and back. Shared by the disc maker and the scripts.
+#pragma once
+
+#include <cstdint>
+
+namespace demo {
+
+// The wing stands kWingX to the right of the stage; the view stands kWingX to the right of the stage's,
+// kWingViewBack further from the doorway than the stage's from its dancer, and walks in kWingWalk over
+// kWingWalkFrames.
+constexpr float kWingX = 200.0f, kWingFloor = -2.0f;
+constexpr float kWingViewBack = 6.0f, kWingWalk = 1.5f;
+constexpr int32_t kWingWalkFrames = 120;
+// The sectors' boxes, in the wing's x (about kWingX) and the world's y and z: the hall about the view,
+// the inner room beyond the wall (further along -y), the closet off the hall's left side, out of the view.
+constexpr float kHallMinY = -7.9f, kHallMaxY = 10.0f, kRoomMinY = -20.0f;
+constexpr float kWingHalfX = 12.0f, kWingMinZ = -3.0f, kWingMaxZ = 6.0f;
+constexpr float kClosetMaxX = 24.0f, kClosetMinY = 1.0f, kClosetMaxY = 6.0f;
+// The wall between the hall and the inner room, and its doorway (centred on the view's x).
+constexpr float kWallY = -7.7f, kWallHalfThick = 0.15f, kDoorHalfWidth = 1.2f, kDoorTop = 0.6f;
+constexpr float kWallTop = 3.0f;
+// The inner room's statue, straight through the doorway; and its two urns, one each side, behind the wall.
+constexpr float kStatueY = -14.0f, kUrnOffX = 4.0f, kUrnY = -11.0f;
+// The bed of flower boxes on the hall's left (+x): a front row at kBedFrontY, a back row at kBedBackY, at
+// kBedBoxX[] from the wing's middle; the quadtree's box about them; the screen in front of the back row.
+constexpr float kBedFrontY = -1.0f, kBedBackY = -4.0f;
+constexpr float kBedBoxX[3] = {1.0f, 1.7f, 2.4f};
+constexpr float kBedMinX = 0.5f, kBedMaxX = 3.0f, kBedMinY = -4.5f, kBedMaxY = -0.5f;
+constexpr float kScreenY = -2.5f, kScreenMinX = 0.4f, kScreenMaxX = 3.4f, kScreenTop = 0.0f;
+// The cart rolls along the view's line from kCartNearY in the hall to kCartFarY in the inner room and
+// back, once every kCartFrames.
+constexpr float kCartNearY = -5.5f, kCartFarY = -12.0f;
+constexpr int32_t kCartFrames = 240;
+
+// The pictures on the hall's wall, in front of it: four across (kPictureX from the wing's middle, two each
+// side of the doorway), two rows high (kPictureZ), each a square panel 2 x kPictureHalf wide. Each is
+// painted in a file of its own kind, in two colours (0xAARRGGBB) in a checker of four squares (the
+// 4-bit OTX picture's palette has alpha, which the display keeps in 4 bits a component: its colours repeat
+// their high nibbles); the animated picture shows its three frames' colours in turn, kPictureFrameTicks
+// sixtieths of a second each. The blocks picture's colours are RGB565: magenta and lime.
+constexpr int32_t kPictures = 8;
+constexpr int32_t kPictureBmp = 0, kPictureRaw256 = 1, kPictureRaw16 = 2, kPictureAnimated = 3;
+constexpr int32_t kPictureOtx256 = 4, kPictureOtx16 = 5, kPictureBlocks = 6, kPictureRunLength = 7;
+constexpr float kPictureX[4] = {3.4f, 2.0f, -2.0f, -3.4f};
+constexpr float kPictureZ[2] = {1.95f, 0.8f};
+constexpr float kPictureY = kWallY + kWallHalfThick + 0.05f, kPictureHalf = 0.55f;
+constexpr uint32_t kPictureColours[kPictures][2] = {{0xFFE02020u, 0xFFF0F0F0u}, {0xFF20C040u, 0xFFF0E030u},
+                                                    {0xFF3030E0u, 0xFFF08020u}, {0, 0},
+                                                    {0xFFC040E0u, 0xFF40E0E0u}, {0xFFEE66AAu, 0xFF111111u},
+                                                    {0xFFFF00FFu, 0xFF84FF00u}, {0xFFA0A040u, 0xFF4060C0u}};
+constexpr uint16_t kPictureBlockColours[2] = {0xF81F, 0x87E0};
+constexpr uint32_t kPictureFrames[3] = {0xFFFF4080u, 0xFF80FF80u, 0xFF8080FFu};
+constexpr uint16_t kPictureFrameTicks = 20;
+
+// The banner across the lintel's face (kWingBannerZ up to kWingBannerZ + kWingBannerHeight), its stripes
+// scrolling; the sign on the wall at the doorway's right, at kWingSignZ, red and green in turn.
+constexpr float kWingBannerZ = 0.75f, kWingBannerHeight = 0.35f, kWingSignZ = -0.4f;
+constexpr uint32_t kWingBannerColours[2] = {0xFF209090u, 0xFFC09028u};
+constexpr uint32_t kWingSignColours[2] = {0xFFE01010u, 0xFF10E010u};
+
+}  // namespace demo

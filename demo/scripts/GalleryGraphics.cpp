@@ -1,0 +1,180 @@
+// The gallery's far wing (DemoWing.h): the cross's right takes the gallery's view there, into the hall,
+// and walks it a little towards the doorway; its left brings the view back to the gallery. The wing is
+// laid out for the visibility tree, which decides what is drawn: through the doorway the view sees the
+// inner room's statue, and the cart when it rolls in, but not the urns the wall hides; the closet beside
+// the hall is not drawn at all; the screen hides the flower bed's back row. The scripts say what the tree
+// decided, once each, while the view is in the wing.
+#include <cmath>
+#include <cstdint>
+
+#include "demo/scripts/DemoFind.h"
+#include "demo/scripts/DemoGallery.h"
+#include "demo/scripts/DemoScripts.h"
+#include "demo/scripts/DemoWing.h"
+#include "engine/base/INO.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
+#include "engine/script/AIfunctions_input.h"
+#include "engine/script/AIfunctions_object.h"
+#include "engine/script/AIfunctions_placement.h"
+#include "engine/shell/WORinit.h"
+#include "graphics/visibility/VisibilityManager.h"
+#include "graphics/visibility/VisibilitySector.h"
+#include "platform/os/os_report.h"
+
+namespace demo {
+
+namespace {
+
+struct Wing {
+  WOR_tdst_World_* world = nullptr;
+  bool inside = false;
+  int32_t frame = 0;  // of the view's stay in the wing
+  OBJ_tdst_GameObject_* hall = nullptr;
+  OBJ_tdst_GameObject_* room = nullptr;
+  OBJ_tdst_GameObject_* statue = nullptr;
+  OBJ_tdst_GameObject_* urns[2] = {};
+  OBJ_tdst_GameObject_* lamp = nullptr;
+  OBJ_tdst_GameObject_* boxes[6] = {};
+  OBJ_tdst_GameObject_* cart = nullptr;
+  OBJ_tdst_GameObject_* cartRoom = nullptr;
+  OBJ_tdst_GameObject_* lines = nullptr;  // the on-screen lines' text object, which goes with the view
+  bool statueSeen = false, urnsHidden = false, closetHidden = false, bedHidden = false, cartMoved = false;
+  bool cartSeen = false;
+};
+
+Wing g_wing;
+
+// Any object whose place is the point (the sectors carry no visual).
+OBJ_tdst_GameObject_* ObjectAt(float x, float y, float z, bool visual) {
+  return DEMO_pst_FindObject(g_wing.world, [=](OBJ_tdst_GameObject_* o, uint32_t id) {
+    if (visual != ((id & OBJ_IdFlag_Visual) != 0) || o->pst_GlobalMatrix == nullptr) return false;
+    const MATH_tdst_Vector_& at = o->pst_GlobalMatrix->T;
+    return std::fabs(at.x - x) < 0.01f && std::fabs(at.y - y) < 0.01f && std::fabs(at.z - z) < 0.01f;
+  });
+}
+
+bool Hidden(const OBJ_tdst_GameObject_* o) {
+  return o == nullptr || (o->ul_StatusAndControlFlags & OBJ_StFlag_Hidden) != 0;
+}
+
+// Where the cart is on frame f: from the hall through the doorway into the inner room and back.
+float CartY(int32_t f) {
+  const float phase = static_cast<float>(f % kCartFrames) / static_cast<float>(kCartFrames);
+  const float out = phase < 0.5f ? 2.0f * phase : 2.0f - 2.0f * phase;  // 0 .. 1 .. 0
+  return kCartNearY + (kCartFarY - kCartNearY) * out;
+}
+
+// The room the tree holds the moving cart in, or null.
+OBJ_tdst_GameObject_* CartRoom() {
+  const VisibilityManagement::NodeSector* sector =
+      VisibilityManagement::VisibilityManager::GetInstance()->GetSectorOfObject(g_wing.cart);
+  return sector != nullptr ? sector->GetSectorObject() : nullptr;
+}
+
+const char* RoomName(const OBJ_tdst_GameObject_* room) {
+  return room == nullptr       ? "no room"
+         : room == g_wing.hall ? "the hall"
+         : room == g_wing.room ? "the inner room"
+                               : "another room";
+}
+
+// The on-screen lines' text object stands this far in front of the view's place, on the view's x: the
+// gallery put it in front of its own view, and the wing takes it in front of the wing's.
+constexpr float kLinesY = -30.0f, kLinesZ = 0.0f;
+
+void MoveLines(float x) {
+  if (g_wing.lines == nullptr) return;
+  MATH_tdst_Vector_ at = {x, kLinesY, kLinesZ};
+  AI_EvalFunc_OBJSetPos_C(g_wing.lines, &at);
+}
+
+void Watch() {
+  if (!g_wing.statueSeen && g_wing.statue != nullptr && !Hidden(g_wing.statue)) {
+    g_wing.statueSeen = true;
+    OSReport("demo: the doorway shows the inner room's statue\n");
+  }
+  if (!g_wing.urnsHidden && g_wing.statueSeen && Hidden(g_wing.urns[0]) && Hidden(g_wing.urns[1])) {
+    g_wing.urnsHidden = true;
+    OSReport("demo: the wall hides the inner room's two urns: they are not drawn\n");
+  }
+  if (!g_wing.closetHidden && Hidden(g_wing.lamp)) {
+    g_wing.closetHidden = true;
+    OSReport("demo: the closet beside the hall is not drawn\n");
+  }
+  if (!g_wing.bedHidden) {
+    int32_t front = 0, back = 0;
+    for (int32_t i = 0; i < 6; ++i) (i < 3 ? front : back) += Hidden(g_wing.boxes[i]) ? 0 : 1;
+    if (front == 3 && back == 0) {
+      g_wing.bedHidden = true;
+      OSReport("demo: the screen hides the flower bed's back row; its front row of %d shows\n", front);
+    }
+  }
+  OBJ_tdst_GameObject_* room = CartRoom();
+  if (room != g_wing.cartRoom) {
+    if (g_wing.cartRoom != nullptr) {
+      g_wing.cartMoved = true;
+      OSReport("demo: the cart rolls from %s into %s\n", RoomName(g_wing.cartRoom), RoomName(room));
+    }
+    g_wing.cartRoom = room;
+  }
+  if (!g_wing.cartSeen && room == g_wing.room && room != nullptr && !Hidden(g_wing.cart)) {
+    g_wing.cartSeen = true;
+    OSReport("demo: the cart shows through the doorway\n");
+  }
+}
+
+}  // namespace
+
+void OpenGalleryWing(WOR_tdst_World_* world) {
+  g_wing = Wing();
+  g_wing.world = world;
+  if (world == nullptr) return;
+  const float x = kWingX, z = kWingFloor;
+  g_wing.hall = ObjectAt(x, kHallMinY, kWingMinZ, false);
+  g_wing.room = ObjectAt(x, kRoomMinY, kWingMinZ, false);
+  g_wing.statue = ObjectAt(x, kStatueY, z, true);
+  g_wing.urns[0] = ObjectAt(x + kUrnOffX, kUrnY, z, true);
+  g_wing.urns[1] = ObjectAt(x - kUrnOffX, kUrnY, z, true);
+  g_wing.lamp = ObjectAt(x + (kWingHalfX + kClosetMaxX) / 2.0f, 3.5f, z, true);
+  for (int32_t i = 0; i < 6; ++i)
+    g_wing.boxes[i] = ObjectAt(x + kBedBoxX[i % 3], i < 3 ? kBedFrontY : kBedBackY, z, true);
+  g_wing.cart = ObjectAt(x - 0.6f, kCartNearY, z, true);
+  g_wing.lines = ObjectAt(kGalleryX, kLinesY, kLinesZ, true);
+  if (g_wing.cart == nullptr || g_wing.statue == nullptr || g_wing.hall == nullptr)
+    OSReport("demo: the gallery's far wing is missing from the stage's world\n");
+}
+
+bool GalleryWingFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matrix_& stageView) {
+  if (g_wing.world == nullptr || g_wing.cart == nullptr) return false;
+  if (!g_wing.inside && AI_EvalFunc_IoButtonJustPressed_C(0, INO_e_PadRight) != 0) {
+    g_wing.inside = true;
+    g_wing.frame = 0;
+    MoveLines(kWingX);
+    OSReport("demo: the view goes on to the gallery's far wing\n");
+  } else if (g_wing.inside && AI_EvalFunc_IoButtonJustPressed_C(0, INO_e_PadLeft) != 0) {
+    g_wing.inside = false;
+    MoveLines(kGalleryX);
+    OSReport("demo: the view comes back from the far wing\n");
+  }
+  MATH_tdst_Vector_ cart = {kWingX - 0.6f, CartY(frame), kWingFloor};
+  AI_EvalFunc_OBJSetPos_C(g_wing.cart, &cart);
+  if (!g_wing.inside) return false;
+  if (view != nullptr) {
+    const float walked = std::fmin(static_cast<float>(g_wing.frame) / kWingWalkFrames, 1.0f);
+    MATH_tdst_Matrix_ at = stageView;
+    at.T = {stageView.T.x + kWingX, stageView.T.y + kWingViewBack - kWingWalk * walked, stageView.T.z};
+    WOR_View_SetViewPoint(view, &at, nullptr, 0, 1);
+  }
+  // What the tree decided shows from the frame after the view's first in the wing.
+  if (g_wing.frame > 0) Watch();
+  ++g_wing.frame;
+  return true;
+}
+
+void CloseGalleryWing() {
+  if (g_wing.inside) MoveLines(kGalleryX);
+  g_wing = Wing();
+}
+
+}  // namespace demo

@@ -1,0 +1,230 @@
+// The gallery's far wing, visited with the disc's wing trace: the cross's right takes the gallery's view
+// into the wing's hall. The visibility tree decides what is drawn there: the inner room beyond the wall is
+// seen only through the doorway (its statue and the cart that rolls in show there, its urns behind the wall
+// are not drawn), the closet beside the hall is not drawn, the screen hides the flower bed's back row while
+// its front row shows, and the cart changes room as it rolls through the doorway. The scripts say what the
+// tree decided; the frames show the inner room through the doorway, the gallery's on-screen line, the
+// pictures on the hall's wall, each painted in a texture file of another kind, in their files' colours,
+// and the banner and the sign whose textures move by their materials' animation.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "demo/scripts/DemoSong.h"
+#include "demo/scripts/DemoWing.h"
+#include "png_frames.h"
+#include "run_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::MissingInOrder;
+
+constexpr int kWidth = 640, kHeight = 448;
+// The run ends in the gallery, before the trace's B (the frame loop starts some 150 frames into it).
+constexpr uint32_t kFrames = demo::kGalleryTraceOpen + demo::kWingTraceStay - 180;
+
+using Frame = std::vector<png_byte>;
+
+const png_byte* At(const Frame& f, int x, int y) { return &f[3 * (static_cast<size_t>(y) * kWidth + x)]; }
+
+bool Near(const png_byte* p, int r, int g, int b) {
+  return std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
+}
+// Near a colour word (0xAARRGGBB), within what a 16-bit palette entry rounds off.
+bool NearWord(const png_byte* p, uint32_t c) {
+  return std::abs(p[0] - static_cast<int>((c >> 16) & 0xFF)) < 14 &&
+         std::abs(p[1] - static_cast<int>((c >> 8) & 0xFF)) < 14 &&
+         std::abs(p[2] - static_cast<int>(c & 0xFF)) < 14;
+}
+bool Brick(const png_byte* p) { return Near(p, 0x78, 0x48, 0x30); }
+bool Statue(const png_byte* p) { return Near(p, 0x90, 0x28, 0x70); }
+bool Cart(const png_byte* p) { return Near(p, 0xA0, 0x40, 0x18); }
+bool FlowerBox(const png_byte* p) { return Near(p, 0x20, 0x90, 0x90); }
+
+template <class Test>
+int Count(const Frame& f, Test test) {
+  int n = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) n += test(At(f, x, y)) ? 1 : 0;
+  return n;
+}
+
+// A frame of the wing: its brick wall fills much of the screen.
+bool InWing(const Frame& f) { return Count(f, Brick) > kWidth * kHeight / 4; }
+
+// Whether every pixel that passes the test has the wall's brick above it in its column (the lintel) and
+// to its right in its row (the wall's right side; the screen stands on the left): what shows of the inner
+// room shows through the doorway.
+template <class Test>
+bool ThroughTheDoorway(const Frame& f, Test test) {
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (!test(At(f, x, y))) continue;
+      bool above = false, right = false;
+      for (int i = 0; i < y && !above; ++i) above = Brick(At(f, x, i));
+      for (int i = x + 1; i < kWidth && !right; ++i) right = Brick(At(f, i, y));
+      if (!above || !right) return false;
+    }
+  return true;
+}
+
+class GalleryWing : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("tavelin_gallery_wing_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "nand");
+    fs::create_directories(dir_ / "shots");
+    const std::string disc = TAVELIN_DEMO_DISC;
+    const std::string command =
+        "env -u DISPLAY TAVELIN_DISC='" + disc + "' TAVELIN_NAND='" + (dir_ / "nand").string() +
+        "' TAVELIN_INPUT='" + disc + "/" + demo::kWingTrace + "' TAVELIN_FRAMES=" + std::to_string(kFrames) +
+        " TAVELIN_SCREENSHOT='" + (dir_ / "shots").string() +
+        "' TAVELIN_SCREENSHOT_FROM=" + std::to_string(demo::kWingTraceRight + 10) +
+        " SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" + (dir_ / "run.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(dir_ / "run.log");
+    log_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<fs::path> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "shots"))
+      if (e.path().extension() == ".png") names.push_back(e.path());
+    std::sort(names.begin(), names.end());
+    for (const fs::path& n : names) {
+      Frame f = app_test::ReadPng(n, PNG_FORMAT_RGB);
+      if (f.size() == 3u * kWidth * kHeight && InWing(f)) frames_.push_back(std::move(f));
+    }
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  static fs::path dir_;
+  static std::string log_;
+  static std::vector<Frame> frames_;
+};
+
+fs::path GalleryWing::dir_;
+std::string GalleryWing::log_;
+std::vector<Frame> GalleryWing::frames_;
+
+TEST_F(GalleryWing, TheTreeDrawsWhatTheViewCanSee) {
+  EXPECT_EQ(
+      MissingInOrder(log_, {"demo: the gallery opens", "demo: the view goes on to the gallery's far wing\n"}),
+      "")
+      << log_;
+  const size_t wing = log_.find("demo: the view goes on to the gallery's far wing");
+  ASSERT_NE(wing, std::string::npos) << log_;
+  for (const char* line : {"demo: the doorway shows the inner room's statue\n",
+                           "demo: the wall hides the inner room's two urns: they are not drawn\n",
+                           "demo: the closet beside the hall is not drawn\n",
+                           "demo: the screen hides the flower bed's back row; its front row of 3 shows\n"})
+    EXPECT_NE(log_.find(line, wing), std::string::npos) << line << "\n" << log_;
+}
+
+// The gallery's on-screen line goes with the view into the wing, though it stands in none of its rooms:
+// its letters on their dark band across the screen's top.
+TEST_F(GalleryWing, TheGallerysLineShowsInTheWing) {
+  ASSERT_GE(frames_.size(), 100u);
+  int band = 0, letters = 0;
+  for (int y = 20; y < 70; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const png_byte* p = At(frames_.back(), x, y);
+      band += Near(p, 19, 12, 69) ? 1 : 0;
+      letters += p[0] > 150 && p[1] > 130 && p[2] < 120 ? 1 : 0;
+    }
+  EXPECT_GT(band, 3000);
+  EXPECT_GT(letters, 300);
+}
+
+TEST_F(GalleryWing, TheCartChangesRoomThroughTheDoorway) {
+  EXPECT_EQ(MissingInOrder(log_, {"demo: the view goes on to the gallery's far wing\n",
+                                  "demo: the cart rolls from the hall into the inner room\n",
+                                  "demo: the cart shows through the doorway\n",
+                                  "demo: the cart rolls from the inner room into the hall\n"}),
+            "")
+      << log_;
+}
+
+TEST_F(GalleryWing, TheInnerRoomShowsThroughTheDoorway) {
+  ASSERT_GE(frames_.size(), 100u);
+  // The statue stands in the doorway's opening; the flower bed's front row shows before the screen.
+  const Frame& last = frames_.back();
+  EXPECT_GT(Count(last, Statue), 1000);
+  EXPECT_TRUE(ThroughTheDoorway(last, Statue));
+  EXPECT_GT(Count(last, FlowerBox), 300);
+  // The cart is large in the hall and small, within the doorway, once it has rolled into the inner room.
+  int most = 0, least = kWidth * kHeight;
+  const Frame* far = nullptr;
+  for (const Frame& f : frames_) {
+    const int n = Count(f, Cart);
+    most = std::max(most, n);
+    if (n > 0 && n < least) {
+      least = n;
+      far = &f;
+    }
+  }
+  ASSERT_NE(far, nullptr);
+  EXPECT_LT(least * 3, most);
+  EXPECT_TRUE(ThroughTheDoorway(*far, Cart));
+}
+
+// Each picture on the wall shows the two colours its file holds, whatever the file's kind: every kind was
+// read, paired with its palette where it has one and sent to the display right.
+TEST_F(GalleryWing, ItsPicturesShowWhatTheirFilesHold) {
+  ASSERT_GE(frames_.size(), 100u);
+  const Frame& last = frames_.back();
+  for (int32_t i = 0; i < demo::kPictures; ++i) {
+    if (i == demo::kPictureAnimated) continue;
+    for (uint32_t c : demo::kPictureColours[i])
+      EXPECT_GT(Count(last, [c](const png_byte* p) { return NearWord(p, c); }), 1000)
+          << "picture " << i << " colour " << std::hex << c;
+  }
+}
+
+// The animated picture steps through its three frames in turn, and round again.
+TEST_F(GalleryWing, ItsAnimatedPictureStepsThroughItsFrames) {
+  ASSERT_GE(frames_.size(), 100u);
+  std::vector<int> shown;  // the frame each picture of the run shows, as it changes
+  for (const Frame& f : frames_)
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t c = demo::kPictureFrames[k];
+      if (Count(f, [c](const png_byte* p) { return NearWord(p, c); }) > 2000 &&
+          (shown.empty() || shown.back() != k))
+        shown.push_back(k);
+    }
+  ASSERT_GE(shown.size(), 6u);
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 3) << i;
+}
+
+// The banner over the doorway rolls its stripes, and the sign beside the doorway shows the two halves of
+// its texture in turn: both textures' coordinates move by their levels' animation, while the view stands.
+TEST_F(GalleryWing, ItsBannerRollsAndItsSignBlinks) {
+  ASSERT_GE(frames_.size(), 100u);
+  const uint32_t teal = demo::kWingBannerColours[0], ochre = demo::kWingBannerColours[1];
+  const Frame& last = frames_.back();
+  const Frame& before = frames_[frames_.size() - 17];
+  int rolled = 0;  // the banner's pixels, teal or ochre, that moved towards the other colour
+  for (int y = 0; y < kHeight / 2; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const png_byte* a = At(before, x, y);
+      const png_byte* b = At(last, x, y);
+      rolled += (NearWord(a, teal) || NearWord(a, ochre)) && std::abs(a[0] - b[0]) > 60 ? 1 : 0;
+    }
+  EXPECT_GT(rolled, 200);
+  int red = 0, green = 0;
+  for (const Frame& f : frames_) {
+    red += Count(f, [](const png_byte* p) { return NearWord(p, demo::kWingSignColours[0]); }) > 100 ? 1 : 0;
+    green += Count(f, [](const png_byte* p) { return NearWord(p, demo::kWingSignColours[1]); }) > 100 ? 1 : 0;
+  }
+  EXPECT_GE(red, 10);
+  EXPECT_GE(green, 10);
+}
+
+}  // namespace
