@@ -322,8 +322,9 @@ tools::InputTraceWriter ScreeningTrace() {
     samples.push_back({frame, 0, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
   };
   ToMenuRow(rest, 0, kTraceMenuStep);
-  for (const auto& [frame, button] : {std::pair{kScreeningTraceOpen, kButtonOne}, std::pair{kScreeningTracePause, kButtonPlus},
-                                      std::pair{kScreeningTraceResume, kButtonPlus}, std::pair{kScreeningTraceBack, kButtonB}}) {
+  for (const auto& [frame, button] :
+       {std::pair{kScreeningTraceOpen, kButtonOne}, std::pair{kScreeningTracePause, kButtonPlus},
+        std::pair{kScreeningTraceResume, kButtonPlus}, std::pair{kScreeningTraceBack, kButtonB}}) {
     rest(frame, button);
     rest(frame + kTracePressFrames, 0);
   }
