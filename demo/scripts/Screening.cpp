@@ -120,9 +120,9 @@ void Status(char* out, size_t capacity) {
 }
 
 void StartReels() {
-  // Drawn into the screen's texture only (priority 0: not on screen), the second reel queued after the
-  // first; faded in.
-  // Drawn over the frame buffer's top left corner, the texture's size, before the copy into the texture.
+  // Drawn into the screen's texture only (priority 0: not on screen), over the frame buffer's top left
+  // corner the texture's size, before the copy into the texture; the second reel queued after the first;
+  // faded in.
   g_room.reels = AI_EvalFunc_Video_Play_C(kScreeningReelVideos[0], 0.0f, 0.0f, kScreeningScreenWidth / 640.0f,
                                           kScreeningScreenHeight / 448.0f, 0);
   if (g_room.reels < 0) {
@@ -160,13 +160,12 @@ void OpenPause() {
   AI_EvalFunc_Video_PauseAll_C(1);
   AI_EvalFunc_Interface_Game_Pause_C();
   // A clip over every other: the backdrop, a text layer whose box covers the screen with the status line
-  // at its foot; a quad layer; then the panel with its line.
+  // at its foot, then the panel with its line.
   g_room.pauseClip = static_cast<uint32_t>(AI_EvalFunc_Interface_CreateClip_C());
   if (g_room.pauseClip != 0) {
     AI_EvalFunc_Interface_Clip_SetRenderingSortOrder_C(g_room.pauseClip, 100);
     g_room.pauseStatus = static_cast<uint32_t>(
         AI_EvalFunc_Interface_Clip_AddLayer_C(nullptr, g_room.pauseClip, AI_Cl_LayerText));
-    AI_EvalFunc_Interface_Clip_AddLayer_C(nullptr, g_room.pauseClip, AI_Cl_LayerQuad);
     g_room.pauseLine = FlashLayer(kPauseClipFile, &g_room.pauseClip);
   }
   if (g_room.pauseLine != 0)
