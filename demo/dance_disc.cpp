@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo/scripts/DemoPractice.h"
+#include "demo/scripts/DemoScreening.h"
 #include "demo/scripts/DemoSong.h"
 #include "motion/classify/lm.h"
 #include "motion/consoleMsg.h"
@@ -333,6 +334,24 @@ tools::InputTraceWriter PracticeTrace() {
       std::move(samples));
 }
 
+tools::InputTraceWriter ScreeningTrace() {
+  constexpr uint32_t kButtonOne = 0x0200, kButtonPlus = 0x0010;
+  std::vector<Sample> samples;
+  auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
+    samples.push_back({frame, 0, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
+  };
+  ToMenuRow(rest, 0, kTraceMenuStep);
+  for (const auto& [frame, button] :
+       {std::pair{kScreeningTraceOpen, kButtonOne}, std::pair{kScreeningTracePause, kButtonPlus},
+        std::pair{kScreeningTraceResume, kButtonPlus}, std::pair{kScreeningTraceBack, kButtonB}}) {
+    rest(frame, button);
+    rest(frame + kTracePressFrames, 0);
+  }
+  rest(kScreeningTraceEnd, 0);
+  return Trace("a visit to the screening room from the menu: its titles, its reels, the pause screen, and back",
+               std::move(samples));
+}
+
 bool WriteDanceTraces(const std::string& discDir) {
   const std::string good = GoodDanceTrace().Text();
   return Write(fs::path(discDir) / kGoodTrace, good) && Write(fs::path(discDir) / kStandbyTrace, good) &&
@@ -341,7 +360,8 @@ bool WriteDanceTraces(const std::string& discDir) {
          Write(fs::path(discDir) / kGalleryTrace, GalleryTrace().Text()) &&
          Write(fs::path(discDir) / kWingTrace, GalleryWingTrace().Text()) &&
          Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text()) &&
-         Write(fs::path(discDir) / kPracticeTrace, PracticeTrace().Text());
+         Write(fs::path(discDir) / kPracticeTrace, PracticeTrace().Text()) &&
+         Write(fs::path(discDir) / kScreeningTrace, ScreeningTrace().Text());
 }
 
 bool WriteSaveBannerIcons(const std::string& discDir) {

@@ -21,5 +21,6 @@ tools::InputTraceWriter FourPlayerTrace();
 tools::InputTraceWriter GalleryTrace();
 tools::InputTraceWriter JukeboxTrace();
 tools::InputTraceWriter PracticeTrace();
+tools::InputTraceWriter ScreeningTrace();
 
 }  // namespace demo

@@ -16,6 +16,7 @@
 #include "demo/gallery_disc.h"
 #include "demo/gallery_fan.h"
 #include "demo/gallery_physics.h"
+#include "demo/screening_disc.h"
 #include "demo/stage_grid.h"
 #include "demo/scripts/DemoKeys.h"
 #include "demo/stage_ambiance.h"
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
   for (uint32_t key : demo::AddGallery(&level)) stage.push_back(key);
   for (uint32_t key : demo::AddGalleryPhysics(&level)) stage.push_back(key);
   for (uint32_t key : demo::AddGalleryFan(&level)) stage.push_back(key);
+  for (uint32_t key : demo::AddScreening(&level)) stage.push_back(key);
   AddWorld(&level, kStage, "Stage", 24, 0, stage, demo::AddStageTexts(&level), demo::AddStageGrid(&level));
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
@@ -215,6 +217,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (!demo::WriteScreeningVideos(argv[1])) return 1;
   // The dance: the move classifiers, the traces that dance the song, the save file's banner textures.
   if (!demo::WriteDanceClassifiers(argv[1]) || !demo::WriteDanceTraces(argv[1]) ||
       !demo::WriteSaveBannerIcons(argv[1]))

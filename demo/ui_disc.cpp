@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "demo/screening_disc.h"
 #include "demo/scripts/DemoTexts.h"
 #include "engine/base/BIGfat.h"
 #include "platform/os/os_font.h"
@@ -396,10 +397,12 @@ bool AddUi(tools::Level* level, const std::string& discDir) {
     std::fprintf(stderr, "make_demo_disc: %s\n", error.c_str());
     return false;
   }
-  const std::vector<uint8_t> flash = kitwriter::WriteFlashPackage({{kScoreClipFile, ScoreMovie()},
-                                                                   {kMenuClipFile, MenuMovie(true)},
-                                                                   {kMenuFrameClipFile, MenuMovie(false)},
-                                                                   {kFontMovieFile, fonts}});
+  std::vector<kitwriter::PackageEntry> movies = {{kScoreClipFile, ScoreMovie()},
+                                                 {kMenuClipFile, MenuMovie(true)},
+                                                 {kMenuFrameClipFile, MenuMovie(false)},
+                                                 {kFontMovieFile, fonts}};
+  for (kitwriter::PackageEntry& m : ScreeningMovies()) movies.push_back(std::move(m));
+  const std::vector<uint8_t> flash = kitwriter::WriteFlashPackage(movies);
   level->AddRaw(BinFileFlashPackageKey, std::string(flash.begin(), flash.end()));
   // The HOME menu's icon, read from the menu's resource folder.
   std::error_code ignored;

@@ -174,9 +174,18 @@ void BIKManager::RenderForeground() {
 int32_t BIKManager::Render2Texture() {
   enterCriticalSection("Render2Texture");
   int32_t result = 0;
-  for (uint32_t i = 0; i < m_ulCount; ++i)
-    if (m_apPlayers[i] != nullptr && m_apPlayers[i]->m_bPlaying.load() != 0)
-      if (const int32_t r = m_apPlayers[i]->Render2Texture()) result = r;
+  for (uint32_t i = 0; i < m_ulCount; ++i) {
+    BIKPlayer* player = m_apPlayers[i];
+    if (player == nullptr || player->m_bPlaying.load() == 0) continue;
+    // A player that draws into a texture is left out of the foreground pass once it has rendered, so it
+    // opens its requested tracks here, outside the lock as that pass does.
+    if (player->m_pRenderTarget != nullptr) {
+      leaveCriticalSection();
+      player->HandleOpenFileRequest();
+      enterCriticalSection("Render2Texture");
+    }
+    if (const int32_t r = player->Render2Texture()) result = r;
+  }
   m_bHasRendered = result;
   leaveCriticalSection();
   return result;
@@ -610,6 +619,22 @@ int32_t BIKCreate(const char* path, const MATH_tdst_Vector_* upperLeft, const MA
 int32_t BIKSetPriority(int32_t index, BIK_Render_Pri priority) {
   if (BIKPlayer* p = BIKmng.Get(index)) p->SetPriority(priority);
   return 0;
+}
+
+int32_t BIKSetRenderTarget(int32_t index, OBJ_tdst_GameObject_* object) {
+  BIKPlayer* p = BIKmng.Get(index);
+  if (p == nullptr) return 0;
+  p->m_pRenderTarget = object != nullptr ? MDF_FindBinkTex(object) : nullptr;
+  return p->m_pRenderTarget != nullptr ? 1 : 0;
+}
+
+void BIKAddVideoTrack(int32_t index, const char* name) {
+  if (BIKPlayer* p = BIKmng.Get(index); p != nullptr && name != nullptr) p->AddVideoTrack(name);
+}
+
+int32_t BIKGetCurrentTrack(int32_t index) {
+  BIKPlayer* p = BIKmng.Get(index);
+  return p != nullptr ? p->m_iCurrentTrack : -1;
 }
 
 void BIKSetAlpha(int32_t index, float alpha) {

@@ -13,6 +13,7 @@
 
 struct MATH_tdst_Vector_;
 struct MDF_BinkTex;
+struct OBJ_tdst_GameObject_;
 class BIKManager;
 
 typedef uint32_t BIK_Render_Pri;
@@ -187,6 +188,14 @@ int32_t BIKCreate(const char* path, const MATH_tdst_Vector_* upperLeft, const MA
 int32_t BIKCreatePlayer(const MATH_tdst_Vector_* upperLeft, const MATH_tdst_Vector_* bottomRight, int32_t flag);
 int32_t BIKSetPriority(int32_t index, BIK_Render_Pri priority);
 void BIKSetAlpha(int32_t index, float alpha);
+// The player draws into the video texture modifier of the object (its first one) instead of on screen,
+// and opens its tracks itself; a null object, or one without the modifier, puts it back on screen. 1 when
+// the player has a target.
+int32_t BIKSetRenderTarget(int32_t index, OBJ_tdst_GameObject_* object);
+// Appends a track to the player's play list (past 19 the name is ignored); the track that plays (from 0),
+// or -1 for none or no player.
+void BIKAddVideoTrack(int32_t index, const char* name);
+int32_t BIKGetCurrentTrack(int32_t index);
 int32_t BIKStop(int32_t index);
 int32_t BIKIsPlaying(int32_t index);
 void BIKPauseAll(int32_t* states);

@@ -248,9 +248,19 @@ void MDF_TextureModifiers_InitModule() {
   });
 }
 
-MDF_FlashTex* MDF_FindFlashTex(OBJ_tdst_GameObject_* object) {
+namespace {
+MDF_Modifier* FindOfType(OBJ_tdst_GameObject_* object, uint32_t type) {
   if (object == nullptr || object->pst_Extended == nullptr) return nullptr;
   for (MDF_Modifier* m = object->pst_Extended->pst_Modifiers; m != nullptr; m = m->pst_Next)
-    if (m->ul_Type == MDF_C_Modifier_FlashTex) return static_cast<MDF_FlashTex*>(m);
+    if (m->ul_Type == type) return m;
   return nullptr;
+}
+}  // namespace
+
+MDF_FlashTex* MDF_FindFlashTex(OBJ_tdst_GameObject_* object) {
+  return static_cast<MDF_FlashTex*>(FindOfType(object, MDF_C_Modifier_FlashTex));
+}
+
+MDF_BinkTex* MDF_FindBinkTex(OBJ_tdst_GameObject_* object) {
+  return static_cast<MDF_BinkTex*>(FindOfType(object, MDF_C_Modifier_BinkTex));
 }

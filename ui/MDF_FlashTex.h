@@ -78,6 +78,8 @@ struct MDF_BinkTex : MDF_TextureModifier {
 
 // The first Flash texture modifier of an object's chain, or null.
 MDF_FlashTex* MDF_FindFlashTex(OBJ_tdst_GameObject_* object);
+// The first video texture modifier of the object's chain, or null.
+MDF_BinkTex* MDF_FindBinkTex(OBJ_tdst_GameObject_* object);
 // Apply and unapply the texture modifiers of an object's chain, around the draw of its geometry.
 void MDF_TextureModifiers_ApplyAll(OBJ_tdst_GameObject_* object);
 void MDF_TextureModifiers_UnApplyAll(OBJ_tdst_GameObject_* object);

@@ -60,7 +60,7 @@ constexpr uint32_t kLoadWait = 600;  // frames a classifier is awaited once the 
 constexpr uint32_t kBlendPathFrames = 12;
 constexpr uint32_t kMenuMusicFrames = 90;
 
-enum class Phase { kStart, kLoading, kMenu, kGallery, kPractice, kJukebox, kSong, kSaving, kDone };
+enum class Phase { kStart, kLoading, kMenu, kGallery, kPractice, kJukebox, kScreening, kSong, kSaving, kDone };
 enum class Save { kChecking, kReady, kOff };
 
 struct Song {
@@ -758,6 +758,11 @@ void DanceFrame() {
         OpenJukebox();
         break;
       }
+      if (choice == MenuChoice::kScreening) {
+        g_song.phase = Phase::kScreening;
+        OpenScreening();
+        break;
+      }
       if (choice != MenuChoice::kPlay) break;
       g_song.waited = g_song.elapsed;
       g_song.standby = KPADHostGetSource() == KPAD_HOST_SOURCE_STANDBY;
@@ -772,11 +777,13 @@ void DanceFrame() {
     }
     case Phase::kGallery:
     case Phase::kPractice:
-    case Phase::kJukebox: {
+    case Phase::kJukebox:
+    case Phase::kScreening: {
       // A scene of the menu's runs until it closes; then the menu comes back.
-      const bool closed = g_song.phase == Phase::kGallery    ? GalleryFrame()
-                          : g_song.phase == Phase::kPractice ? PracticeFrame()
-                                                             : JukeboxFrame();
+      const bool closed = g_song.phase == Phase::kGallery     ? GalleryFrame()
+                          : g_song.phase == Phase::kPractice  ? PracticeFrame()
+                          : g_song.phase == Phase::kScreening ? ScreeningFrame()
+                                                              : JukeboxFrame();
       if (!closed) break;
       OSReport("demo: back to the menu\n");
       ShowReadyLine();
@@ -815,6 +822,7 @@ void ResetDance() {
   ResetGallery();
   ResetPractice();
   ResetJukebox();
+  ResetScreening();
   ResetScreen();
   ResetMenu();
 }

@@ -34,7 +34,7 @@ void ResetScreen();
 // The menu, one frame of it a call: the remote's cross moves through its entries and A chooses one. The
 // language entry makes the next language current; Play answers kPlay, the gallery's entry kGallery, the
 // jukebox's kJukebox.
-enum class MenuChoice { kNone, kPlay, kGallery, kPractice, kJukebox };
+enum class MenuChoice { kNone, kPlay, kGallery, kPractice, kJukebox, kScreening };
 MenuChoice MenuFrame();
 void ResetMenu();
 
@@ -65,6 +65,14 @@ void CloseJukebox();
 bool JukeboxIsOpen();
 void ResetJukebox();
 void ShowJukeboxLine();
+// The screening room (Screening.cpp): opened from the menu with the remote's 1 button, one frame of it a
+// call; ScreeningFrame answers true once it has closed.
+void OpenScreening();
+bool ScreeningFrame();
+void CloseScreening();
+bool ScreeningIsOpen();
+void ResetScreening();
+void ShowScreeningLine();
 // The practice room (Practice.cpp): opened from the menu, one frame of it a call; PracticeFrame answers true
 // once B has closed it. Its lessons' lines show on the top of the screen.
 void OpenPractice();

@@ -114,6 +114,21 @@ constexpr DemoText kDemoTexts[] = {
       u"M\u00e1quina de discos - B: volver al men\u00fa", u"Jukebox - B: torna al menu",
       u"Musikbox - B: zur\u00fcck zum Men\u00fc", u"Jukebox - B: terug naar het menu",
       u"\u30b8\u30e5\u30fc\u30af\u30dc\u30c3\u30af\u30b9 - B\uff1a\u30e1\u30cb\u30e5\u30fc\u3078"}},
+    // The screening room: its line at the top, its marquee's title and last words, and its pause screen.
+    {u"ID_DEMO_SCREENING_BACK",
+     {u"Screening room - +: pause, B: back", u"Projection - + : pause, B : retour",
+      u"Proyecci\u00f3n - +: pausa, B: volver", u"Proiezione - +: pausa, B: indietro",
+      u"Kino - +: Pause, B: zur\u00fcck", u"Filmzaal - +: pauze, B: terug",
+      u"\u4e0a\u6620\u5ba4 - +\uff1a\u4e00\u6642\u505c\u6b62\u3001B\uff1a\u30e1\u30cb\u30e5\u30fc\u3078"}},
+    {u"ID_DEMO_SCREENING_TITLE",
+     {u"Now showing", u"\u00c0 l'affiche", u"En cartel", u"In programma", u"Jetzt im Programm", u"Nu te zien",
+      u"\u4e0a\u6620\u4e2d"}},
+    {u"ID_DEMO_SCREENING_END",
+     {u"The end", u"Fin", u"Fin", u"Fine", u"Ende", u"Einde", u"\u304a\u308f\u308a"}},
+    {u"ID_DEMO_PAUSED",
+     {u"Paused - press + to go on", u"Pause - appuie sur + pour reprendre", u"Pausa - pulsa + para seguir",
+      u"Pausa - premi + per riprendere", u"Pause - + dr\u00fccken zum Weitermachen",
+      u"Pauze - druk op + om verder te gaan", u"\u4e00\u6642\u505c\u6b62 - +\u3067\u518d\u958b"}},
 };
 
 // The stage's text object draws the letters above Latin-1 (the Japanese ones) from pages of wide letters

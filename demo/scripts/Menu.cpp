@@ -59,6 +59,13 @@ MenuChoice MenuFrame() {
     PlayMenuBeep();
     return MenuChoice::kNone;
   }
+  // The remote's 1 button opens the screening room, whichever row is chosen.
+  if (JustPressed(INO_e_Button1)) {
+    OSReport("demo: the screening room is chosen\n");
+    HideMenu();
+    g_menu.shown = false;
+    return MenuChoice::kScreening;
+  }
   if (!JustPressed(INO_e_Button3)) return MenuChoice::kNone;
   if (g_menu.selected == kLanguageEntry) {
     NextLanguage();

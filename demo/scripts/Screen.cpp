@@ -154,6 +154,7 @@ void ShowGalleryLine() { Show(kScoreClipLine, "ID_DEMO_GALLERY_BACK "); }
 
 void ShowPracticeLine(const char* text) { Show(kScoreClipLine, text); }
 void ShowJukeboxLine() { Show(kScoreClipLine, "ID_DEMO_JUKEBOX_BACK "); }
+void ShowScreeningLine() { Show(kScoreClipLine, "ID_DEMO_SCREENING_BACK "); }
 
 void ShowSaveQuestion() { Show(kScoreClipLine, "ID_DEMO_SAVE_DAMAGED "); }
 

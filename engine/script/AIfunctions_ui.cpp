@@ -430,7 +430,15 @@ int32_t AI_EvalFunc_Video_Play_C(const char* name, float x, float y, float width
 }
 
 int32_t AI_EvalFunc_Video_Stop_C(int32_t index) { return BIKStop(index); }
+int32_t AI_EvalFunc_Video_SetRenderTarget_C(int32_t index, OBJ_tdst_GameObject_* object) {
+  return BIKSetRenderTarget(index, object);
+}
 int32_t AI_EvalFunc_Video_IsPlaying_C(int32_t index) { return BIKIsPlaying(index); }
+int32_t AI_EvalFunc_Video_AddTrack_C(int32_t index, const char* name) {
+  BIKAddVideoTrack(index, name);
+  return 0;
+}
+int32_t AI_EvalFunc_Video_GetTrack_C(int32_t index) { return BIKGetCurrentTrack(index); }
 
 int32_t AI_EvalFunc_Video_SetAlpha_C(int32_t index, float alpha) {
   BIKSetAlpha(index, alpha);

@@ -114,7 +114,13 @@ int32_t AI_EvalFunc_Interface_Game_Resume_C();
 // priority; the player's index, -1 when no player is free.
 int32_t AI_EvalFunc_Video_Play_C(const char* name, float x, float y, float width, float height, int32_t priority);
 int32_t AI_EvalFunc_Video_Stop_C(int32_t index);
+// Draws the video into the video texture modifier of the object instead of on screen (null: back on
+// screen); 1 when the object has one.
+int32_t AI_EvalFunc_Video_SetRenderTarget_C(int32_t index, OBJ_tdst_GameObject_* object);
 int32_t AI_EvalFunc_Video_IsPlaying_C(int32_t index);
+// Queues a video after the player's last (19 at most); the track that plays, from 0 (-1: none).
+int32_t AI_EvalFunc_Video_AddTrack_C(int32_t index, const char* name);
+int32_t AI_EvalFunc_Video_GetTrack_C(int32_t index);
 int32_t AI_EvalFunc_Video_SetAlpha_C(int32_t index, float alpha);
 // Pauses (1) or resumes (0) every video.
 int32_t AI_EvalFunc_Video_PauseAll_C(int32_t pause);

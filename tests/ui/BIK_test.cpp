@@ -1,6 +1,5 @@
 // The video manager: the player limit and slot reuse, nested suspends, play lists and loops, frames kept in
 // step with the music, the logo's name, and files that are missing or damaged.
-#include "tests/platform/dvd/test_disc.h"
 #include "ui/BIK.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +12,18 @@
 #include <vector>
 
 #include "engine/base/MATHstruct.h"
+#include "engine/objects/OBJstruct.h"
 #include "graphics/gx/GXIbink.h"
 #include "graphics/gx/GXInterface.h"
-#include "platform/os/os.h"
 #include "platform/dvd/dvd.h"
 #include "platform/dvd/dvd_testing.h"
+#include "platform/os/os.h"
 #include "platform/sc/sc_testing.h"
 #include "platform/vi/vi_testing.h"
 #include "platform/video/video_testing.h"
+#include "tests/platform/dvd/test_disc.h"
 #include "tools/kits/kitwriter.h"
+#include "ui/MDF_FlashTex.h"
 
 namespace {
 
@@ -262,12 +264,52 @@ TEST_F(VideoManager, FramesAreDecodedIntoAndDrawnFromTheDisplaysVideoTextures) {
   EXPECT_NE(set.drawing[0] + set.drawing[1], 0u) << "a drawn buffer waits for the GPU";
 }
 
+// A player that draws into an object's video texture is drawn there and not on screen (render priority
+// 0), opens its tracks itself, the next of its play list too, and goes back on screen without a target.
+TEST_F(VideoManager, APlayerDrawnIntoATextureOpensItsOwnTracks) {
+  Write("a.bik", 3);
+  Write("b.bik", 3);
+  OBJ_tdst_GameObject_ screen{};
+  OBJ_tdst_ExtraParts_ extended{};
+  screen.ul_IdentityFlags = OBJ_IdFlag_Extended;
+  screen.pst_Extended = &extended;
+  MDF_BinkTex target(&screen, nullptr);
+  extended.pst_Modifiers = &target;
+  OBJ_tdst_GameObject_ bare{};
+
+  const int32_t i = BIKCreate("a.bik", &kUpperLeft, &kBottomRight, 0);
+  BIKAddVideoTrack(i, "b.bik");
+  EXPECT_EQ(BIKSetRenderTarget(i, &bare), 0) << "an object without the modifier";
+  EXPECT_EQ(BIKRender2Texture(), 0);
+  ASSERT_EQ(BIKSetRenderTarget(i, &screen), 1);
+  EXPECT_EQ(BIKmng.Get(i)->m_pRenderTarget, &target);
+  EXPECT_EQ(BIKRender2Texture(), 1);
+  EXPECT_EQ(BIKHasRendered(), 1);
+  EXPECT_EQ(BIKmng.Get(i)->m_bTrackOpen, 1);
+  int frames = 0;
+  while (BIKGetCurrentTrack(i) == 0 && frames < 50) {
+    g_now += 40000;
+    BIKmng.Update();
+    BIKRender2Texture();
+    ++frames;
+  }
+  EXPECT_EQ(BIKGetCurrentTrack(i), 1);
+  BIKRender2Texture();
+  EXPECT_EQ(BIKmng.Get(i)->m_bTrackOpen, 1) << "the second track opened without the foreground pass";
+  EXPECT_EQ(BIKSetRenderTarget(i, nullptr), 0);
+  EXPECT_EQ(BIKRender2Texture(), 0);
+  EXPECT_EQ(BIKHasRendered(), 0);
+  EXPECT_EQ(BIKGetCurrentTrack(99), -1);
+}
+
 TEST_F(VideoManager, TheLogoIsNamedByTelevisionFormatAndAspect) {
   struct Case {
     uint32_t tv;
     uint8_t aspect;
     const char* name;
-  } cases[] = {{0, 0, "OxaLogoNTSC4x3.bik"}, {1, 1, "OxaLogoPAL16x9.bik"}, {5, 0, "OxaLogoPAL4x3.bik"},
+  } cases[] = {{0, 0, "OxaLogoNTSC4x3.bik"},
+               {1, 1, "OxaLogoPAL16x9.bik"},
+               {5, 0, "OxaLogoPAL4x3.bik"},
                {2, 1, "OxaLogoNTSC16x9.bik"}};
   for (const Case& c : cases) {
     VIHostSetTvFormat(c.tv);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "tools/kits/kitwriter.h"
 
@@ -198,22 +199,25 @@ std::vector<int16_t> LogoJingle() {
   return out;
 }
 
-std::vector<uint8_t> WriteLogoVideo() {
+std::vector<uint8_t> WriteRgbVideo(uint32_t width, uint32_t height, uint32_t frames, uint32_t rate,
+                                   uint32_t sampleRate,
+                                   const std::function<std::vector<uint8_t>(uint32_t)>& frameRgb,
+                                   const std::vector<int16_t>& pcm) {
   std::vector<uint8_t> out = {'T', 'V', 'I', 'D'};
   const auto u32 = [&out](uint32_t v) {
     for (int s = 0; s < 32; s += 8) out.push_back(static_cast<uint8_t>(v >> s));
   };
-  for (uint32_t v : {1u, kLogoWidth, kLogoHeight, kLogoFrames, kLogoRate, 1u, kLogoSampleRate, 1u}) u32(v);
-  const std::vector<int16_t> jingle = LogoJingle();
-  const uint32_t cw = kLogoWidth / 2, ch = kLogoHeight / 2;
-  for (uint32_t f = 0; f < kLogoFrames; ++f) {
-    u32(kLogoSamplesPerFrame * 2);
-    const std::vector<uint8_t> rgb = LogoFrameRgb(f);
+  const uint32_t samplesPerFrame = sampleRate != 0 ? sampleRate / rate : 0;
+  for (uint32_t v : {1u, width, height, frames, rate, 1u, sampleRate, sampleRate != 0 ? 1u : 0u}) u32(v);
+  const uint32_t cw = (width + 1) / 2, ch = (height + 1) / 2;
+  for (uint32_t f = 0; f < frames; ++f) {
+    u32(samplesPerFrame * 2);
+    const std::vector<uint8_t> rgb = frameRgb(f);
     // Studio-range BT.601, chroma averaged over each 2 x 2 block.
     std::vector<double> cb(static_cast<size_t>(cw) * ch, 0.0), cr(cb.size(), 0.0);
-    for (uint32_t y = 0; y < kLogoHeight; ++y)
-      for (uint32_t x = 0; x < kLogoWidth; ++x) {
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * kLogoWidth + x) * 3];
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
         const double r = p[0] / 255.0, g = p[1] / 255.0, b = p[2] / 255.0;
         out.push_back(Byte(16 + 65.481 * r + 128.553 * g + 24.966 * b));
         const size_t c = static_cast<size_t>(y / 2) * cw + x / 2;
@@ -222,13 +226,19 @@ std::vector<uint8_t> WriteLogoVideo() {
       }
     for (double v : cb) out.push_back(Byte(v));
     for (double v : cr) out.push_back(Byte(v));
-    for (uint32_t i = 0; i < kLogoSamplesPerFrame; ++i) {
-      const auto s = static_cast<uint16_t>(jingle[static_cast<size_t>(f) * kLogoSamplesPerFrame + i]);
+    for (uint32_t i = 0; i < samplesPerFrame; ++i) {
+      const size_t at = static_cast<size_t>(f) * samplesPerFrame + i;
+      const auto s = static_cast<uint16_t>(at < pcm.size() ? pcm[at] : 0);
       out.push_back(static_cast<uint8_t>(s));
       out.push_back(static_cast<uint8_t>(s >> 8));
     }
   }
   return out;
+}
+
+std::vector<uint8_t> WriteLogoVideo() {
+  return WriteRgbVideo(kLogoWidth, kLogoHeight, kLogoFrames, kLogoRate, kLogoSampleRate, LogoFrameRgb,
+                       LogoJingle());
 }
 
 }  // namespace kitwriter

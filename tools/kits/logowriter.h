@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kitwriter {
@@ -29,5 +30,12 @@ std::vector<uint8_t> LogoFrameRgb(uint32_t frame);
 std::vector<int16_t> LogoJingle();
 // The video file.
 std::vector<uint8_t> WriteLogoVideo();
+
+// A video in the project's container from pictures of red, green and blue bytes (frameRgb(f), row after
+// row), `rate` frames a second, with mono sound at `sampleRate` (0: none) from `pcm` (silence past its end).
+std::vector<uint8_t> WriteRgbVideo(uint32_t width, uint32_t height, uint32_t frames, uint32_t rate,
+                                   uint32_t sampleRate,
+                                   const std::function<std::vector<uint8_t>(uint32_t)>& frameRgb,
+                                   const std::vector<int16_t>& pcm);
 
 }  // namespace kitwriter

@@ -1,0 +1,67 @@
+// The screening room, a scene the menu opens with the remote's 1 button: where it stands in the stage's
+// world, far to the left of the stage (out of the stage's view and the gallery's), its files and its
+// trace. Shared by the disc maker and the scripts.
+#pragma once
+
+#include <cstdint>
+
+#include "demo/scripts/DemoSong.h"
+
+namespace demo {
+
+// The view stands kScreeningX to the side of the stage's, looking along -y as there.
+constexpr float kScreeningX = -140.0f;
+// The screen: a panel facing the view kScreeningScreenY away, its reels drawn into its texture; the
+// marquee above it shows the programme, a Flash movie drawn into its own texture. Both are quads in the
+// plane y = kScreeningScreenY, from -half to +half about the room's middle in x and from bottom to top in z.
+constexpr float kScreeningScreenY = -14.0f;
+constexpr float kScreeningScreenHalf = 2.0f, kScreeningScreenBottom = -1.6f, kScreeningScreenTop = 0.4f;
+constexpr float kScreeningMarqueeHalf = 2.0f, kScreeningMarqueeBottom = 0.8f, kScreeningMarqueeTop = 1.8f;
+// The textures the two draw into (texels) and the objects' names.
+constexpr uint32_t kScreeningScreenWidth = 128, kScreeningScreenHeight = 64;
+constexpr uint32_t kScreeningMarqueeWidth = 256, kScreeningMarqueeHeight = 64;
+constexpr const char* kScreeningScreenName = "ScreeningScreen";
+constexpr const char* kScreeningMarqueeName = "ScreeningMarquee";
+
+// The videos under "/videos": the opening titles, drawn over the whole screen between the menu and the
+// room, and the programme's two reels, played one after the other on the screen. 25 frames a second.
+constexpr const char* kScreeningTitlesVideo = "ScreeningTitles.bik";
+constexpr const char* kScreeningReelVideos[2] = {"ScreeningReel1.bik", "ScreeningReel2.bik"};
+constexpr uint32_t kScreeningTitlesWidth = 160, kScreeningTitlesHeight = 112, kScreeningTitlesFrames = 40;
+constexpr uint32_t kScreeningReelFrames = 30, kScreeningVideoRate = 25;
+// The titles' jingle: a rising fifth, 32 kHz mono.
+constexpr uint32_t kScreeningTitlesSampleRate = 32000;
+constexpr double kScreeningTitlesHz[2] = {370.0, 555.0};
+// Each reel's picture: reel 1 a white bar sweeping left to right over the lower half of a red ground, reel
+// 2 over a blue one, and the reel's number in white squares in the top left corner; the marquee tells
+// which plays.
+constexpr uint8_t kScreeningReelRgb[2][3] = {{200, 40, 40}, {40, 60, 200}};
+constexpr uint32_t kScreeningBarWidth = 12;
+
+// The movies of the disc's Flash package: the marquee (fields "Title" and "Reel"), the pause screen's
+// panel (its line in field "Line") and the text layers' shared movie, which shows the layer's text in
+// field "Text": the pause screen's backdrop with its status line.
+constexpr const char* kMarqueeClipFile = "DemoMarquee";
+constexpr const char* kPauseClipFile = "DemoPause";
+constexpr const char* kTextBaseClipFile = "TextBase";
+// The marquee's colours: a dark red board framed in gold, its letters yellow.
+constexpr uint8_t kMarqueeBoardRgb[3] = {0x60, 0x08, 0x10};
+constexpr uint8_t kMarqueeFrameRgb[3] = {0xE0, 0xB0, 0x30};
+// The pause screen's panel on the 640 x 448 screen, dark grey framed in white.
+constexpr int kPauseLeft = 170, kPauseRight = 470, kPauseTop = 160, kPauseBottom = 220;
+constexpr uint8_t kPausePanelRgb[3] = {0x20, 0x20, 0x28};
+// The text layers' movie covers the screen in its colour, its field's letters on row kTextBaseLineTop.
+constexpr uint8_t kTextBaseRgb[3] = {0x18, 0x28, 0x48};
+constexpr int kTextBaseLineTop = 380;
+
+// The trace: the menu's 1 button opens the room on kScreeningTraceOpen; + pauses the programme on
+// kScreeningTracePause and resumes it on kScreeningTraceResume; B goes back to the menu on
+// kScreeningTraceBack; the last record is on kScreeningTraceEnd.
+constexpr const char* kScreeningTrace = "input/screening.trace";
+constexpr uint32_t kScreeningTraceOpen = kTraceMenuFirst + kTraceMenuStep;
+constexpr uint32_t kScreeningTracePause = kScreeningTraceOpen + 120;
+constexpr uint32_t kScreeningTraceResume = kScreeningTracePause + 60;
+constexpr uint32_t kScreeningTraceBack = kScreeningTraceResume + 150;
+constexpr uint32_t kScreeningTraceEnd = kScreeningTraceBack + 40;
+
+}  // namespace demo

@@ -1,0 +1,276 @@
+// The screening room, opened from the menu with the remote's 1 button: the opening titles play over the
+// whole screen with their jingle while the view moves to the room; then the programme's two reels play
+// one after the other on the room's screen (a video drawn into the screen's texture), fading in, while
+// the marquee above it (a Flash movie drawn into the marquee's texture) shows the programme's title and the
+// reel that plays, and "The end" once the last reel is over. + brings up the pause screen over the room:
+// the videos and the interface stop, a panel says how to go on and a line under it where the programme
+// stands; + again takes it away and the reel goes on where it stopped. B goes back to the menu.
+#include <cstdint>
+#include <cstdio>
+
+#include "demo/scripts/DemoFind.h"
+#include "demo/scripts/DemoScreening.h"
+#include "demo/scripts/DemoScripts.h"
+#include "engine/base/INO.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
+#include "engine/script/AIfunctions_input.h"
+#include "engine/script/AIfunctions_placement.h"
+#include "engine/script/AIfunctions_ui.h"
+#include "engine/shell/WORinit.h"
+#include "platform/os/os_report.h"
+#include "ui/IString.h"
+#include "ui/InterfaceManager.h"
+
+namespace demo {
+
+namespace {
+
+constexpr int32_t kRemote = 0;
+// The reels fade in over this many frames once the titles are over.
+constexpr int32_t kFadeFrames = 25;
+// The marquee's reel field is blank before the first reel and after the last.
+constexpr int32_t kNoReel = 0;
+
+struct Screening {
+  bool open = false;
+  int32_t frame = 0;
+  WOR_tdst_World_* world = nullptr;
+  OBJ_tdst_GameObject_* screen = nullptr;
+  OBJ_tdst_GameObject_* marquee = nullptr;
+  OBJ_tdst_GameObject_* lines = nullptr;
+  MATH_tdst_Matrix_ stageView{};
+  int32_t titles = -1, reels = -1;
+  int32_t reelsFrom = 0;  // the scene's frame the reels started on
+  int32_t reel = kNoReel;
+  bool over = false;
+  uint32_t marqueeClip = 0, marqueeLayer = 0;
+  // The pause screen while it is up.
+  uint32_t pauseClip = 0, pauseLine = 0, pauseStatus = 0;
+  int32_t pausedFrames = 0;
+};
+
+Screening g_room;
+
+WOR_tdst_View_* View(WOR_tdst_World_* world) {
+  return world != nullptr && world->dst_View != nullptr && world->ul_NbViews > 0 ? &world->dst_View[0]
+                                                                                 : nullptr;
+}
+
+OBJ_tdst_GameObject_* BoardAt(float bottom) {
+  return DEMO_pst_FindVisibleAt(g_room.world, kScreeningX, kScreeningScreenY, bottom);
+}
+
+// The on-screen lines' text object stands in front of the stage's view; it goes with the view to the room
+// and back, so that the room's line shows.
+constexpr float kLinesY = -30.0f;
+
+void MoveLines(float x) {
+  if (g_room.lines == nullptr) g_room.lines = DEMO_pst_FindVisibleAt(g_room.world, 0.0f, kLinesY, 0.0f);
+  if (g_room.lines == nullptr) return;
+  const MATH_tdst_Vector_ at = {x, kLinesY, 0.0f};
+  AI_EvalFunc_OBJSetPos_C(g_room.lines, &at);
+}
+
+bool JustPressed(INO_tden_ButtonId_ button) {
+  return AI_EvalFunc_IoButtonJustPressed_C(kRemote, button) != 0;
+}
+
+// A Flash layer playing the movie, added to the clip (a new one when *clip is 0); 0 when it cannot be
+// shown.
+uint32_t FlashLayer(const char* file, uint32_t* clip) {
+  if (*clip == 0) *clip = static_cast<uint32_t>(AI_EvalFunc_Interface_CreateClip_C());
+  const int32_t layer =
+      *clip != 0 ? AI_EvalFunc_Interface_Clip_AddLayer_C(nullptr, *clip, AI_Cl_LayerFlash) : 0;
+  if (layer == 0 || AI_EvalFunc_Interface_Layer_SetFileByName_C(static_cast<uint32_t>(layer), file) == 0 ||
+      AI_EvalFunc_Interface_Layer_Activate_C(static_cast<uint32_t>(layer)) == 0) {
+    OSReport("demo: the clip %s cannot be shown\n", file);
+    return 0;
+  }
+  AI_EvalFunc_Interface_Layer_Show_C(static_cast<uint32_t>(layer));
+  return static_cast<uint32_t>(layer);
+}
+
+// The marquee's reel field, and its title once the programme is over.
+void ShowReel(int32_t reel) {
+  g_room.reel = reel;
+  if (g_room.marqueeLayer == 0) return;
+  if (reel != kNoReel)
+    AI_EvalFunc_Interface_Layer_SetVariableAsInt_C(g_room.marqueeLayer, "Reel", reel);
+  else
+    AI_EvalFunc_Interface_Layer_SetVariableAsString_C(g_room.marqueeLayer, "Reel", " ");
+  if (g_room.over)
+    AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(g_room.marqueeLayer, "Title",
+                                                               "ID_DEMO_SCREENING_END ");
+  // What the movie holds, read back from it.
+  const int32_t shown = AI_EvalFunc_Interface_Layer_GetVariableAsInt_C(g_room.marqueeLayer, "Reel");
+  const char* title = AI_EvalFunc_Interface_Layer_GetVariableAsString_C(g_room.marqueeLayer, "Title");
+  OSReport("demo: the marquee shows reel %d under \"%s\"\n", static_cast<int>(shown),
+           title != nullptr ? title : "");
+}
+
+// Where the programme stands, for the pause screen's status line: the reel and the time into the reels.
+void Status(char* out, size_t capacity) {
+  const int32_t tenths = (g_room.frame - g_room.reelsFrom) / 6;
+  if (g_room.reels < 0)
+    std::snprintf(out, capacity, "- : --");
+  else
+    std::snprintf(out, capacity, "%d : %d.%d", static_cast<int>(g_room.reel), static_cast<int>(tenths / 10),
+                  static_cast<int>(tenths % 10));
+}
+
+void StartReels() {
+  // Drawn into the screen's texture only (priority 0: not on screen), over the frame buffer's top left
+  // corner the texture's size, before the copy into the texture; the second reel queued after the first;
+  // faded in.
+  g_room.reels = AI_EvalFunc_Video_Play_C(kScreeningReelVideos[0], 0.0f, 0.0f, kScreeningScreenWidth / 640.0f,
+                                          kScreeningScreenHeight / 448.0f, 0);
+  if (g_room.reels < 0) {
+    OSReport("demo: the reels cannot be played\n");
+    return;
+  }
+  AI_EvalFunc_Video_AddTrack_C(g_room.reels, kScreeningReelVideos[1]);
+  const int32_t onScreen = AI_EvalFunc_Video_SetRenderTarget_C(g_room.reels, g_room.screen);
+  AI_EvalFunc_Video_SetAlpha_C(g_room.reels, 0.0f);
+  g_room.reelsFrom = g_room.frame;
+  OSReport("demo: the reels start on the room's frame %d%s\n", g_room.frame,
+           onScreen != 0 ? ", drawn on the screen" : ", with no screen to draw on");
+  ShowReel(1);
+}
+
+// The reel that plays, from the player's track, once the reels run.
+void WatchReels() {
+  const int32_t since = g_room.frame - g_room.reelsFrom;
+  if (since <= kFadeFrames)
+    AI_EvalFunc_Video_SetAlpha_C(g_room.reels, static_cast<float>(since) / kFadeFrames);
+  if (!g_room.over && AI_EvalFunc_Video_IsPlaying_C(g_room.reels) == 0) {
+    g_room.over = true;
+    OSReport("demo: the programme ends on the room's frame %d\n", g_room.frame);
+    ShowReel(kNoReel);
+    return;
+  }
+  const int32_t track = AI_EvalFunc_Video_GetTrack_C(g_room.reels);
+  if (!g_room.over && track >= 0 && track + 1 != g_room.reel) {
+    OSReport("demo: reel %d follows on the room's frame %d\n", static_cast<int>(track + 1), g_room.frame);
+    ShowReel(track + 1);
+  }
+}
+
+void OpenPause() {
+  AI_EvalFunc_Video_PauseAll_C(1);
+  AI_EvalFunc_Interface_Game_Pause_C();
+  // A clip over every other: the backdrop, a text layer whose box covers the screen with the status line
+  // at its foot, then the panel with its line.
+  g_room.pauseClip = static_cast<uint32_t>(AI_EvalFunc_Interface_CreateClip_C());
+  if (g_room.pauseClip != 0) {
+    AI_EvalFunc_Interface_Clip_SetRenderingSortOrder_C(g_room.pauseClip, 100);
+    g_room.pauseStatus = static_cast<uint32_t>(
+        AI_EvalFunc_Interface_Clip_AddLayer_C(nullptr, g_room.pauseClip, AI_Cl_LayerText));
+    g_room.pauseLine = FlashLayer(kPauseClipFile, &g_room.pauseClip);
+  }
+  if (g_room.pauseLine != 0)
+    AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(g_room.pauseLine, "Line", "ID_DEMO_PAUSED ");
+  CInterfaceManager* im = CInterfaceManager::GetInstance();
+  Interface::CClipLayer* status = im != nullptr && g_room.pauseStatus != 0
+                                      ? im->FindLayerByUniqueIdentifier(g_room.pauseStatus)
+                                      : nullptr;
+  char text[48];
+  Status(text, sizeof text);
+  if (status != nullptr) status->GetText().SetTo(text);
+  OSReport("demo: the pause screen is up on the room's frame %d (reel and time %s)\n", g_room.frame, text);
+}
+
+void ClosePause() {
+  if (g_room.pauseClip != 0) {
+    AI_EvalFunc_Interface_Clip_Hide_C(g_room.pauseClip);
+    AI_EvalFunc_Interface_Clip_ReleaseReference_C(g_room.pauseClip);
+  }
+  g_room.pauseClip = g_room.pauseLine = g_room.pauseStatus = 0;
+  AI_EvalFunc_Interface_Game_Resume_C();
+  AI_EvalFunc_Video_PauseAll_C(0);
+  OSReport("demo: the pause screen goes after %d frames; the programme goes on\n", g_room.pausedFrames);
+  g_room.pausedFrames = 0;
+}
+
+}  // namespace
+
+void OpenScreening() {
+  g_room = Screening();
+  g_room.world = MAI_gst_MainHandles.pst_World;
+  g_room.screen = BoardAt(kScreeningScreenBottom);
+  g_room.marquee = BoardAt(kScreeningMarqueeBottom);
+  WOR_tdst_View_* view = View(g_room.world);
+  if (view == nullptr || g_room.screen == nullptr || g_room.marquee == nullptr) {
+    OSReport("demo: the screening room is missing from the stage's world\n");
+    return;
+  }
+  g_room.open = true;
+  g_room.stageView = view->st_ViewPoint;
+  MoveLines(kScreeningX);
+  MATH_tdst_Matrix_ at = g_room.stageView;
+  at.T.x += kScreeningX;
+  WOR_View_SetViewPoint(view, &at, nullptr, 0, 1);
+  ShowScreeningLine();
+  // The opening titles over the whole screen, in front of everything.
+  g_room.titles = AI_EvalFunc_Video_Play_C(kScreeningTitlesVideo, 0.0f, 0.0f, 1.0f, 1.0f, 1);
+  OSReport("demo: the screening room opens; its titles %s\n", g_room.titles >= 0 ? "play" : "are refused");
+  g_room.marqueeClip = 0;
+  g_room.marqueeLayer = FlashLayer(kMarqueeClipFile, &g_room.marqueeClip);
+  if (g_room.marqueeLayer != 0) {
+    const int32_t drawn = AI_EvalFunc_Interface_Layer_SetRenderTarget_C(g_room.marqueeLayer, g_room.marquee);
+    AI_EvalFunc_Interface_Layer_SetVariableAsTransatedString_C(g_room.marqueeLayer, "Title",
+                                                               "ID_DEMO_SCREENING_TITLE ");
+    ShowReel(kNoReel);
+    OSReport("demo: the marquee %s\n", drawn != 0 ? "is drawn on its board" : "has no board");
+  }
+}
+
+bool ScreeningFrame() {
+  if (!g_room.open) return true;
+  if (g_room.pauseClip != 0) {
+    ++g_room.pausedFrames;
+    if (JustPressed(INO_e_Start)) ClosePause();
+    return false;
+  }
+  if (g_room.frame > 0 && JustPressed(INO_e_Button4)) {
+    CloseScreening();
+    return true;
+  }
+  if (g_room.frame > 0 && JustPressed(INO_e_Start)) {
+    OpenPause();
+    return false;
+  }
+  if (g_room.titles >= 0) {
+    if (AI_EvalFunc_Video_IsPlaying_C(g_room.titles) == 0) {
+      OSReport("demo: the titles end on the room's frame %d\n", g_room.frame);
+      g_room.titles = -1;
+      StartReels();
+    }
+  } else if (g_room.reels >= 0) {
+    WatchReels();
+  }
+  ++g_room.frame;
+  return false;
+}
+
+void CloseScreening() {
+  if (!g_room.open) return;
+  g_room.open = false;
+  if (g_room.pauseClip != 0) ClosePause();
+  if (g_room.titles >= 0) AI_EvalFunc_Video_Stop_C(g_room.titles);
+  if (g_room.reels >= 0) {
+    AI_EvalFunc_Video_SetRenderTarget_C(g_room.reels, nullptr);
+    AI_EvalFunc_Video_Stop_C(g_room.reels);
+  }
+  if (g_room.marqueeClip != 0) AI_EvalFunc_Interface_Clip_ReleaseReference_C(g_room.marqueeClip);
+  if (WOR_tdst_View_* view = View(g_room.world))
+    WOR_View_SetViewPoint(view, &g_room.stageView, nullptr, 0, 0);
+  MoveLines(0.0f);
+  OSReport("demo: the screening room closes after %d frames\n", g_room.frame);
+}
+
+bool ScreeningIsOpen() { return g_room.open; }
+
+void ResetScreening() { g_room = Screening(); }
+
+}  // namespace demo

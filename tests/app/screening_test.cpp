@@ -1,0 +1,240 @@
+// The screening room, visited from the menu with the disc's screening trace: the opening titles over the
+// whole screen with their jingle, the two reels one after the other on the room's screen (a video drawn
+// into the screen's texture, the right way up), the marquee above it (a Flash movie drawn into its
+// texture), the pause screen that stops the reel where it is, and B back to the menu.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "demo/scripts/DemoScreening.h"
+#include "png_frames.h"
+#include "run_log.h"
+#include "wav_tones.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::MissingInOrder;
+
+// The run ends after the trace's B has brought the menu back: the frame loop counts its frames from the
+// end of the strap screen and the logo, which take about 110 of the trace's first ones.
+constexpr uint32_t kFrames = demo::kScreeningTraceEnd - 110;
+// The pictures written: from the menu on (a picture the same as the one before is not written again).
+constexpr uint32_t kShotsFrom = 200;
+constexpr int kWidth = 640, kHeight = 448;
+
+using Frame = std::vector<png_byte>;
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb At(const Frame& f, int x, int y) {
+  const png_byte* p = &f[3 * (static_cast<size_t>(y) * kWidth + x)];
+  return {p[0], p[1], p[2]};
+}
+
+bool Near(Rgb p, const uint8_t c[3], int tolerance = 12) {
+  return std::abs(p.r - c[0]) <= tolerance && std::abs(p.g - c[1]) <= tolerance &&
+         std::abs(p.b - c[2]) <= tolerance;
+}
+bool White(Rgb p) { return p.r > 220 && p.g > 220 && p.b > 220; }
+bool Yellow(Rgb p) { return p.r > 200 && p.g > 170 && p.b < 110; }
+
+// Where the room's boards are on the screen (the view looks at the room square on), from the screen's
+// quad: 128 x 64 texels over 252 x 118 pixels; the marquee above it.
+constexpr int kScreenLeft = 194, kScreenRight = 446, kScreenTop = 200, kScreenBottom = 318;
+constexpr int kMarqueeTop = 118, kMarqueeBottom = 176;
+int ScreenX(double texel) {
+  return kScreenLeft + static_cast<int>(texel * (kScreenRight - kScreenLeft) / 128.0);
+}
+int ScreenY(double texel) {
+  return kScreenTop + static_cast<int>(texel * (kScreenBottom - kScreenTop) / 64.0);
+}
+
+// The reel (0 or 1) the screen shows in full, or -1: its ground about the screen's middle row.
+int Reel(const Frame& f) {
+  for (int reel = 0; reel < 2; ++reel) {
+    int ground = 0;
+    for (int x = kScreenLeft + 4; x < kScreenRight - 4; x += 8)
+      if (Near(At(f, x, ScreenY(24)), demo::kScreeningReelRgb[reel], 16)) ++ground;
+    if (ground >= 20) return reel;
+  }
+  return -1;
+}
+
+// The left column of the reel's white bar, in screen pixels, on a row of the picture's lower half; -1
+// when none shows.
+int BarLeft(const Frame& f) {
+  for (int x = kScreenLeft + 2; x < kScreenRight - 2; ++x)
+    if (White(At(f, x, ScreenY(48)))) return x;
+  return -1;
+}
+
+bool PauseScreen(const Frame& f) {
+  return Near(At(f, 40, 40), demo::kTextBaseRgb) && Near(At(f, 600, 300), demo::kTextBaseRgb) &&
+         Near(At(f, demo::kPauseLeft + 8, demo::kPauseBottom - 6), demo::kPausePanelRgb);
+}
+
+bool Titles(const Frame& f) {
+  constexpr uint8_t kGround[3] = {16, 24, 64};
+  return Near(At(f, 320, 224), kGround, 16) && Near(At(f, 20, 420), kGround, 16) && Reel(f) < 0;
+}
+
+class Screening : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("tavelin_screening_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "nand");
+    fs::create_directories(dir_ / "shots");
+    const std::string disc = TAVELIN_DEMO_DISC;
+    const std::string command = "env -u DISPLAY TAVELIN_DISC='" + disc + "' TAVELIN_NAND='" +
+                                (dir_ / "nand").string() + "' TAVELIN_INPUT='" + disc + "/" +
+                                demo::kScreeningTrace + "' TAVELIN_FRAMES=" + std::to_string(kFrames) +
+                                " TAVELIN_SCREENSHOT='" + (dir_ / "shots").string() +
+                                "' TAVELIN_SCREENSHOT_FROM=" + std::to_string(kShotsFrom) + " TAVELIN_WAV='" +
+                                (dir_ / "mix.wav").string() + "' SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" +
+                                (dir_ / "log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    log_ = ReadAll(dir_ / "log");
+    mix_ = ReadAll(dir_ / "mix.wav");
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "shots"))
+      if (e.path().extension() == ".png") names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+      Frame f = app_test::ReadPng(n, PNG_FORMAT_RGB);
+      if (f.size() == 3u * kWidth * kHeight) frames_.push_back(std::move(f));
+    }
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  static fs::path dir_;
+  static std::string log_, mix_;
+  static std::vector<Frame> frames_;
+};
+
+fs::path Screening::dir_;
+std::string Screening::log_, Screening::mix_;
+std::vector<Frame> Screening::frames_;
+
+TEST_F(Screening, TheMenusOneButtonOpensItAndItsProgrammeRunsInOrder) {
+  EXPECT_EQ(
+      MissingInOrder(
+          log_,
+          {"demo: the screening room is chosen\n", "demo: on screen: Screening room - +: pause, B: back\n",
+           "demo: the screening room opens; its titles play\n", "demo: the marquee is drawn on its board\n",
+           "demo: the titles end on", "demo: the reels start on the room's frame", ", drawn on the screen\n",
+           "demo: the marquee shows reel 1 under \"Now showing", "demo: the pause screen is up on",
+           "(reel and time 1 : ", "demo: the pause screen goes after 60 frames", "demo: reel 2 follows on",
+           "demo: the marquee shows reel 2 under \"Now showing", "demo: the programme ends on",
+           "demo: the marquee shows reel 0 under \"The end", "demo: the screening room closes after",
+           "demo: back to the menu\n", "demo: on screen: menu > Play <"}),
+      "");
+  EXPECT_EQ(log_.find("cannot be shown"), std::string::npos) << log_;
+}
+
+// The titles fill the screen: their night-blue ground, and the gold frame closed in to a quarter of the
+// picture's height from its edges (24 of 112 rows, 96 of the screen's 448).
+TEST_F(Screening, TheTitlesPlayOverTheWholeScreenWithTheirJingle) {
+  bool ground = false, framed = false;
+  for (const Frame& f : frames_) {
+    if (!Titles(f)) continue;
+    ground = true;
+    framed = framed || (Yellow(At(f, 320, 100)) && Yellow(At(f, 100, 224)) && !Yellow(At(f, 320, 120)));
+  }
+  EXPECT_TRUE(ground);
+  EXPECT_TRUE(framed);
+  // The jingle: its first note, then its second.
+  const std::vector<double> low = app_test::ToneLevelByQuarterSecond(mix_, demo::kScreeningTitlesHz[0]);
+  const std::vector<double> high = app_test::ToneLevelByQuarterSecond(mix_, demo::kScreeningTitlesHz[1]);
+  ASSERT_FALSE(low.empty());
+  const auto loudest = [](const std::vector<double>& v) {
+    return std::max_element(v.begin(), v.end()) - v.begin();
+  };
+  EXPECT_GT(low[loudest(low)], 500.0);
+  EXPECT_GT(high[loudest(high)], 500.0);
+  EXPECT_GT(loudest(high), loudest(low));
+}
+
+// The reels on the screen: the first (red) then the second (blue), the bar sweeping to the right over
+// the picture's lower half and the reel's number in squares in its top left corner, so the video reads
+// the right way up; the marquee's Flash movie on its board above.
+TEST_F(Screening, TheReelsPlayOnTheScreenUnderTheMarquee) {
+  int lastReel = -1, firstBar[2] = {-1, -1}, lastBar[2] = {-1, -1};
+  bool squares[2] = {false, false}, marquee = false;
+  for (const Frame& f : frames_) {
+    const int reel = Reel(f);
+    if (reel < 0) continue;
+    EXPECT_GE(reel, lastReel) << "the second reel follows the first";
+    lastReel = reel;
+    const int bar = BarLeft(f);
+    if (bar >= 0) {
+      if (firstBar[reel] < 0) firstBar[reel] = bar;
+      lastBar[reel] = bar;
+    }
+    // Reel n + 1 shows n + 1 squares at texels 4 + 12 i .. 12 + 12 i, rows 4 to 12; none past them.
+    bool all = true;
+    for (int i = 0; i <= reel; ++i) all = all && White(At(f, ScreenX(8 + 12 * i), ScreenY(8)));
+    squares[reel] = squares[reel] || (all && !White(At(f, ScreenX(8 + 12 * (reel + 1)), ScreenY(8))) &&
+                                      !White(At(f, ScreenX(120), ScreenY(8))));
+    int board = 0, letters = 0;
+    for (int y = kMarqueeTop + 6; y < kMarqueeBottom - 6; y += 2)
+      for (int x = kScreenLeft + 6; x < kScreenRight - 6; x += 2) {
+        if (Near(At(f, x, y), demo::kMarqueeBoardRgb, 16)) ++board;
+        if (Yellow(At(f, x, y))) ++letters;
+      }
+    marquee = marquee || (board > 500 && letters > 40);
+  }
+  EXPECT_EQ(lastReel, 1);
+  for (int reel = 0; reel < 2; ++reel) {
+    EXPECT_TRUE(squares[reel]) << "reel " << reel + 1;
+    EXPECT_GE(firstBar[reel], 0) << "reel " << reel + 1;
+    EXPECT_GT(lastBar[reel], firstBar[reel] + 100) << "reel " << reel + 1 << ": the bar sweeps to the right";
+  }
+  EXPECT_TRUE(marquee);
+}
+
+// The pause screen hides the room behind its backdrop, with its panel and status line; the reel stops
+// while it is up: its bar goes on from where it was.
+TEST_F(Screening, ThePauseScreenStopsTheReelWhereItIs) {
+  size_t pause = frames_.size();
+  for (size_t i = 0; i < frames_.size() && pause == frames_.size(); ++i)
+    if (PauseScreen(frames_[i])) pause = i;
+  ASSERT_LT(pause, frames_.size());
+  const Frame& p = frames_[pause];
+  int line = 0, status = 0;
+  for (int x = demo::kPauseLeft; x < demo::kPauseRight; ++x) {
+    if (Yellow(At(p, x, demo::kPauseTop + 33))) ++line;
+    for (int y = demo::kTextBaseLineTop; y < demo::kTextBaseLineTop + 20; ++y)
+      if (White(At(p, x, y))) ++status;
+  }
+  EXPECT_GT(line, 40) << "the panel's line";
+  EXPECT_GT(status, 10) << "the status line";
+  int before = -1, after = -1;
+  for (size_t i = pause; i-- > 0 && before < 0;)
+    if (Reel(frames_[i]) == 0) before = BarLeft(frames_[i]);
+  for (size_t i = pause + 1; i < frames_.size() && after < 0; ++i)
+    if (!PauseScreen(frames_[i]) && Reel(frames_[i]) == 0) after = BarLeft(frames_[i]);
+  ASSERT_GE(before, 0);
+  ASSERT_GE(after, 0);
+  // A second of play moves the bar some 100 pixels; a paused reel a frame or two at most.
+  EXPECT_LE(std::abs(after - before), 12) << before << " then " << after;
+}
+
+}  // namespace
