@@ -406,17 +406,22 @@ void OpenGalleryFan(WOR_tdst_World_* world, OBJ_tdst_GameObject_* walker) {
   g_fan.open = true;
   const AIMind* mind = Mind();
   AIMindAttribute* waveWeight = mind->GetAttribute(kFanWaveWeight);
+  AIMindAttribute* cheerWord = mind->GetAttribute(kFanCheerWord);
+  const char* cheer = cheerWord != nullptr ? cheerWord->GetValueString() : nullptr;
   // The personality's block holds its name, not terminated.
   const bool named = p != nullptr && p->pc_Block != nullptr;
   OSReport(
       "demo: the gallery's fan (%.*s, level %d) has %u attributes: energy %.2f, wave weight %u, hop %.2f, "
       "spin "
-      "%.2f turns\n",
+      "%.2f turns; it cheers \"%s\"\n",
       named ? static_cast<int>(p->ul_BlockSize) : 1, named ? p->pc_Block : "?", g_fan.values[kFanLevel],
       mind->ul_NbAttributes, static_cast<double>(mind->GetAttributeValue(kFanEnergy)),
       waveWeight != nullptr ? waveWeight->GetValueInteger(mind->ul_Level, 0) : 0u,
       static_cast<double>(mind->GetAttributeValue(kFanHopHeight)),
-      static_cast<double>(mind->GetAttributeValue(kFanSpinTurns)));
+      static_cast<double>(mind->GetAttributeValue(kFanSpinTurns)), cheer != nullptr ? cheer : "");
+  // Its energy is its level's, as the level calibrator holds it.
+  if (mind->GetAttributeValue(kFanEnergy) != g_fan.system->GetLevelCalibratorValue(0, mind->ul_Level))
+    OSReport("demo: the gallery's fan's energy is not its level's\n");
 }
 
 void GalleryFanFrame(int32_t frame) {

@@ -96,15 +96,16 @@ std::vector<Choice> GalleryFan::choices_;
 
 TEST_F(GalleryFan, ItsMindAndPersonalityLoadWithIt) {
   // Energy is the level calibrator's row at the personality's level (2); the hop is energy times 0.4,
-  // the spin energy plus half a turn.
+  // the spin energy plus half a turn; its cheer is a string of the file's pool.
   EXPECT_NE(
-      log_.find("demo: the gallery's fan (Keen fan, level 2) has 4 attributes: energy 1.00, wave weight 2, "
-                "hop 0.40, spin 1.50 turns\n"),
+      log_.find("demo: the gallery's fan (Keen fan, level 2) has 5 attributes: energy 1.00, wave weight 2, "
+                "hop 0.40, spin 1.50 turns; it cheers \"Hurray!\"\n"),
       std::string::npos)
       << log_;
   EXPECT_EQ(log_.find("demo: the gallery's fan is missing"), std::string::npos) << log_;
   EXPECT_EQ(log_.find("demo: the gallery's fan cannot think"), std::string::npos) << log_;
   EXPECT_EQ(log_.find("demo: the gallery's fan has no rules"), std::string::npos) << log_;
+  EXPECT_EQ(log_.find("demo: the gallery's fan's energy is not"), std::string::npos) << log_;
   // It holds its wand while the gallery is open. Its context counts as a user of the decision system while
   // the gallery is open; its object stays one.
   EXPECT_EQ(
