@@ -20,7 +20,7 @@ constexpr uint32_t kHasPersonalities = 0x1, kUsesDecisions = 0x2;
 constexpr uint32_t kFan = kFanKey, kFanMesh = 0x3D0A5003, kFanMaterial = 0x3D0A5004, kFanTexture = 0x3D0A5005;
 constexpr uint32_t kWandMesh = 0x3D0A5007, kWandMaterial = 0x3D0A5008, kWandTexture = 0x3D0A5009;
 // Attribute types and operations of the decision file.
-constexpr uint32_t kInteger = 0, kReal = 2, kCalibrated = 3;
+constexpr uint32_t kInteger = 0, kString = 1, kReal = 2, kCalibrated = 3;
 constexpr uint32_t kMultiply = 0, kAdd = 1;
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint32_t kWeighsBehaviour = 8;
@@ -69,7 +69,8 @@ std::vector<uint8_t> DecisionFile() {
   const uint32_t calmRule = w.Rule("KeepCalm", {{calm}, 1}, {calmSet});
   const uint32_t rules = w.RuleSet(kFanRules, {cheerRule, calmRule}, {});
   w.ChunkSet(kFanMovesSet, {}, {move[kFanHop], move[kFanSpin], move[kFanWave], move[kFanRest]}, 1);
-  const uint32_t mind = w.Mind("FanMind", {energy, waveWeight, hopHeight, spinTurns}, 1, {{0}});
+  const uint32_t cheerWord = w.Attribute("CheerWord", w.String(kFanCheer), kString);
+  const uint32_t mind = w.Mind("FanMind", {energy, waveWeight, hopHeight, spinTurns, cheerWord}, 1, {{0}});
   const uint32_t levels =
       w.Calibrator("FanLevels", 3, {"Energy"}, {{kFanEnergyAt[0], kFanEnergyAt[1], kFanEnergyAt[2]}});
   return w.Finish({rules, mind}, 2, kFanMoves, levels, mind);

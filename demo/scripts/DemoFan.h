@@ -37,9 +37,18 @@ constexpr int32_t kFanNearBit = 0, kFanTiredBit = 1;
 // The walker's messages.
 constexpr int32_t kFanMessageNear = 1, kFanMessageGone = 2;
 // The mind's attributes, in its order: its energy (the level calibrator's row at the fan's level), the
-// wave's weight, the hop's height (energy times kFanHopPerEnergy) and the spin's turns (energy plus
-// kFanSpinExtra).
-enum FanAttribute : uint16_t { kFanEnergy, kFanWaveWeight, kFanHopHeight, kFanSpinTurns, kFanAttributes };
+// wave's weight, the hop's height (energy times kFanHopPerEnergy), the spin's turns (energy plus
+// kFanSpinExtra) and what it calls out.
+enum FanAttribute : uint16_t {
+  kFanEnergy,
+  kFanWaveWeight,
+  kFanHopHeight,
+  kFanSpinTurns,
+  kFanCheerWord,
+  kFanAttributes
+};
+// What it calls out as it cheers (a string attribute).
+constexpr const char* kFanCheer = "Hurray!";
 // The moves, each a behaviour whose code is its name; its memory slot is its number.
 enum FanMove : uint16_t { kFanHop, kFanSpin, kFanWave, kFanRest, kFanMoves };
 constexpr const char* kFanMoveName[kFanMoves] = {"hop", "spin", "wave", "rest"};

@@ -190,7 +190,8 @@ void Remember(AIMemory::Table& table, uint32_t slot, AIChunk* chunk, float now) 
   }
 }
 
-void Start(int32_t move, uint32_t rule, int32_t allowed, uint32_t moves, float now);
+void Start(int32_t move, uint32_t rule, int32_t allowed, uint32_t moves, uint32_t weights, uint32_t weightSum,
+           float now);
 
 // Asks the rules in turn; the first that holds and allows a move gives the next one.
 void Choose() {
@@ -226,12 +227,13 @@ void Choose() {
     if (move < 0) continue;
     Remember(mind->st_Memory.ast_Tables[AI_eMemory_Behaviours], behaviour->uw_MemorySlot, behaviour, now);
     Remember(mind->st_Memory.ast_Tables[AI_eMemory_Rules], i, rule, now);
-    Start(move, rule->ul_NameCrc, n, set->Size(), now);
+    Start(move, rule->ul_NameCrc, n, set->Size(), sum, set->GetWeightSum(), now);
     return;
   }
 }
 
-void Start(int32_t move, uint32_t rule, int32_t allowed, uint32_t moves, float now) {
+void Start(int32_t move, uint32_t rule, int32_t allowed, uint32_t moves, uint32_t weights, uint32_t weightSum,
+           float now) {
   AIMind* mind = Mind();
   g_fan.move = move;
   g_fan.cheering = rule == AI_crc32("CheerTheWalker");
@@ -242,11 +244,13 @@ void Start(int32_t move, uint32_t rule, int32_t allowed, uint32_t moves, float n
   g_fan.lowest = 1.0f;
   AI_EvalFunc_OBJ_OrientTo_C(g_fan.fan, g_fan.walker);
   const AIChunk* played = mind->st_Memory.ast_Tables[AI_eMemory_Behaviours].pst_LastPlayed;
-  OSReport("demo: the fan %s: %s on its frame %d (%d allowed of %u, %u in a row, drawn at %.2f s)\n",
-           g_fan.cheering ? "cheers the walker" : "keeps calm", kFanMoveName[move], g_fan.frame, allowed,
-           moves, mind->st_Memory.GetTimesPlayed(AI_eMemory_Behaviours, played),
-           static_cast<double>(
-               mind->st_Memory.GetLastTimeDrawn(AI_eMemory_Behaviours, static_cast<uint32_t>(move))));
+  OSReport(
+      "demo: the fan %s: %s on its frame %d (%d allowed of %u, weighing %u of %u, %u in a row, drawn at %.2f "
+      "s)\n",
+      g_fan.cheering ? "cheers the walker" : "keeps calm", kFanMoveName[move], g_fan.frame, allowed, moves,
+      weights, weightSum, mind->st_Memory.GetTimesPlayed(AI_eMemory_Behaviours, played),
+      static_cast<double>(
+          mind->st_Memory.GetLastTimeDrawn(AI_eMemory_Behaviours, static_cast<uint32_t>(move))));
   // The engine's debug trace of the choice.
   AI_EvalFunc_DbgPool_C();
   AI_EvalFunc_DbgTraceString_C(AI_EvalFunc_DbgFormatStrStr_C("fan: ", kFanMoveName[move]));
@@ -401,14 +405,23 @@ void OpenGalleryFan(WOR_tdst_World_* world, OBJ_tdst_GameObject_* walker) {
   }
   g_fan.open = true;
   const AIMind* mind = Mind();
+  AIMindAttribute* waveWeight = mind->GetAttribute(kFanWaveWeight);
+  AIMindAttribute* cheerWord = mind->GetAttribute(kFanCheerWord);
+  const char* cheer = cheerWord != nullptr ? cheerWord->GetValueString() : nullptr;
   // The personality's block holds its name, not terminated.
   const bool named = p != nullptr && p->pc_Block != nullptr;
   OSReport(
-      "demo: the gallery's fan (%.*s, level %d) has %u attributes: energy %.2f, hop %.2f, spin %.2f turns\n",
+      "demo: the gallery's fan (%.*s, level %d) has %u attributes: energy %.2f, wave weight %u, hop %.2f, "
+      "spin "
+      "%.2f turns; it cheers \"%s\"\n",
       named ? static_cast<int>(p->ul_BlockSize) : 1, named ? p->pc_Block : "?", g_fan.values[kFanLevel],
       mind->ul_NbAttributes, static_cast<double>(mind->GetAttributeValue(kFanEnergy)),
+      waveWeight != nullptr ? waveWeight->GetValueInteger(mind->ul_Level, 0) : 0u,
       static_cast<double>(mind->GetAttributeValue(kFanHopHeight)),
-      static_cast<double>(mind->GetAttributeValue(kFanSpinTurns)));
+      static_cast<double>(mind->GetAttributeValue(kFanSpinTurns)), cheer != nullptr ? cheer : "");
+  // Its energy is its level's, as the level calibrator holds it.
+  if (mind->GetAttributeValue(kFanEnergy) != g_fan.system->GetLevelCalibratorValue(0, mind->ul_Level))
+    OSReport("demo: the gallery's fan's energy is not its level's\n");
 }
 
 void GalleryFanFrame(int32_t frame) {

@@ -33,7 +33,7 @@ constexpr uint32_t kFrames = demo::kGalleryTraceEnd + 150;
 struct Choice {
   bool cheers = false;
   std::string move;
-  int frame = 0, allowed = 0, moves = 0, inRow = 0;
+  int frame = 0, allowed = 0, moves = 0, weights = 0, weightSum = 0, inRow = 0;
 };
 
 // The walker's x on frame f of the gallery: across the grass and back once every kGalleryWalkFrames.
@@ -61,8 +61,9 @@ class GalleryFan : public ::testing::Test {
       char rule[16] = {}, move[16] = {};
       Choice c;
       if (std::sscanf(log_.c_str() + at,
-                      "demo: the fan %15s %*[^:]: %15s on its frame %d (%d allowed of %d, %d in a row", rule,
-                      move, &c.frame, &c.allowed, &c.moves, &c.inRow) == 6) {
+                      "demo: the fan %15s %*[^:]: %15s on its frame %d (%d allowed of %d, weighing %d of %d, "
+                      "%d in a row",
+                      rule, move, &c.frame, &c.allowed, &c.moves, &c.weights, &c.weightSum, &c.inRow) == 8) {
         c.cheers = std::string(rule) == "cheers";
         c.move = move;
         choices_.push_back(c);
@@ -95,14 +96,16 @@ std::vector<Choice> GalleryFan::choices_;
 
 TEST_F(GalleryFan, ItsMindAndPersonalityLoadWithIt) {
   // Energy is the level calibrator's row at the personality's level (2); the hop is energy times 0.4,
-  // the spin energy plus half a turn.
-  EXPECT_NE(log_.find("demo: the gallery's fan (Keen fan, level 2) has 4 attributes: energy 1.00, hop 0.40, "
-                      "spin 1.50 turns\n"),
-            std::string::npos)
+  // the spin energy plus half a turn; its cheer is a string of the file's pool.
+  EXPECT_NE(
+      log_.find("demo: the gallery's fan (Keen fan, level 2) has 5 attributes: energy 1.00, wave weight 2, "
+                "hop 0.40, spin 1.50 turns; it cheers \"Hurray!\"\n"),
+      std::string::npos)
       << log_;
   EXPECT_EQ(log_.find("demo: the gallery's fan is missing"), std::string::npos) << log_;
   EXPECT_EQ(log_.find("demo: the gallery's fan cannot think"), std::string::npos) << log_;
   EXPECT_EQ(log_.find("demo: the gallery's fan has no rules"), std::string::npos) << log_;
+  EXPECT_EQ(log_.find("demo: the gallery's fan's energy is not"), std::string::npos) << log_;
   // It holds its wand while the gallery is open. Its context counts as a user of the decision system while
   // the gallery is open; its object stays one.
   EXPECT_EQ(
@@ -137,16 +140,20 @@ TEST_F(GalleryFan, EachMoveIsOneItsRulesAllow) {
     const float now = seconds(c.frame);
     const bool hopAllowed = !(last == "hop" && row >= 2);
     const bool spinAllowed = !(now > 0 && now < seconds(lastSpin) + demo::kFanSpinCooldown);
-    // The cheer set weighs three moves; the calm set, through its reference, two.
+    // The cheer set weighs three moves (3, 2 and the wave's weight attribute, 2); the calm set, through its
+    // reference, two (1 and 4). The move is drawn by the weights of those allowed.
     EXPECT_EQ(c.moves, c.cheers ? 3 : 2);
+    EXPECT_EQ(c.weightSum, c.cheers ? 7 : 5);
     if (c.cheers) {
       EXPECT_TRUE(c.move == "hop" || c.move == "spin" || c.move == "wave") << c.move;
       EXPECT_EQ(c.allowed, 1 + (hopAllowed ? 1 : 0) + (spinAllowed ? 1 : 0));
+      EXPECT_EQ(c.weights, 2 + (hopAllowed ? 3 : 0) + (spinAllowed ? 2 : 0));
       EXPECT_TRUE(c.move != "hop" || hopAllowed);
       EXPECT_TRUE(c.move != "spin" || spinAllowed);
     } else {
       EXPECT_TRUE(c.move == "wave" || c.move == "rest") << c.move;
       EXPECT_EQ(c.allowed, tired ? 2 : 1);
+      EXPECT_EQ(c.weights, tired ? 5 : 1);
     }
     row = c.move == last ? row + 1 : 1;
     EXPECT_EQ(c.inRow, row);
