@@ -8,7 +8,8 @@
 // music as a whole: a pause and a resume of every music, the mixer's quiet preset and back, the music's
 // volume set to a quarter and back, its gate closed and opened again. Last, the jukebox loads its record's
 // music package and puts the record on, which takes over from the menu's music, and stops every music in
-// the record's chorus. The jukebox keeps an audio state of its own while it is open. B (or A) goes back to
+// the record's chorus; then it deals one of the crowd's tones from its shuffle, pauses, resumes and stops
+// it. The jukebox keeps an audio state of its own while it is open. B (or A) goes back to
 // the menu, whose music plays on or comes back.
 #include <cstdint>
 
@@ -34,17 +35,18 @@ constexpr int32_t kMusicMaster = 0;  // the master type of the music types
 
 // The events the jukebox plays, and what it says of each: the disc's tunes, and the events that stop them,
 // follow one with another or change their volume.
-enum Track { kFade, kChimes, kNext, kBassOut, kCheer, kSpeaker, kRecord, kTracks };
+enum Track { kFade, kChimes, kNext, kBassOut, kCheer, kSpeaker, kRecord, kShuffle, kTracks };
 constexpr uint32_t kTrackEvents[kTracks] = {
-    kJukeboxFadeEventId,  kGalleryMusicEventId,   kJukeboxNextEventId,  kJukeboxBassOutEventId,
-    kJukeboxCheerEventId, kJukeboxSpeakerEventId, kJukeboxRecordEventId};
+    kJukeboxFadeEventId,  kGalleryMusicEventId,   kJukeboxNextEventId,   kJukeboxBassOutEventId,
+    kJukeboxCheerEventId, kJukeboxSpeakerEventId, kJukeboxRecordEventId, kJukeboxShuffleEventId};
 constexpr const char* kTrackNames[kTracks] = {"the fade of the menu's music",
                                               "the gallery's chimes",
                                               "the menu's jingle over its bass line once the chimes are gone",
                                               "the jingle without its bass line",
                                               "the score's jingle with a judged move's sound",
                                               "the tune of the remote's speaker",
-                                              "the record"};
+                                              "the record",
+                                              "the shuffle"};
 
 // The mixer's presets of the music's volume line, in dB: the quiet one takes it 20 dB down.
 constexpr int32_t kQuietPreset = 0, kFullPreset = 1, kPresets = 2;
@@ -65,6 +67,7 @@ enum class Step {
   kGate,
   kLoadRecord,
   kStopMusic,
+  kStop,
 };
 struct Cue {
   int32_t frame;
@@ -109,6 +112,11 @@ constexpr Cue kProgram[] = {
     {1530, Step::kLoadRecord, kRecord},
     {1540, Step::kPlay, kRecord},
     {1780, Step::kStopMusic, kRecord},
+    // The shuffle, a second after the stop: its tone, paused for a second, resumed and stopped.
+    {1840, Step::kPlay, kShuffle},
+    {1870, Step::kPause, kShuffle},
+    {1930, Step::kResume, kShuffle},
+    {1960, Step::kStop, kShuffle},
 };
 constexpr float kRampDb = -20.0f, kRampSeconds = 1.5f;
 // Every sound's pause fades the music out, and its resume fades it back in, over half a second; after the
@@ -118,7 +126,7 @@ constexpr float kPauseFade = 0.5f, kUsualPauseFade = 0.2f;
 struct Jukebox {
   bool open = false;
   int32_t frame = 0;
-  int32_t playing[kTracks] = {-1, -1, -1, -1, -1, -1, -1};
+  int32_t playing[kTracks] = {-1, -1, -1, -1, -1, -1, -1, -1};
   bool paused = false;        // every sound, by the pause of them all
   bool musicStopped = false;  // every music, the menu's too
 };
@@ -188,6 +196,9 @@ void Run(const Cue& cue) {
     case Step::kLoadRecord:
       OSReport("demo: the jukebox loads the record's package: %s\n",
                Done(AI_EvalFunc_AUDIO_LoadMusicPackage_C(kJukeboxRecordPackageKey) >= 0));
+      break;
+    case Step::kStop:
+      OSReport("demo: the jukebox stops %s: %s\n", name, Done(Send(kStopEvent, 0, playing, 0.0f) >= 0));
       break;
     case Step::kStopMusic:
       g_jukebox.musicStopped = true;

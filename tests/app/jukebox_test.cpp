@@ -5,8 +5,9 @@
 // every sound is paused and comes back as they resume; the score's jingle rings with a judged move's
 // sound, pauses and goes on; the menu's music, the tune the remote's speaker chooses, pauses and plays on;
 // the jukebox's controls pause that music, turn it down with the mixer's preset and its volume and shut
-// its gate, each for a second; the record from the music package takes over and stops in its chorus, and
-// the menu's music starts again once the jukebox closes.
+// its gate, each for a second; the record from the music package takes over and stops in its chorus; the
+// shuffle deals one of the crowd's tones, which pauses, goes on and stops; and the menu's music starts
+// again once the jukebox closes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -132,6 +133,10 @@ TEST_F(Jukebox, TheMenuOpensItAndItPlaysItsProgram) {
                  "demo: the jukebox loads the record's package: done\n",
                  "demo: the jukebox plays the record\n",
                  "demo: the jukebox stops every music: done\n",
+                 "demo: the jukebox plays the shuffle\n",
+                 "demo: the jukebox pauses the shuffle: done\n",
+                 "demo: the jukebox resumes the shuffle: done\n",
+                 "demo: the jukebox stops the shuffle: done\n",
                  "demo: the jukebox leaves its audio state: done\n",
                  "demo: the jukebox closes after",
                  "demo: the menu's music plays\n",
@@ -314,7 +319,7 @@ std::string Runs(const std::vector<double>& level, size_t from, size_t to, doubl
   return runs;
 }
 
-TEST_F(Jukebox, TheControlsActOnTheWholeMusicAndTheRecordTakesOver) {
+TEST_F(Jukebox, TheControlsActOnTheWholeMusicTheRecordTakesOverAndTheShuffleDeals) {
   const std::vector<double> drone = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoRecordHz[2]);
   const size_t n = drone.size();
   // The record: its drone heard from quarter r on.
@@ -345,16 +350,44 @@ TEST_F(Jukebox, TheControlsActOnTheWholeMusicAndTheRecordTakesOver) {
   }
   EXPECT_GE(low, 5u);
   EXPECT_GE(high, 5u);
-  // The stop of every music ends it: silence, until the menu's music starts again as the jukebox closes.
+  // The stop of every music ends it: silence, until the shuffle deals a tone.
   size_t w = r + 14;
   while (w < n && drone[w] >= 30.0) ++w;
   ASSERT_LT(w, r + 19) << "the record stopped";
   size_t quiet = 0;
   while (w < n && level_[w] < 50.0) ++w, ++quiet;
   EXPECT_GE(quiet, 2u);
-  ASSERT_LT(w + 1, n) << "the menu's music again";
-  EXPECT_GT(level_[w], 500.0);
+  // The shuffle's tone: one of the crowd's three, alone; silent while paused, the same again once resumed,
+  // until its stop; the menu's music starts again as the jukebox closes.
+  std::vector<std::vector<double>> tones;
+  for (double hz :
+       {soundtool::kDemoCrowdFreeHz, soundtool::kDemoCrowdFlaggedHz, soundtool::kDemoCrowdMutedHz})
+    tones.push_back(app_test::ToneLevelByQuarterSecond(mix_, hz));
+  ASSERT_LT(w + 12, n);
+  int dealt = -1;
+  for (int t = 0; t < 3; ++t)
+    if (tones[t][w] > 300.0 || tones[t][w + 1] > 300.0) dealt = t;
+  ASSERT_GE(dealt, 0) << "the shuffle's tone, quarter " << w;
+  for (int t = 0; t < 3; ++t) {
+    if (t != dealt) {
+      EXPECT_LT(std::max(tones[t][w], tones[t][w + 1]), 30.0) << "tone " << t;
+    }
+  }
+  const std::vector<double>& tone = tones[dealt];
+  size_t heard = 0, paused = 0, again = 0;
+  for (; w < n && tone[w] >= 30.0; ++w) ++heard;
+  for (; w < n && level_[w] < 50.0; ++w) ++paused;
+  for (; w < n && tone[w] >= 30.0; ++w) ++again;
+  EXPECT_GE(heard, 1u);
+  EXPECT_GE(paused, 2u) << "the shuffle's pause";
+  EXPECT_GE(again, 1u) << "the shuffle's resume";
+  EXPECT_LE(again, 3u) << "the shuffle's stop";
+  quiet = 0;
+  while (w < n && level_[w] < 50.0) ++w, ++quiet;
+  EXPECT_GE(quiet, 1u) << "after the stop";
+  ASSERT_LT(w + 2, n) << "the menu's music again";
   EXPECT_GT(level_[w + 1], 500.0);
+  EXPECT_GT(level_[w + 2], 500.0);
 }
 
 }  // namespace

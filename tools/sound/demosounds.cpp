@@ -132,6 +132,13 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
   PutBE32(loop, 40 + 36, 1);
   objects.push_back({kGalleryLoop, loop});
   objects.push_back({kDemoGalleryEventId, PlayEventObject(kGalleryLoop, kNullId, false)});
+  // The jukebox's shuffle of the crowd's looping tones.
+  constexpr uint32_t kShuffle = 0x00020020;
+  objects.push_back({kShuffle, RandomResource({.elements = {{.resource = kCrowdFree, .weight = 0x10000},
+                                                            {.resource = kCrowdFlagged, .weight = 0x10000},
+                                                            {.resource = kCrowdMuted, .weight = 0x10000}},
+                                               .shuffle = 1})});
+  objects.push_back({kDemoJukeboxShuffleEventId, PlayEventObject(kShuffle, kNullId, false)});
   // The jukebox's events (their words from byte 8 of the head, valid at byte 52; 16.16 seconds and dB).
   constexpr uint32_t kStop = 2, kStopAndGo = 4, kChangeVolume = 10, kSwitch = 11, kMulti = 12;
   constexpr uint32_t kValid = 52, kLinear = 0;

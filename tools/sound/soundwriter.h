@@ -319,6 +319,9 @@ constexpr double kDemoRecordHz[3] = {622.0, 1480.0, 311.0};
 constexpr float kDemoRecordSeconds = 6.0f;
 // Writes the package's two files and its stream file into the directory; false when one cannot be written.
 bool WriteDemoRecordPackage(const std::string& directory);
+// The jukebox's shuffle: a random that deals the crowd's three looping tones (kDemoCrowdFreeHz,
+// kDemoCrowdFlaggedHz, kDemoCrowdMutedHz) in a shuffled order, each once before any comes again.
+constexpr uint32_t kDemoJukeboxShuffleEventId = 0x00010046u;
 // The objects of those sounds, and the project's multilayer parameter and reverb tables.
 std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects();
 std::vector<Bytes> DemoMultilayerParameters();
