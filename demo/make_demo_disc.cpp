@@ -202,7 +202,8 @@ int main(int argc, char** argv) {
   std::snprintf(package, sizeof package, "0x%08x", kStage);
   const soundtool::Bytes info = {1, 0, 0, 0, kStage & 0xFF, (kStage >> 8) & 0xFF, (kStage >> 16) & 0xFF, kStage >> 24};
   const std::string infoPath = (std::filesystem::path(argv[1]) / "sound" / "bin" / "AudioInfo.bin").string();
-  if (!soundtool::WriteDemoSet(sound, "PACKAGE", package) || !soundtool::WriteFile(infoPath, info)) {
+  if (!soundtool::WriteDemoSet(sound, "PACKAGE", package) || !soundtool::WriteDemoRecordPackage(sound) ||
+      !soundtool::WriteFile(infoPath, info)) {
     std::fprintf(stderr, "make_demo_disc: cannot write the sound data into %s\n", sound.c_str());
     return 1;
   }

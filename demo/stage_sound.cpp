@@ -7,14 +7,19 @@
 namespace demo {
 
 namespace {
-static_assert(kCrowdEventId == soundtool::kDemoCrowdEventId && kJudgedEventId == soundtool::kDemoJudgedEventId &&
-              kJingleEventId == soundtool::kDemoJingleEventId && kBeepEventId == soundtool::kDemoBeepEventId &&
+static_assert(kCrowdEventId == soundtool::kDemoCrowdEventId &&
+              kJudgedEventId == soundtool::kDemoJudgedEventId &&
+              kJingleEventId == soundtool::kDemoJingleEventId &&
+              kBeepEventId == soundtool::kDemoBeepEventId &&
               kMultitrackEventId == soundtool::kDemoMultitrackEventId &&
               kJukeboxFadeEventId == soundtool::kDemoJukeboxFadeEventId &&
               kJukeboxNextEventId == soundtool::kDemoJukeboxNextEventId &&
               kJukeboxBassOutEventId == soundtool::kDemoJukeboxBassOutEventId &&
               kJukeboxCheerEventId == soundtool::kDemoJukeboxCheerEventId &&
-              kJukeboxSpeakerEventId == soundtool::kDemoJukeboxSpeakerEventId);
+              kJukeboxSpeakerEventId == soundtool::kDemoJukeboxSpeakerEventId &&
+              kJukeboxRecordEventId == soundtool::kDemoRecordEventId &&
+              kJukeboxRecordPackageKey == soundtool::kDemoRecordPackageKey &&
+              kJukeboxShuffleEventId == soundtool::kDemoJukeboxShuffleEventId);
 constexpr uint32_t kSoundZone = 0x3D00C580;
 constexpr uint32_t kBase = 0x1000, kExtended = 0x2000, kInitial = 0x10000;
 // Audio-manager messages and the hum's audio type (music, stoppable).

@@ -50,6 +50,11 @@ constexpr uint32_t kJukeboxNextEventId = 0x00010041;
 constexpr uint32_t kJukeboxBassOutEventId = 0x00010042;
 constexpr uint32_t kJukeboxCheerEventId = 0x00010043;
 constexpr uint32_t kJukeboxSpeakerEventId = 0x00010044;
+// The jukebox's record, in the music package of its key, which the jukebox loads to play it.
+constexpr uint32_t kJukeboxRecordEventId = 0x00010045;
+constexpr uint32_t kJukeboxRecordPackageKey = 0x00000001;
+// The jukebox's shuffle of the crowd's tones.
+constexpr uint32_t kJukeboxShuffleEventId = 0x00010046;
 
 // The dancer's character-effect group that a well-judged move starts.
 constexpr int32_t kDancerEffectGroup = 1;

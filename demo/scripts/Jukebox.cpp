@@ -4,8 +4,13 @@
 // and fade away down a volume ramp; a stop-and-go stops them and plays the menu's jingle over its bass
 // line, which a change of track volume drops and a pause of every sound holds; a multi-event plays the
 // score's jingle with a judged move's sound, paused and resumed; a switch on the remote speaker's volume
-// picks the last tune, the menu's music, paused and resumed. B (or A) goes back to the menu, whose music
-// plays on or comes back.
+// picks the last tune, the menu's music, paused and resumed. Then the jukebox's own controls act on that
+// music as a whole: a pause and a resume of every music, the mixer's quiet preset and back, the music's
+// volume set to a quarter and back, its gate closed and opened again. Last, the jukebox loads its record's
+// music package and puts the record on, which takes over from the menu's music, and stops every music in
+// the record's chorus; then it deals one of the crowd's tones from its shuffle, pauses, resumes and stops
+// it. The jukebox keeps an audio state of its own while it is open. B (or A) goes back to
+// the menu, whose music plays on or comes back.
 #include <cstdint>
 
 #include "demo/scripts/DemoKeys.h"
@@ -21,28 +26,54 @@ namespace {
 
 constexpr int32_t kPlayEvent = 1, kStopEvent = 8, kPauseEvent = 14, kResumeEvent = 15;
 constexpr int32_t kPauseAll = 26, kResumeAll = 27;
+// The messages of every sound of a master type (the music's, 0) and of the audio state stack.
+constexpr int32_t kOpenGate = 19, kCloseGate = 20, kPauseType = 23, kResumeType = 24, kStopType = 25;
+constexpr int32_t kPushState = 9, kPopState = 10;
+constexpr uint32_t kNoSound = 0xFFFFFFFFu, kEngineType = 13;  // the type of the engine's own messages
 constexpr uint32_t kMusicType = 4;   // music, stoppable: it takes over from the menu's
 constexpr int32_t kMusicMaster = 0;  // the master type of the music types
 
 // The events the jukebox plays, and what it says of each: the disc's tunes, and the events that stop them,
 // follow one with another or change their volume.
-enum Track { kFade, kChimes, kNext, kBassOut, kCheer, kSpeaker, kTracks };
-constexpr uint32_t kTrackEvents[kTracks] = {kJukeboxFadeEventId,  kGalleryMusicEventId,
-                                            kJukeboxNextEventId,  kJukeboxBassOutEventId,
-                                            kJukeboxCheerEventId, kJukeboxSpeakerEventId};
+enum Track { kFade, kChimes, kNext, kBassOut, kCheer, kSpeaker, kRecord, kShuffle, kTracks };
+constexpr uint32_t kTrackEvents[kTracks] = {
+    kJukeboxFadeEventId,  kGalleryMusicEventId,   kJukeboxNextEventId,   kJukeboxBassOutEventId,
+    kJukeboxCheerEventId, kJukeboxSpeakerEventId, kJukeboxRecordEventId, kJukeboxShuffleEventId};
 constexpr const char* kTrackNames[kTracks] = {"the fade of the menu's music",
                                               "the gallery's chimes",
                                               "the menu's jingle over its bass line once the chimes are gone",
                                               "the jingle without its bass line",
                                               "the score's jingle with a judged move's sound",
-                                              "the tune of the remote's speaker"};
+                                              "the tune of the remote's speaker",
+                                              "the record",
+                                              "the shuffle"};
+
+// The mixer's presets of the music's volume line, in dB: the quiet one takes it 20 dB down.
+constexpr int32_t kQuietPreset = 0, kFullPreset = 1, kPresets = 2;
+constexpr float kQuietDb = -20.0f;
 
 // What the jukebox does on its frames (counted from its opening), in order.
-enum class Step { kPlay, kPause, kResume, kRamp, kPauseAll, kResumeAll };
+enum class Step {
+  kPlay,
+  kPause,
+  kResume,
+  kRamp,
+  kPauseAll,
+  kResumeAll,
+  kPauseMusic,
+  kResumeMusic,
+  kPreset,
+  kVolume,
+  kGate,
+  kLoadRecord,
+  kStopMusic,
+  kStop,
+};
 struct Cue {
   int32_t frame;
   Step step;
   Track track;
+  int32_t value = 0;  // the preset, the volume in hundredths, or the gate (1 open)
 };
 // The menu's music fades out over a second as the jukebox opens. The chimes' loop rings 523, 659, 784 and
 // 1047 Hz half a second apart: the pause falls in the silence after the third, a second long, so that the
@@ -50,13 +81,42 @@ struct Cue {
 // then they stop with a fade and the menu's jingle follows, loses its bass line and is held by a pause of
 // every sound. The score's jingle (831 Hz, then 1661 Hz twice, half a second each) is paused in its first
 // high note for a second. The remote's speaker sounds: its tune is the menu's music, paused for a second too,
-// which plays on as the menu's when the jukebox closes.
+// on which the controls then act until the record takes over from it.
 constexpr Cue kProgram[] = {
-    {0, Step::kPlay, kFade},       {60, Step::kPlay, kChimes},    {139, Step::kPause, kChimes},
-    {199, Step::kResume, kChimes}, {243, Step::kRamp, kChimes},   {360, Step::kPlay, kNext},
-    {390, Step::kPlay, kBassOut},  {420, Step::kPauseAll, kNext}, {480, Step::kResumeAll, kNext},
-    {600, Step::kPlay, kCheer},    {645, Step::kPause, kCheer},   {705, Step::kResume, kCheer},
-    {780, Step::kPlay, kSpeaker},  {870, Step::kPause, kSpeaker}, {930, Step::kResume, kSpeaker},
+    {0, Step::kPlay, kFade},
+    {60, Step::kPlay, kChimes},
+    {139, Step::kPause, kChimes},
+    {199, Step::kResume, kChimes},
+    {243, Step::kRamp, kChimes},
+    {360, Step::kPlay, kNext},
+    {390, Step::kPlay, kBassOut},
+    {420, Step::kPauseAll, kNext},
+    {480, Step::kResumeAll, kNext},
+    {600, Step::kPlay, kCheer},
+    {645, Step::kPause, kCheer},
+    {705, Step::kResume, kCheer},
+    {780, Step::kPlay, kSpeaker},
+    {870, Step::kPause, kSpeaker},
+    {930, Step::kResume, kSpeaker},
+    // The controls, on the menu's music that the speaker chose, a second apart.
+    {1050, Step::kPauseMusic, kSpeaker},
+    {1110, Step::kResumeMusic, kSpeaker},
+    {1170, Step::kPreset, kSpeaker, kQuietPreset},
+    {1230, Step::kPreset, kSpeaker, kFullPreset},
+    {1290, Step::kVolume, kSpeaker, 25},
+    {1350, Step::kVolume, kSpeaker, 100},
+    {1410, Step::kGate, kSpeaker, 0},
+    {1470, Step::kGate, kSpeaker, 1},
+    // The record: its package, then the record, which the menu's music makes way for over two seconds;
+    // every music stops four seconds into it, in its chorus.
+    {1530, Step::kLoadRecord, kRecord},
+    {1540, Step::kPlay, kRecord},
+    {1780, Step::kStopMusic, kRecord},
+    // The shuffle, a second after the stop: its tone, paused for a second, resumed and stopped.
+    {1840, Step::kPlay, kShuffle},
+    {1870, Step::kPause, kShuffle},
+    {1930, Step::kResume, kShuffle},
+    {1960, Step::kStop, kShuffle},
 };
 constexpr float kRampDb = -20.0f, kRampSeconds = 1.5f;
 // Every sound's pause fades the music out, and its resume fades it back in, over half a second; after the
@@ -66,14 +126,21 @@ constexpr float kPauseFade = 0.5f, kUsualPauseFade = 0.2f;
 struct Jukebox {
   bool open = false;
   int32_t frame = 0;
-  int32_t playing[kTracks] = {-1, -1, -1, -1, -1, -1};
-  bool paused = false;  // every sound, by the pause of them all
+  int32_t playing[kTracks] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  bool paused = false;        // every sound, by the pause of them all
+  bool musicStopped = false;  // every music, the menu's too
 };
 
 Jukebox g_jukebox;
 
 int32_t Send(int32_t message, uint32_t event, int32_t playing, float fade) {
   return AI_EvalFunc_AUDIO_SendMessage_C(message, kMusicType, event, nullptr, playing, fade);
+}
+
+// A message of the music's master type or of the state stack: its parameter is the master type (the
+// music's) or the state, which the engine's messages leave at 0.
+int32_t SendToMusic(int32_t message) {
+  return AI_EvalFunc_AUDIO_AnimSendMessage_C(nullptr, message, kEngineType, kNoSound);
 }
 
 const char* Done(bool done) { return done ? "done" : "refused"; }
@@ -110,6 +177,37 @@ void Run(const Cue& cue) {
                Done(AI_EvalFunc_AUDIO_SendGlobalMessage_C(kResumeAll, 0.0f) != 0));
       AI_EvalFunc_AUDIO_SetMasterTypeFadeDurations_C(kMusicMaster, kUsualPauseFade, kUsualPauseFade);
       break;
+    case Step::kPauseMusic:
+      OSReport("demo: the jukebox pauses every music: %s\n", Done(SendToMusic(kPauseType) != 0));
+      break;
+    case Step::kResumeMusic:
+      OSReport("demo: the jukebox resumes every music: %s\n", Done(SendToMusic(kResumeType) != 0));
+      break;
+    case Step::kPreset:
+      OSReport("demo: the jukebox loads the mixer's %s preset: %s\n",
+               cue.value == kQuietPreset ? "quiet" : "full",
+               Done(AI_EvalFunc_AUDIO_LoadVolumePreset_C(cue.value) != 0));
+      break;
+    case Step::kVolume:
+      OSReport("demo: the jukebox sets the music's volume to %d%%: %s\n", cue.value,
+               Done(AI_EvalFunc_AUDIO_SetAudioTypeVolume_C(kMusicMaster,
+                                                           static_cast<float>(cue.value) / 100.0f) != 0));
+      break;
+    case Step::kLoadRecord:
+      OSReport("demo: the jukebox loads the record's package: %s\n",
+               Done(AI_EvalFunc_AUDIO_LoadMusicPackage_C(kJukeboxRecordPackageKey) >= 0));
+      break;
+    case Step::kStop:
+      OSReport("demo: the jukebox stops %s: %s\n", name, Done(Send(kStopEvent, 0, playing, 0.0f) >= 0));
+      break;
+    case Step::kStopMusic:
+      g_jukebox.musicStopped = true;
+      OSReport("demo: the jukebox stops every music: %s\n", Done(SendToMusic(kStopType) != 0));
+      break;
+    case Step::kGate:
+      OSReport("demo: the jukebox %s the music's gate: %s\n", cue.value != 0 ? "opens" : "closes",
+               Done(SendToMusic(cue.value != 0 ? kOpenGate : kCloseGate) != 0));
+      break;
   }
 }
 
@@ -120,6 +218,11 @@ void OpenJukebox() {
   g_jukebox.open = true;
   ShowJukeboxLine();
   OSReport("demo: the jukebox opens\n");
+  // Its audio state, and the mixer's presets of the music's volume (made once: the mixer keeps them).
+  OSReport("demo: the jukebox enters its audio state: %s\n", Done(SendToMusic(kPushState) != 0));
+  AI_EvalFunc_AUDIO_CreateVolumePresets_C(kPresets);
+  AI_EvalFunc_AUDIO_SetVolumePresetValue_C(kQuietPreset, kMusicMaster, kQuietDb);
+  AI_EvalFunc_AUDIO_SetVolumePresetValue_C(kFullPreset, kMusicMaster, 0.0f);
 }
 
 bool JukeboxFrame() {
@@ -139,12 +242,15 @@ void CloseJukebox() {
   if (!g_jukebox.open) return;
   g_jukebox.open = false;
   // A pause of every sound still held is let go; what else of the program still sounds stops, but the
-  // speaker's tune, the menu's music, which plays on (resumed if it was paused).
+  // speaker's tune, the menu's music, which plays on (resumed if it was paused) unless the record took
+  // over from it: the menu's music then starts again.
   if (g_jukebox.paused) Run({0, Step::kResumeAll, kNext});
-  for (int32_t t = kChimes; t < kSpeaker; ++t)
-    if (g_jukebox.playing[t] >= 0) Send(kStopEvent, 0, g_jukebox.playing[t], 0.0f);
-  const int32_t tune = g_jukebox.playing[kSpeaker];
+  for (int32_t t = kChimes; t < kTracks; ++t)
+    if (t != kSpeaker && g_jukebox.playing[t] >= 0) Send(kStopEvent, 0, g_jukebox.playing[t], 0.0f);
+  const bool tuneGone = g_jukebox.musicStopped || g_jukebox.playing[kRecord] >= 0;
+  const int32_t tune = tuneGone ? -1 : g_jukebox.playing[kSpeaker];
   if (tune >= 0) Send(kResumeEvent, 0, tune, 0.0f);
+  OSReport("demo: the jukebox leaves its audio state: %s\n", Done(SendToMusic(kPopState) != 0));
   OSReport("demo: the jukebox closes after %d frames\n", g_jukebox.frame);
   if (tune < 0) PlayMenuMusic();
 }

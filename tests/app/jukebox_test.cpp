@@ -3,7 +3,11 @@
 // chimes ring in their order, fall silent while paused and go on with the chime that came next; the
 // volume ramp takes each chime lower than the one before; the jingle loses its bass line, fades out as
 // every sound is paused and comes back as they resume; the score's jingle rings with a judged move's
-// sound, pauses and goes on; the menu's music, the tune the remote's speaker chooses, pauses and plays on.
+// sound, pauses and goes on; the menu's music, the tune the remote's speaker chooses, pauses and plays on;
+// the jukebox's controls pause that music, turn it down with the mixer's preset and its volume and shut
+// its gate, each for a second; the record from the music package takes over and stops in its chorus; the
+// shuffle deals one of the crowd's tones, which pauses, goes on and stops; and the menu's music starts
+// again once the jukebox closes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -102,6 +106,7 @@ TEST_F(Jukebox, TheMenuOpensItAndItPlaysItsProgram) {
                  "demo: the jukebox is chosen\n",
                  "demo: on screen: Jukebox - B: back to the menu\n",
                  "demo: the jukebox opens\n",
+                 "demo: the jukebox enters its audio state: done\n",
                  "demo: the jukebox plays the fade of the menu's music\n",
                  "demo: the jukebox plays the gallery's chimes\n",
                  "demo: the jukebox pauses the gallery's chimes: done\n",
@@ -117,14 +122,27 @@ TEST_F(Jukebox, TheMenuOpensItAndItPlaysItsProgram) {
                  "demo: the jukebox plays the tune of the remote's speaker\n",
                  "demo: the jukebox pauses the tune of the remote's speaker: done\n",
                  "demo: the jukebox resumes the tune of the remote's speaker: done\n",
+                 "demo: the jukebox pauses every music: done\n",
+                 "demo: the jukebox resumes every music: done\n",
+                 "demo: the jukebox loads the mixer's quiet preset: done\n",
+                 "demo: the jukebox loads the mixer's full preset: done\n",
+                 "demo: the jukebox sets the music's volume to 25%: done\n",
+                 "demo: the jukebox sets the music's volume to 100%: done\n",
+                 "demo: the jukebox closes the music's gate: done\n",
+                 "demo: the jukebox opens the music's gate: done\n",
+                 "demo: the jukebox loads the record's package: done\n",
+                 "demo: the jukebox plays the record\n",
+                 "demo: the jukebox stops every music: done\n",
+                 "demo: the jukebox plays the shuffle\n",
+                 "demo: the jukebox pauses the shuffle: done\n",
+                 "demo: the jukebox resumes the shuffle: done\n",
+                 "demo: the jukebox stops the shuffle: done\n",
+                 "demo: the jukebox leaves its audio state: done\n",
                  "demo: the jukebox closes after",
+                 "demo: the menu's music plays\n",
                  "demo: back to the menu\n"}),
       "")
       << log_;
-  // The menu's music that the jukebox played goes on as the menu's: it is not started again.
-  const size_t closes = log_.find("demo: the jukebox closes");
-  ASSERT_NE(closes, std::string::npos);
-  EXPECT_EQ(log_.find("demo: the menu's music plays", closes), std::string::npos) << log_;
 }
 
 TEST_F(Jukebox, TheMenusMusicFadesOutBeforeTheChimes) {
@@ -273,8 +291,103 @@ TEST_F(Jukebox, TheScoresJingleAndTheSpeakersTunePauseAndGoOn) {
     }
   }
   EXPECT_GE(silent, 3u) << "the menu's music's pause";
-  ASSERT_LT(back + 2, m);
-  for (size_t q = back + 1; q < m; ++q) EXPECT_GT(level_[q], 500.0) << "quarter " << q;
+  ASSERT_LT(back + 6, m);
+  // It plays on until the jukebox's controls take it over, two seconds later.
+  for (size_t q = back + 1; q < back + 6; ++q) EXPECT_GT(level_[q], 500.0) << "quarter " << q;
+}
+
+// The quarters from `from` to `to` as runs of one kind each, two quarters long at least (a quarter in a
+// change between kinds, or one that fits none, is left out): 's' silent, 'q' quiet (a tenth of `full` or
+// so), 'l' low (a quarter of it), 'f' full.
+std::string Runs(const std::vector<double>& level, size_t from, size_t to, double full) {
+  std::string kinds;
+  for (size_t w = from; w < to; ++w) {
+    const double v = level[w];
+    kinds += v < 50.0                             ? 's'
+             : v > 0.02 * full && v < 0.17 * full ? 'q'
+             : v > 0.17 * full && v < 0.42 * full ? 'l'
+             : v > 0.6 * full                     ? 'f'
+                                                  : '.';
+  }
+  std::string runs;
+  for (size_t i = 0; i < kinds.size();) {
+    size_t j = i;
+    while (j < kinds.size() && kinds[j] == kinds[i]) ++j;
+    if (j - i >= 2 && kinds[i] != '.' && (runs.empty() || runs.back() != kinds[i])) runs += kinds[i];
+    i = j;
+  }
+  return runs;
+}
+
+TEST_F(Jukebox, TheControlsActOnTheWholeMusicTheRecordTakesOverAndTheShuffleDeals) {
+  const std::vector<double> drone = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoRecordHz[2]);
+  const size_t n = drone.size();
+  // The record: its drone heard from quarter r on.
+  size_t r = 0;
+  while (r < n && drone[r] < 300.0) ++r;
+  ASSERT_LT(r, n) << "the record's drone";
+  ASSERT_GE(r, 40u);
+  // The nine seconds before it hold the controls, a second each, on the menu's music: every music paused
+  // (silent), the quiet preset (20 dB down), the music's volume at a quarter (12 dB down) and its gate
+  // closed (silent), with the music back at full between them.
+  std::vector<double> loud;
+  for (size_t w = r - 40; w < r; ++w)
+    if (level_[w] > 2000.0) loud.push_back(level_[w]);
+  ASSERT_GE(loud.size(), 12u);
+  std::nth_element(loud.begin(), loud.begin() + loud.size() / 2, loud.end());
+  const double full = loud[loud.size() / 2];
+  const std::string runs = Runs(level_, r - 36, r, full);
+  EXPECT_NE(runs.find("fsfqflfsf"), std::string::npos) << runs << " at full " << full;
+  // The record plays its four seconds up to the stop: its drone all along, its tune's two notes by turns.
+  size_t low = 0, high = 0;
+  const std::vector<double> a = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoRecordHz[0]);
+  const std::vector<double> b = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoRecordHz[1]);
+  ASSERT_LT(r + 20, n);
+  for (size_t w = r; w < r + 14; ++w) {
+    EXPECT_GT(drone[w], 300.0) << "quarter " << w;
+    low += a[w] > 300.0 && a[w] > 4.0 * b[w] ? 1 : 0;
+    high += b[w] > 300.0 && b[w] > 4.0 * a[w] ? 1 : 0;
+  }
+  EXPECT_GE(low, 5u);
+  EXPECT_GE(high, 5u);
+  // The stop of every music ends it: silence, until the shuffle deals a tone.
+  size_t w = r + 14;
+  while (w < n && drone[w] >= 30.0) ++w;
+  ASSERT_LT(w, r + 19) << "the record stopped";
+  size_t quiet = 0;
+  while (w < n && level_[w] < 50.0) ++w, ++quiet;
+  EXPECT_GE(quiet, 2u);
+  // The shuffle's tone: one of the crowd's three, alone; silent while paused, the same again once resumed,
+  // until its stop; the menu's music starts again as the jukebox closes.
+  std::vector<std::vector<double>> tones;
+  for (double hz :
+       {soundtool::kDemoCrowdFreeHz, soundtool::kDemoCrowdFlaggedHz, soundtool::kDemoCrowdMutedHz})
+    tones.push_back(app_test::ToneLevelByQuarterSecond(mix_, hz));
+  ASSERT_LT(w + 12, n);
+  int dealt = -1;
+  for (int t = 0; t < 3; ++t)
+    if (tones[t][w] > 300.0 || tones[t][w + 1] > 300.0) dealt = t;
+  ASSERT_GE(dealt, 0) << "the shuffle's tone, quarter " << w;
+  for (int t = 0; t < 3; ++t) {
+    if (t != dealt) {
+      EXPECT_LT(std::max(tones[t][w], tones[t][w + 1]), 30.0) << "tone " << t;
+    }
+  }
+  const std::vector<double>& tone = tones[dealt];
+  size_t heard = 0, paused = 0, again = 0;
+  for (; w < n && tone[w] >= 30.0; ++w) ++heard;
+  for (; w < n && level_[w] < 50.0; ++w) ++paused;
+  for (; w < n && tone[w] >= 30.0; ++w) ++again;
+  EXPECT_GE(heard, 1u);
+  EXPECT_GE(paused, 2u) << "the shuffle's pause";
+  EXPECT_GE(again, 1u) << "the shuffle's resume";
+  EXPECT_LE(again, 3u) << "the shuffle's stop";
+  quiet = 0;
+  while (w < n && level_[w] < 50.0) ++w, ++quiet;
+  EXPECT_GE(quiet, 1u) << "after the stop";
+  ASSERT_LT(w + 2, n) << "the menu's music again";
+  EXPECT_GT(level_[w + 1], 500.0);
+  EXPECT_GT(level_[w + 2], 500.0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // over a multilayer of looping samples, a DSP-ADPCM sample and a 3D multitrack; and the jukebox's events.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tools/sound/dspadpcm.h"
@@ -130,6 +132,13 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
   PutBE32(loop, 40 + 36, 1);
   objects.push_back({kGalleryLoop, loop});
   objects.push_back({kDemoGalleryEventId, PlayEventObject(kGalleryLoop, kNullId, false)});
+  // The jukebox's shuffle of the crowd's looping tones.
+  constexpr uint32_t kShuffle = 0x00020020;
+  objects.push_back({kShuffle, RandomResource({.elements = {{.resource = kCrowdFree, .weight = 0x10000},
+                                                            {.resource = kCrowdFlagged, .weight = 0x10000},
+                                                            {.resource = kCrowdMuted, .weight = 0x10000}},
+                                               .shuffle = 1})});
+  objects.push_back({kDemoJukeboxShuffleEventId, PlayEventObject(kShuffle, kNullId, false)});
   // The jukebox's events (their words from byte 8 of the head, valid at byte 52; 16.16 seconds and dB).
   constexpr uint32_t kStop = 2, kStopAndGo = 4, kChangeVolume = 10, kSwitch = 11, kMulti = 12;
   constexpr uint32_t kValid = 52, kLinear = 0;
@@ -165,6 +174,34 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
     objects.push_back({kDemoJukeboxSpeakerEventId, sw});
   }
   return objects;
+}
+
+bool WriteDemoRecordPackage(const std::string& directory) {
+  constexpr uint32_t kRecord = 0x0002001F;
+  const uint32_t frames = static_cast<uint32_t>(kDemoRecordSeconds * kRate);
+  // The tune's notes, each faded in and out over 200 samples so that they do not click; the drone whole.
+  std::vector<float> tune(frames);
+  constexpr uint32_t kNote = kRate / 2;
+  for (uint32_t i = 0; i < frames; ++i) {
+    const uint32_t at = i % kNote;
+    const double edge = std::min(1.0, std::min(at, kNote - 1 - at) / 200.0);
+    const double hz = kDemoRecordHz[(i / kNote) % 2];
+    tune[i] = static_cast<float>(0.2 * edge * std::sin(2.0 * 3.14159265358979 * hz * at / kRate));
+  }
+  MultitrackDesc record;
+  record.id = kRecord;
+  record.elements = {{.rate = kRate, .channels = 1, .frames = frames},
+                     {.rate = kRate, .channels = 1, .frames = frames}};
+  record.stream = MultitrackStream(
+      {{{}, FloatsToPcm(tune)}, {{}, SinePcm(kDemoRecordHz[2], frames, kRate, 1, 2500.0)}}, 24);
+  record.markers = {{"verse", 0.0f}, {"chorus", 3.0f}};
+  char name[32];
+  std::snprintf(name, sizeof name, "Music_0x%08x", kDemoRecordPackageKey);
+  const std::string base = directory + "/" + name;
+  PackageDesc package;
+  package.objects = {{kRecord, MultitrackResource(record)},
+                     {kDemoRecordEventId, PlayEventObject(kRecord, kNullId, false)}};
+  return WriteFile(base + ".pk", PackageFile(package)) && WriteFile(base + ".lpk", PackageFile({}));
 }
 
 std::vector<Bytes> DemoMultilayerParameters() { return {TableRecord(kCrowdParameter, 12)}; }

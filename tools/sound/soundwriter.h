@@ -308,6 +308,20 @@ constexpr uint32_t kDemoJukeboxBassOutEventId = 0x00010042u;
 constexpr uint32_t kDemoJukeboxCheerEventId = 0x00010043u;
 constexpr uint32_t kDemoJukeboxSpeakerEventId = 0x00010044u;
 constexpr uint32_t kDemoMultitrackChannel = 0;
+// The jukebox's record, alone in a music package ("Music_0x%08x" of kDemoRecordPackageKey) that the
+// jukebox loads when it puts the record on: a multitrack of six seconds, a tune of half-second notes
+// alternating kDemoRecordHz[0] and [1] over a drone of kDemoRecordHz[2], with wave markers at its verse
+// (0 s) and its chorus (3 s). Event kDemoRecordEventId plays it. Its notes are out of the music's A minor
+// scale, as the other sounds' are.
+constexpr uint32_t kDemoRecordPackageKey = 0x00000001u;
+constexpr uint32_t kDemoRecordEventId = 0x00010045u;
+constexpr double kDemoRecordHz[3] = {622.0, 1480.0, 311.0};
+constexpr float kDemoRecordSeconds = 6.0f;
+// Writes the package's two files and its stream file into the directory; false when one cannot be written.
+bool WriteDemoRecordPackage(const std::string& directory);
+// The jukebox's shuffle: a random that deals the crowd's three looping tones (kDemoCrowdFreeHz,
+// kDemoCrowdFlaggedHz, kDemoCrowdMutedHz) in a shuffled order, each once before any comes again.
+constexpr uint32_t kDemoJukeboxShuffleEventId = 0x00010046u;
 // The objects of those sounds, and the project's multilayer parameter and reverb tables.
 std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects();
 std::vector<Bytes> DemoMultilayerParameters();
