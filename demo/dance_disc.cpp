@@ -46,6 +46,7 @@ constexpr float kRest[3] = {0.0f, 0.0f, 1.0f};
 enum class Dance { kAsCued, kOtherMove, kStill, kShake, kWeak };
 
 constexpr uint32_t kButtonA = 0x0800, kButtonB = 0x0400, kButtonDown = 0x0004, kButtonUp = 0x0008;
+constexpr uint32_t kButtonRight = 0x0002;
 
 // One record of a trace, for merging the players' remotes into one trace by frame.
 struct Sample {
@@ -252,9 +253,11 @@ void ToMenuRow(Rest rest, uint32_t rows, uint32_t step) {
 
 // A visit to a scene the menu offers: the remote connects, A leaves the strap screen, the cross is pressed
 // (`cross`) `presses` times from the menu's first press on, evenly between it and `open`, where A opens the
-// scene; B leaves it `stay` frames later, and the trace's last record is on `end`.
+// scene; B leaves it `stay` frames later, and the trace's last record is on `end`. A press of `inside`
+// (none when 0) `after` frames into the scene leads on within it.
 tools::InputTraceWriter SceneVisitTrace(const char* description, uint32_t cross, uint32_t presses,
-                                        uint32_t open, uint32_t stay, uint32_t end) {
+                                        uint32_t open, uint32_t stay, uint32_t end, uint32_t inside = 0,
+                                        uint32_t after = 0) {
   std::vector<Sample> samples;
   auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
     samples.push_back({frame, 0, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
@@ -269,6 +272,10 @@ tools::InputTraceWriter SceneVisitTrace(const char* description, uint32_t cross,
   }
   rest(open, kButtonA);
   rest(open + kTracePressFrames, 0);
+  if (inside != 0) {
+    rest(open + after, inside);
+    rest(open + after + kTracePressFrames, 0);
+  }
   rest(open + stay, kButtonB);
   rest(open + stay + kTracePressFrames, 0);
   rest(end, 0);
@@ -280,6 +287,12 @@ tools::InputTraceWriter SceneVisitTrace(const char* description, uint32_t cross,
 tools::InputTraceWriter GalleryTrace() {
   return SceneVisitTrace("a visit to the gallery of effects from the menu, and back", kButtonDown, 2,
                          kGalleryTraceOpen, kGalleryTraceStay, kGalleryTraceEnd);
+}
+
+tools::InputTraceWriter GalleryHallTrace() {
+  return SceneVisitTrace("a visit to the gallery's second hall from the menu, and back", kButtonDown, 2,
+                         kGalleryTraceOpen, kGalleryHallTraceStay, kGalleryHallTraceEnd, kButtonRight,
+                         kGalleryHallTraceRight);
 }
 
 tools::InputTraceWriter JukeboxTrace() {
@@ -320,6 +333,7 @@ bool WriteDanceTraces(const std::string& discDir) {
          Write(fs::path(discDir) / kBadTrace, BadDanceTrace().Text()) &&
          Write(fs::path(discDir) / kFourPlayerTrace, FourPlayerTrace().Text()) &&
          Write(fs::path(discDir) / kGalleryTrace, GalleryTrace().Text()) &&
+         Write(fs::path(discDir) / kGalleryHallTrace, GalleryHallTrace().Text()) &&
          Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text()) &&
          Write(fs::path(discDir) / kPracticeTrace, PracticeTrace().Text());
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "demo/gallery_hall.h"
 #include "demo/gallery_stations.h"
 #include "demo/scripts/DemoGallery.h"
 #include "demo/stage_disc.h"
@@ -157,6 +158,7 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
   std::vector<uint32_t> keys = {kFloor, kWind, kGrass, kWalker, kColumn, kChalk};
   if (!gb_PlainGallery) keys.push_back(kReverbZone);
   for (uint32_t key : AddGalleryStations(level, kWalker)) keys.push_back(key);
+  for (uint32_t key : AddGalleryHall(level)) keys.push_back(key);
   return keys;
 }
 

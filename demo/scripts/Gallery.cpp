@@ -249,6 +249,7 @@ void OpenGallery() {
   HangTrail();
   OpenGalleryStations(g_gallery.world);
   OpenGalleryPhysics();
+  OpenGalleryHall(g_gallery.world);
   GalleryFrame();
 }
 
@@ -267,6 +268,7 @@ bool GalleryFrame() {
             g_gallery.stageView.T.z};
     WOR_View_SetViewPoint(view, &at, nullptr, 0, 1);
   }
+  GalleryHallFrame(g_gallery.frame, view, g_gallery.stageView);
   MATH_tdst_Vector_ walker = WalkerAt(g_gallery.frame);
   AI_EvalFunc_OBJSetPos_C(g_gallery.walker, &walker);
   MoveTrail();
@@ -285,6 +287,7 @@ void CloseGallery() {
   if (g_gallery.profiler >= 0) GFX_Del(list, static_cast<uint16_t>(g_gallery.profiler));
   CloseGalleryStations();
   CloseGalleryPhysics();
+  CloseGalleryHall();
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
   constexpr int32_t kOnObject = 2;
