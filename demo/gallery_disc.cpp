@@ -38,6 +38,8 @@ std::string Flat(uint32_t key, uint32_t bgra) {
   return StageTexture(key, [bgra](int, int) { return bgra; });
 }
 
+}  // namespace
+
 tools::ObjectDesc Placed(const char* name, float x, float y, float z, tools::Vec lo, tools::Vec hi) {
   tools::ObjectDesc o;
   o.identity = kBase | kVisual | kInitial;
@@ -48,8 +50,6 @@ tools::ObjectDesc Placed(const char* name, float x, float y, float z, tools::Vec
   o.bvMax = hi;
   return o;
 }
-
-}  // namespace
 
 std::vector<uint32_t> AddGallery(tools::Level* level) {
   // The floor: dark earth under the grass, wider than it.

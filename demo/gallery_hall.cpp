@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "demo/gallery_disc.h"
 #include "demo/scripts/DemoHall.h"
 #include "demo/stage_beam.h"
 #include "demo/stage_disc.h"
@@ -22,7 +23,7 @@ namespace demo {
 
 namespace {
 
-constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000, kExtended = 0x2000;
+constexpr uint32_t kVisual = 0x4000, kExtended = 0x2000;
 constexpr uint32_t kLit = 0x20;
 // Control flag: processed (the doorway's linker runs in the objects' pass).
 constexpr uint32_t kProcess = 0x40000;
@@ -35,6 +36,7 @@ constexpr uint32_t kOrb = 0x3D00D714, kEye = 0x3D00D715, kLamp = 0x3D00D716;
 // The pillars' colours (ARGB) and their textures, materials and objects, one pair a colour.
 constexpr std::array<uint32_t, 4> kPillarColours = {0xFFE03020u, 0xFF30C040u, 0xFF3050E0u, 0xFFE0C020u};
 constexpr uint32_t kPillarTexture = 0x3D00D720, kPillarMaterial = 0x3D00D728, kPillar = 0x3D00D730;
+static_assert(kHallGlowMaterial == kStageLampMaterial);
 constexpr float kPillarSide = 1.5f, kPillarHeight = 4.0f;
 constexpr uint32_t kPillarPairs = 6;
 
@@ -42,19 +44,14 @@ std::string Flat(uint32_t key, uint32_t argb) {
   return StageTexture(key, [argb](int, int) { return argb; });
 }
 
-tools::ObjectDesc Placed(const char* name, float x, float y, float z, tools::Vec lo, tools::Vec hi) {
-  tools::ObjectDesc o;
-  o.identity = kBase | kInitial;
-  o.name = name;
-  o.global = tools::Mat::Translation(x, y, z);
-  o.initial = o.global;
-  o.bvMin = lo;
-  o.bvMax = hi;
+// An object of the hall's with no visual of its own: a zone or a marker.
+tools::ObjectDesc Hidden(const char* name, float x, float y, float z, tools::Vec lo, tools::Vec hi) {
+  tools::ObjectDesc o = Placed(name, x, y, z, lo, hi);
+  o.identity &= ~kVisual;
   return o;
 }
 
 void Show(tools::ObjectDesc* o, uint32_t mesh, uint32_t material) {
-  o->identity |= kVisual;
   o->visual.geometry = mesh;
   o->visual.material = material;
   o->visual.flags &= ~kLit;
@@ -63,7 +60,7 @@ void Show(tools::ObjectDesc* o, uint32_t mesh, uint32_t material) {
 // A room's zone: no visual, its box about the view's path, the doorway its one linked object.
 uint32_t Zone(tools::Level* level, uint32_t key, const char* name, float y, float half,
               const tools::MdfAmbianceDesc& look) {
-  tools::ObjectDesc o = Placed(name, kHallX, y, 0.0f, {-6, -half, -4}, {6, half, 4});
+  tools::ObjectDesc o = Hidden(name, kHallX, y, 0.0f, {-6, -half, -4}, {6, half, 4});
   o.identity |= kExtended;
   o.modifiers = tools::MdfChain({{kAmbianceKind, 0, 8, tools::MdfAmbiancePayload(look)}});
   o.modifierRefs = {kDoor};
@@ -209,7 +206,7 @@ std::vector<uint32_t> AddGalleryHall(tools::Level* level) {
 
   // The marker the scripts keep at the view: no visual.
   const tools::Vec dot{-0.1f, -0.1f, -0.1f}, dotHi{0.1f, 0.1f, 0.1f};
-  level->AddObject(kEye, Placed("HallEye", kHallX, kHallEyeY, kHallEyeZ, dot, dotHi));
+  level->AddObject(kEye, Hidden("HallEye", kHallX, kHallEyeY, kHallEyeZ, dot, dotHi));
   keys.push_back(kEye);
 
   // The orb at the far end, warm white, its pocket aimed at the marker.

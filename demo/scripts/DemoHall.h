@@ -26,6 +26,9 @@ constexpr uint32_t kHallGreyHue = 0, kHallGreySaturation = 1;
 constexpr float kHallColdIntensity = 0.6f;
 // The orb's brightness (0.5 leaves the screen as it is).
 constexpr float kHallOrbBrightness = 0.65f;
+// The material the lamp's glare and the orb's glow card are drawn with: the stage lamp's additive soft
+// disc.
+constexpr uint32_t kHallGlowMaterial = 0x3D000561;
 // The hidden marker that the scripts keep where the view is (the orb's pocket measures its distance), and
 // where it waits while the view is elsewhere: kHallX along x.
 constexpr float kHallEyeY = 4.0f, kHallEyeZ = 0.0f;

@@ -91,6 +91,9 @@ int BracketPixels(const Frame& f) {
   return n;
 }
 
+// The viewfinder's swatch c (red, green, blue, yellow, white), at the screen's bottom left.
+const png_byte* Swatch(const Frame& f, int c) { return At(f, 80 + 32 * c, 372); }
+
 class GalleryHall : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -149,7 +152,8 @@ TEST_F(GalleryHall, ItsScriptsSeeTheRoomsTheOrbTheLampAndThePicture) {
             "")
       << log_;
   for (const char* line :
-       {"demo: the doorway's glow swells as the view crosses it", "demo: the hall's lamp fans 5 beams down"})
+       {"demo: the doorway's glow swells as the view crosses it", "demo: the hall's lamp fans 5 beams down",
+        "demo: the lamp's glare throws its ghosts across the screen"})
     EXPECT_NE(log_.find(line), std::string::npos) << line << "\n" << log_;
   EXPECT_EQ(log_.find("demo: the gallery closes"), std::string::npos) << log_;
 }
@@ -188,6 +192,18 @@ TEST_F(GalleryHall, TheRoomsLooksMixInTheDoorwayAndTheOrbLightsTheScreen) {
     return p[0] + p[1] + p[2];
   };
   EXPECT_GT(backdrop(frames_[first_ + 215]), backdrop(frames_[firstCold]) + 120);
+  // The viewfinder's swatches take each room's look: five greys from dark to white in the near room; in
+  // the far room the red swatch goes brown while the green and the blue keep their colour.
+  const Frame& near = frames_[first_ + 30];
+  for (int c = 0; c < 5; ++c) {
+    const png_byte* p = Swatch(near, c);
+    EXPECT_LT(std::abs(p[0] - p[1]) + std::abs(p[1] - p[2]), 12) << c;
+  }
+  EXPECT_GT(Swatch(near, 4)[0], Swatch(near, 0)[0] + 100);
+  const Frame& far = frames_[firstCold + 10];
+  EXPECT_LT(Swatch(far, 0)[0], 0xE0 / 2);
+  EXPECT_GT(Swatch(far, 1)[1], 0xC0 - 20);
+  EXPECT_GT(Swatch(far, 2)[2], 0xE0 - 20);
 }
 
 TEST_F(GalleryHall, AViewfinderFramesTheWalkAndTakesItsPicture) {
