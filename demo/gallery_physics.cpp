@@ -31,6 +31,21 @@ constexpr uint32_t kBowl = 0x3D00E020, kPedestal = 0x3D00E021, kWire = 0x3D00E02
 constexpr uint32_t kWireMesh = 0x3D00E027, kWireMaterial = 0x3D00E028, kWireTexture = 0x3D00E029;
 constexpr uint32_t kBeadMesh = 0x3D00E02A, kBeadMaterial = 0x3D00E02B, kBeadTexture = 0x3D00E02C;
 constexpr uint32_t kBall[kPhysicsBalls] = {0x3D00E022, 0x3D00E023, 0x3D00E024};
+// The runner's round: its network, each waypoint and its link list, and the runner.
+constexpr uint32_t kRoundNetwork = 0x3D00E041;
+constexpr uint32_t kRoundWaypoint[kRoundWaypoints] = {0x3D00E042, 0x3D00E043, 0x3D00E044, 0x3D00E045,
+                                                      0x3D00E046};
+constexpr uint32_t kRoundLinkList[kRoundWaypoints] = {0x3D00E047, 0x3D00E048, 0x3D00E049, 0x3D00E04A,
+                                                      0x3D00E04B};
+constexpr uint32_t kRunner = 0x3D00E04C, kRunnerMesh = 0x3D00E04D, kRunnerMaterial = 0x3D00E04E,
+                   kRunnerTexture = 0x3D00E04F;
+constexpr uint32_t kWaypoint = 0x80, kWaypointLinks = 0x40000;
+constexpr uint32_t kAnnex = 0x3D00E060, kAnnexObjects = 0x3D00E061, kHopper = 0x3D00E062,
+                   kHopperMesh = 0x3D00E063, kHopperMaterial = 0x3D00E064, kHopperTexture = 0x3D00E065;
+constexpr uint32_t kPennant = 0x3D00E066, kPennantMesh = 0x3D00E067, kPennantMaterial = 0x3D00E068,
+                   kPennantTexture = 0x3D00E069;
+constexpr uint32_t kGatePosts[2] = {0x3D00E050, 0x3D00E051};
+constexpr uint32_t kGateMesh = 0x3D00E052, kGateMaterial = 0x3D00E053, kGateTexture = 0x3D00E054;
 // Each ball's two colours (BGRA): red on white, white on red, purple on white.
 constexpr uint32_t kBallColours[kPhysicsBalls][2] = {
     {0xFF2020D0u, 0xFFF0F0F0u}, {0xFFF0F0F0u, 0xFF2020D0u}, {0xFFC030A0u, 0xFFF0F0F0u}};
@@ -129,7 +144,102 @@ tools::ObjectDesc Placed(const char* name, const float (&at)[3], tools::Vec lo, 
   return o;
 }
 
+// The runner's round: the network, rooted at its first waypoint; each waypoint an object with no visual on
+// the gallery's floor, with its ways in the network; and the runner, a yellow block with a dark nose, on the
+// root.
+std::vector<uint32_t> AddRunnerRound(tools::Level* level) {
+  std::vector<uint32_t> keys;
+  level->AddAllNetworks(kGalleryPhysicsNetworks, {kRoundNetwork});
+  level->AddNetwork(kRoundNetwork, kRoundWaypoint[0], 0);
+  for (int w = 0; w < kRoundWaypoints; ++w) {
+    tools::LinkListDesc list;
+    list.network = kRoundNetwork;
+    for (const int32_t to : kRoundLinks[w])
+      if (to >= 0) list.links.push_back({1, kRoundWaypoint[to], 0});
+    level->AddLinkLists(kRoundLinkList[w], {list});
+    tools::ObjectDesc o;
+    o.identity = kBase | kExtended | kInitial | kWaypoint | kWaypointLinks;
+    o.name = kRoundName[w];
+    o.initial = o.global = tools::Mat::Translation(kRoundAt[w][0], kRoundAt[w][1], kGalleryFloor);
+    o.waypointLinks = kRoundLinkList[w];
+    level->AddObject(kRoundWaypoint[w], o);
+    keys.push_back(kRoundWaypoint[w]);
+  }
+  level->AddRaw(kRunnerTexture, StageTexture(kRunnerTexture, [](int, int y) -> uint32_t {
+                  return y < 4 ? 0xFF302820u : 0xFF20C0F0u;
+                }));
+  level->AddRaw(kRunnerMaterial, StageMaterial(kRunnerTexture));
+  // Its nose is its sight's end (-y), where the texture's dark rows fall.
+  const tools::Vec lo{-kRunnerHalfWidth, -kRunnerHalfLength, 0},
+      hi{kRunnerHalfWidth, kRunnerHalfLength, kRunnerHeight};
+  level->AddRaw(kRunnerMesh, BoxMesh(lo, hi, 1));
+  const float at[3] = {kRoundAt[0][0], kRoundAt[0][1], kGalleryFloor};
+  tools::ObjectDesc runner = Placed(kRunnerName, at, lo, hi);
+  runner.visual.geometry = kRunnerMesh;
+  runner.visual.material = kRunnerMaterial;
+  level->AddObject(kRunner, runner);
+  keys.push_back(kRunner);
+  // The pennant on the look-out: a white pole with its top in red.
+  level->AddRaw(kPennantTexture, StageTexture(kPennantTexture, [](int, int y) -> uint32_t {
+                  return y < 5 ? 0xFF2020E0u : 0xFFF0F0F0u;
+                }));
+  level->AddRaw(kPennantMaterial, StageMaterial(kPennantTexture));
+  const tools::Vec plo{-kPennantHalf, -kPennantHalf, 0}, phi{kPennantHalf, kPennantHalf, kPennantHeight};
+  level->AddRaw(kPennantMesh, BoxMesh(plo, phi, 1));
+  const float lookout[3] = {kRoundAt[4][0], kRoundAt[4][1], kGalleryFloor};
+  tools::ObjectDesc pennant = Placed("PhysicsPennant", lookout, plo, phi);
+  pennant.visual.geometry = kPennantMesh;
+  pennant.visual.material = kPennantMaterial;
+  level->AddObject(kPennant, pennant);
+  keys.push_back(kPennant);
+  return keys;
+}
+
+// The light gate's posts, from the floor up to a little above the eye's height, dark with a red eye.
+std::vector<uint32_t> AddGatePosts(tools::Level* level) {
+  level->AddRaw(kGateTexture, StageTexture(kGateTexture, [](int, int y) -> uint32_t {
+                  return y < 2 ? 0xFF2020E0u : 0xFF404040u;
+                }));
+  level->AddRaw(kGateMaterial, StageMaterial(kGateTexture));
+  const tools::Vec lo{-kGatePost, -kGatePost, 0}, hi{kGatePost, kGatePost, kGateZ - kGalleryFloor + 0.1f};
+  level->AddRaw(kGateMesh, BoxMesh(lo, hi, 1));
+  std::vector<uint32_t> keys;
+  for (int side = 0; side < 2; ++side) {
+    const float at[3] = {kPhysicsX + (side == 0 ? -kGateHalf : kGateHalf), kPhysicsY, kGalleryFloor};
+    tools::ObjectDesc post = Placed(side == 0 ? "PhysicsGateRight" : "PhysicsGateLeft", at, lo, hi);
+    post.visual.geometry = kGateMesh;
+    post.visual.material = kGateMaterial;
+    level->AddObject(kGatePosts[side], post);
+    keys.push_back(kGatePosts[side]);
+  }
+  return keys;
+}
+
 }  // namespace
+
+uint32_t AddGalleryAnnex(tools::Level* level) {
+  // The hopper: an open box of wooden slats above the bowl's middle, its mouth at the bottom over the
+  // feeder's drop point.
+  level->AddRaw(kHopperTexture, StageTexture(kHopperTexture, [](int x, int) -> uint32_t {
+                  return (x / 4) % 2 == 0 ? 0xFF2A5A8Au : 0xFF204A78u;
+                }));
+  level->AddRaw(kHopperMaterial, StageMaterial(kHopperTexture));
+  const tools::Vec lo{-kHopperHalf, -kHopperHalf, 0}, hi{kHopperHalf, kHopperHalf, kHopperHeight};
+  // Its four sides only: the copies drop out of it.
+  level->AddRaw(kHopperMesh, BoxMesh(lo, hi, 1, 0x0F));
+  const float at[3] = {kFeederAt[0], kFeederAt[1], kFeederAt[2] - kPhysicsBallRadius - 0.05f};
+  tools::ObjectDesc hopper = Placed("PhysicsHopper", at, lo, hi);
+  hopper.visual.geometry = kHopperMesh;
+  hopper.visual.material = kHopperMaterial;
+  level->AddObject(kHopper, hopper);
+  tools::WorldDesc w;
+  w.name = "GalleryAnnex";
+  w.objectList = kAnnexObjects;
+  w.objectCount = 1;
+  level->AddWorld(kAnnex, w);
+  level->AddObjectList(kAnnexObjects, {kHopper});
+  return kAnnex;
+}
 
 std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
   constexpr float kBowlAt[3] = {kPhysicsX, kPhysicsY, kPhysicsTop};
@@ -210,6 +320,8 @@ std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
   bead.visual.material = kBeadMaterial;
   level->AddObject(kBead, bead);
   keys.push_back(kBead);
+  for (uint32_t key : AddRunnerRound(level)) keys.push_back(key);
+  for (uint32_t key : AddGatePosts(level)) keys.push_back(key);
   constexpr float r = kPhysicsBallRadius;
   for (int b = 0; b < kPhysicsBalls; ++b) {
     const uint32_t first = kBallColours[b][0], second = kBallColours[b][1];
@@ -227,9 +339,17 @@ std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
     instance.set = kBallColSet;
     instance.keyOnly = true;
     tools::AddColInstance(level, kBallColInstances[b], instance);
+    // The map's own event object: the ball's mark, a dynamic line through it from its bottom to its top,
+    // which the solid stands upright again when it rights itself.
     tools::ColMapDesc map;
-    map.single = true;
     map.cobs = {kBallCob};
+    map.format = 1;
+    tools::ColLine mark;
+    mark.kind = 2;
+    mark.v0 = {0, 0, -r};
+    mark.v1 = {0, 0, r};
+    mark.normal = {1, 0, 0};
+    map.events = {mark};
     tools::AddColMap(level, kBallColMaps[b], map);
     o.colInstance = kBallColInstances[b];
     o.colMap = kBallColMaps[b];

@@ -17,6 +17,7 @@
 #include "demo/gallery_fan.h"
 #include "demo/gallery_physics.h"
 #include "demo/screening_disc.h"
+#include "demo/scripts/DemoPhysics.h"
 #include "demo/stage_grid.h"
 #include "demo/scripts/DemoKeys.h"
 #include "demo/stage_ambiance.h"
@@ -83,9 +84,11 @@ constexpr uint32_t kStage = 0x3D000200, kDancers = 0x3D000300;
 constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kHierarchy = 0x400000, kInitial = 0x10000;
 
 void AddWorld(tools::Level* level, uint32_t key, const char* name, uint32_t objects, uint32_t chain,
-              std::vector<uint32_t> keys = {}, uint32_t text = tools::kNoKey, uint32_t grid = tools::kNoKey) {
+              std::vector<uint32_t> keys = {}, uint32_t text = tools::kNoKey, uint32_t grid = tools::kNoKey,
+              uint32_t waypoints = tools::kNoKey) {
   tools::WorldDesc w;
   w.name = name;
+  w.waypoints = waypoints;
   w.text = text;
   w.gridA = grid;
   w.objectCount = objects;
@@ -185,9 +188,12 @@ int main(int argc, char** argv) {
   for (uint32_t key : demo::AddGalleryPhysics(&level)) stage.push_back(key);
   for (uint32_t key : demo::AddGalleryFan(&level)) stage.push_back(key);
   for (uint32_t key : demo::AddScreening(&level)) stage.push_back(key);
-  AddWorld(&level, kStage, "Stage", 24, 0, stage, demo::AddStageTexts(&level), demo::AddStageGrid(&level));
+  AddWorld(&level, kStage, "Stage", 24, 0, stage, demo::AddStageTexts(&level), demo::AddStageGrid(&level),
+           demo::kGalleryPhysicsNetworks);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
+  level.AddWorldList(demo::kGalleryWorldListKey,
+                     {{kStage, ".wow"}, {kDancers, ".wow"}, {demo::AddGalleryAnnex(&level), ".wow"}});
   const std::string path = (std::filesystem::path(argv[1]) / "KV_bin_wii.bf").string();
   if (!tools::WriteWholeFile(path,
                              level.Build(tools::DataForm::kBinary, demo::kUniverseKey, kDemoArchiveId, 43))) {

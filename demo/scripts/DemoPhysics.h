@@ -29,6 +29,25 @@ constexpr int32_t kPhysicsDropFrame[kPhysicsBalls] = {0, 0, 70};
 constexpr const char* kPhysicsBallName[kPhysicsBalls] = {"PhysicsBallRed", "PhysicsBallWhite",
                                                          "PhysicsBallPurple"};
 
+// The feeder: once the three have come to rest it drops copies of them from above the bowl's middle, a
+// copy of the white ball on the gallery's frame kFeederFrame[0] and one of the red on kFeederFrame[1]. The
+// bowl holds four balls at most: when the second copy lands, the first is lifted out.
+constexpr int32_t kFeederCopies = 2;
+constexpr int32_t kFeederCopyOf[kFeederCopies] = {1, 0};
+constexpr int32_t kFeederFrame[kFeederCopies] = {110, 170};
+constexpr float kFeederAt[3] = {kPhysicsX - 0.2f, kPhysicsY + 0.15f, kPhysicsTop + 3.6f};
+
+// The feeder's hopper, where the copies appear, stands in a world of its own, the gallery's annex: the
+// gallery's world list holds the start list's worlds and the annex, and the station loads it when the
+// gallery first opens; the annex stays from then on.
+constexpr uint32_t kGalleryWorldListKey = 0x3D00E070;
+constexpr float kHopperHalf = 0.45f, kHopperHeight = 0.5f;
+
+// The light gate: two posts either side of the bowl, kGateHalf out along x, whose eye looks from one to
+// the other across the bowl's middle at kGateZ, above the rim and below the drops, and sees what falls
+// through it: a ray from post to post that meets only moving (dynamics) objects.
+constexpr float kGateHalf = 2.1f, kGateZ = kPhysicsTop + 2.0f, kGatePost = 0.06f;
+
 // The swing beside the bowl: a bead on a curved wire, the parabola that rounds the corner of two arms
 // from kSwingApex up to either side at 45 degrees, kSwingRound along each; the bead starts at the top of
 // its left arm (+x) and swings to and fro under gravity.
@@ -39,6 +58,31 @@ constexpr const char* kSwingBeadName = "PhysicsSwingBead";
 // The bead's start: the left arm's end of the curve.
 constexpr float kSwingStart[3] = {kSwingApex[0] + kSwingRound * 0.70710678f, kSwingApex[1],
                                   kSwingApex[2] + kSwingRound * 0.70710678f};
+
+// The runner's round: a waypoint network on the gallery's floor about the bowl's pedestal. Its root is in
+// front of the pedestal (towards the view); the round goes on to its left, behind it, to its right and back
+// to the root, and from the root a second way leads out to a look-out nearer the view, with a way back. The
+// runner, a little block, goes from waypoint to waypoint at kRunnerSpeed, facing where it goes; at the root
+// it keeps to the way it faces, so that it goes out to the look-out after each round and round again after
+// the look-out.
+constexpr int32_t kRoundWaypoints = 5;
+constexpr float kRoundReach = 2.6f, kLookoutReach = 4.0f;
+constexpr float kRoundAt[kRoundWaypoints][2] = {
+    {kPhysicsX, kPhysicsY + kRoundReach},   {kPhysicsX + kRoundReach, kPhysicsY},
+    {kPhysicsX, kPhysicsY - kRoundReach},   {kPhysicsX - kRoundReach, kPhysicsY},
+    {kPhysicsX, kPhysicsY + kLookoutReach},
+};
+constexpr const char* kRoundName[kRoundWaypoints] = {"PhysicsWayFront", "PhysicsWayLeft", "PhysicsWayBack",
+                                                     "PhysicsWayRight", "PhysicsWayLookout"};
+// Each waypoint's ways, as indices into the round (the root's first way is the round's).
+constexpr int32_t kRoundLinks[kRoundWaypoints][2] = {{1, 4}, {2, -1}, {3, -1}, {0, -1}, {0, -1}};
+constexpr float kRunnerSpeed = 4.0f;  // units a second
+constexpr const char* kRunnerName = "PhysicsRunner";
+// A pennant stands on the look-out: the first time the runner reaches it, it picks the pennant up and
+// carries it (the pennant becomes its child); the next time it puts it down there again.
+constexpr float kPennantHeight = 0.8f, kPennantHalf = 0.03f;
+// The runner's block: its half width and half length, and its height.
+constexpr float kRunnerHalfWidth = 0.12f, kRunnerHalfLength = 0.22f, kRunnerHeight = 0.3f;
 
 // The station's scripts (GalleryPhysics.cpp), run by the gallery's: the balls are found when it opens and
 // dropped on its frames, and go back above the bowl when it closes.

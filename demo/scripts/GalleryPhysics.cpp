@@ -1,7 +1,10 @@
 // The gallery's physics station: three balls held above a bowl drop into it once the gallery opens. Each
 // is a solid with its forces and collision parts under gravity: it lands on the bowl's slope, bounces and
 // rolls down; the balls knock into one another (the two-body response, which sets them spinning) and come
-// to rest at the bottom, upright once their spin has turned them there. The scripts say what they see.
+// to rest at the bottom, upright once their spin has turned them there. A feeder then drops copies of two
+// of them, made as the gallery runs, and lifts the first out again when the second has landed. Beside the
+// bowl a bead swings on its wire, and a runner walks the waypoint network about the pedestal. The scripts
+// say what they see.
 #include <cmath>
 #include <cstdint>
 
@@ -9,11 +12,17 @@
 #include "demo/scripts/DemoPhysics.h"
 #include "demo/scripts/DemoScripts.h"
 #include "engine/base/MATHmatrix.h"
+#include "engine/base/TAB.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "engine/physics/COLevent.h"
 #include "engine/physics/DYN.h"
+#include "engine/physics/GEDynLine.h"
 #include "engine/script/AIfunctions_collision.h"
+#include "engine/script/AIfunctions_object.h"
 #include "engine/script/AIfunctions_placement.h"
+#include "engine/script/AIfunctions_waypoint.h"
+#include "engine/script/AIfunctions_world.h"
 #include "engine/shell/WORinit.h"
 #include "platform/os/os_report.h"
 
@@ -31,7 +40,9 @@ constexpr uint32_t kSettle = 0x1 | 0x2;
 constexpr float kStill = 0.01f;
 constexpr int32_t kStillFrames = 30;
 constexpr uint32_t kParts = DYN_C_ForcesPart | DYN_C_ColPart | DYN_C_SolidPart | DYN_C_TwoBodies;
-constexpr const char* kColour[kPhysicsBalls] = {"red", "white", "purple"};
+// The three balls of the disc, then the feeder's copies.
+constexpr int32_t kSlots = kPhysicsBalls + kFeederCopies;
+constexpr const char* kColour[kSlots] = {"red", "white", "purple", "white2", "red2"};
 
 struct Ball {
   OBJ_tdst_GameObject_* o = nullptr;
@@ -50,11 +61,24 @@ struct Bead {
   int32_t turns = 0;
 };
 
+// The runner on its round: the network, the waypoint it last reached and the one it goes to.
+struct Runner {
+  OBJ_tdst_GameObject_* o = nullptr;
+  void* network = nullptr;
+  OBJ_tdst_GameObject_* at = nullptr;
+  OBJ_tdst_GameObject_* to = nullptr;
+  OBJ_tdst_GameObject_* pennant = nullptr;
+  bool carrying = false;
+};
+
 struct Station {
   bool open = false;
-  Ball balls[kPhysicsBalls];
-  bool met[kPhysicsBalls][kPhysicsBalls] = {};
+  OBJ_tdst_GameObject_* inGate = nullptr;  // what the light gate's eye saw last frame
+  bool gated[kSlots] = {};
+  Ball balls[kSlots];
+  bool met[kSlots][kSlots] = {};
   Bead bead;
+  Runner runner;
 };
 
 Station g_station;
@@ -80,6 +104,61 @@ void Drop(int32_t i) {
   dyna->st_P = {0.0f, 0.0f, 0.0f};
   b.dropped = true;
   OSReport("demo: the physics station drops its %s ball\n", kColour[i]);
+}
+
+// The light gate's eye: a ray from one post to the other that only moving objects stop. A ball that comes
+// into it for the first time is said to fall through it, with its speed.
+void WatchGate() {
+  const MATH_tdst_Vector_ from = {kPhysicsX - kGateHalf, kPhysicsY, kGateZ},
+                          across = {2.0f * kGateHalf, 0, 0};
+  OBJ_tdst_GameObject_* seen = AI_EvalFunc_COLRayBVVector_C(nullptr, &from, &across, OBJ_IdFlag_Dyna, 0, 0);
+  if (seen != nullptr && seen != g_station.inGate) {
+    for (int32_t i = 0; i < kSlots; ++i) {
+      const Ball& b = g_station.balls[i];
+      if (b.o != seen || g_station.gated[i] || b.o->pst_Base == nullptr || b.o->pst_Base->pst_Dyna == nullptr)
+        continue;
+      g_station.gated[i] = true;
+      const DYN_tdst_Dyna_* dyna = b.o->pst_Base->pst_Dyna;
+      OSReport("demo: the light gate sees the %s ball fall through at %.2f units a second\n", kColour[i],
+               static_cast<double>(-dyna->st_P.z * dyna->f_InvMass));
+    }
+  }
+  g_station.inGate = seen;
+}
+
+// The world's objects, holes left out.
+uint32_t ObjectCount() {
+  WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
+  return world != nullptr ? TAB_ul_PFtable_GetNbElems(&world->st_AllObjects) : 0;
+}
+
+// The feeder makes a copy of one of the station's balls above the bowl, a new object of the world with
+// its own dynamics and collision, and drops it.
+void Feed(int32_t slot) {
+  const int32_t of = kFeederCopyOf[slot - kPhysicsBalls];
+  const uint32_t before = ObjectCount();
+  const MATH_tdst_Vector_ at = {kFeederAt[0], kFeederAt[1], kFeederAt[2]};
+  OBJ_tdst_GameObject_* copy = AI_EvalFunc_OBJDuplicate_C(g_station.balls[of].o, &at, nullptr);
+  if (copy == nullptr) {
+    OSReport("demo: the feeder cannot copy the %s ball\n", kColour[of]);
+    return;
+  }
+  g_station.balls[slot].o = copy;
+  OSReport("demo: the feeder copies the %s ball into the %s ball; the world holds %u objects, %u before\n",
+           kColour[of], kColour[slot], ObjectCount(), before);
+  Drop(slot);
+}
+
+// A copy is lifted out of the bowl: the object is destroyed and leaves the world.
+void LiftOut(int32_t slot) {
+  Ball& b = g_station.balls[slot];
+  if (b.o == nullptr) return;
+  const uint32_t before = ObjectCount();
+  AI_EvalFunc_OBJDestroy_C(b.o);
+  b = Ball();
+  g_station.gated[slot] = false;
+  OSReport("demo: the feeder lifts the %s ball out; the world holds %u objects, %u before\n", kColour[slot],
+           ObjectCount(), before);
 }
 
 // Where a ball's centre is from the bowl's sphere's centre (a ball resting on the bowl is kBowlSphere -
@@ -117,6 +196,18 @@ void Watch(int32_t i, int32_t frame) {
     b.upright = true;
     OSReport("demo: the %s ball stops turning, upright, at %.2f units a second\n", kColour[i],
              static_cast<double>(DYN_f_GetNormSpeed(dyna)));
+    // Its mark, the map's dynamic line, stands upright with it.
+    const COL_tdst_EventObject_* e = COL_pst_GetEventObject(b.o);
+    if (e != nullptr && e->ul_NbElements != 0 && e->apst_Elements[0] != nullptr &&
+        e->apst_Elements[0]->GetSaveType() == 2) {
+      auto* mark = static_cast<GEDynLine*>(e->apst_Elements[0]);
+      MATH_tdst_Vector_ *from = nullptr, *to = nullptr;
+      mark->GetVertice(0, &from);
+      mark->GetVertice(1, &to);
+      OSReport("demo: the %s ball's mark runs from (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)\n", kColour[i],
+               static_cast<double>(from->x), static_cast<double>(from->y), static_cast<double>(from->z),
+               static_cast<double>(to->x), static_cast<double>(to->y), static_cast<double>(to->z));
+    }
   }
   const float moved =
       std::sqrt((at.x - b.since.x) * (at.x - b.since.x) + (at.y - b.since.y) * (at.y - b.since.y) +
@@ -139,11 +230,11 @@ void Watch(int32_t i, int32_t frame) {
 // Two balls meet when their spheres touch; what each says is how fast they closed.
 void WatchMeetings() {
   constexpr float kTouch = 2.0f * kPhysicsBallRadius + 0.02f;
-  for (int32_t i = 0; i < kPhysicsBalls; ++i)
-    for (int32_t j = i + 1; j < kPhysicsBalls; ++j) {
+  for (int32_t i = 0; i < kSlots; ++i)
+    for (int32_t j = i + 1; j < kSlots; ++j) {
       const Ball &a = g_station.balls[i], &b = g_station.balls[j];
-      if (g_station.met[i][j] || !a.dropped || !b.dropped || a.o->pst_GlobalMatrix == nullptr ||
-          b.o->pst_GlobalMatrix == nullptr)
+      if (g_station.met[i][j] || !a.dropped || !b.dropped || a.o == nullptr || b.o == nullptr ||
+          a.o->pst_GlobalMatrix == nullptr || b.o->pst_GlobalMatrix == nullptr)
         continue;
       const MATH_tdst_Vector_ &p = a.o->pst_GlobalMatrix->T, &q = b.o->pst_GlobalMatrix->T;
       const float d =
@@ -192,11 +283,98 @@ void WatchSwing() {
   b.lastVx = vx;
 }
 
+// Which of the round's waypoints an object is, by where it stands; -1 for none.
+int32_t RoundIndex(const OBJ_tdst_GameObject_* o) {
+  if (o == nullptr || o->pst_GlobalMatrix == nullptr) return -1;
+  const MATH_tdst_Vector_& at = o->pst_GlobalMatrix->T;
+  for (int32_t w = 0; w < kRoundWaypoints; ++w)
+    if (std::fabs(at.x - kRoundAt[w][0]) < 0.01f && std::fabs(at.y - kRoundAt[w][1]) < 0.01f) return w;
+  return -1;
+}
+
+const char* RoundName(const OBJ_tdst_GameObject_* o) {
+  const int32_t w = RoundIndex(o);
+  return w >= 0 ? kRoundName[w] : "nowhere";
+}
+
+// The runner finds its round by the waypoint under it: the network that waypoint belongs to, whose root
+// it starts from.
+void StartRunner(WOR_tdst_World_* world) {
+  Runner& r = g_station.runner;
+  r.o = DEMO_pst_FindVisibleAt(world, kRoundAt[0][0], kRoundAt[0][1], kGalleryFloor);
+  OBJ_tdst_GameObject_* under = DEMO_pst_FindObject(world, [](OBJ_tdst_GameObject_* o, uint32_t id) {
+    return (id & OBJ_IdFlag_Waypoint) != 0 && RoundIndex(o) == 0;
+  });
+  r.network = AI_EvalFunc_WAYNetOfObj_C(under);
+  if (r.o == nullptr || r.network == nullptr || AI_EvalFunc_WAYRootGet_C(r.network) != under) {
+    OSReport("demo: the runner cannot find its round\n");
+    r = Runner();
+    return;
+  }
+  r.pennant = DEMO_pst_FindVisibleAt(world, kRoundAt[4][0], kRoundAt[4][1], kGalleryFloor);
+  // With no waypoint yet the walk's next one is the network's root.
+  r.to = AI_EvalFunc_WAYNetNextWP_C(r.o, r.network, nullptr, AI_Ci_WayFirst, 0);
+  OSReport("demo: the runner sets out on its round of %s\n", RoundName(r.to));
+}
+
+// A step of kRunnerSpeed a frame towards its waypoint; there, it says where it is and after which
+// waypoint of the network, picks its next way (where two leave, the one it faces best) and turns to it.
+void RunnerFrame(int32_t frame) {
+  Runner& r = g_station.runner;
+  if (r.o == nullptr || r.to == nullptr || r.o->pst_GlobalMatrix == nullptr) return;
+  MATH_tdst_Vector_ at = r.o->pst_GlobalMatrix->T;
+  const MATH_tdst_Vector_& goal = r.to->pst_GlobalMatrix->T;
+  const float dx = goal.x - at.x, dy = goal.y - at.y, d = std::sqrt(dx * dx + dy * dy);
+  constexpr float kStep = kRunnerSpeed / 60.0f;
+  if (d > kStep) {
+    at.x += dx * kStep / d;
+    at.y += dy * kStep / d;
+    AI_EvalFunc_OBJSetPos_C(r.o, &at);
+    return;
+  }
+  AI_EvalFunc_OBJSetPos_C(r.o, &goal);
+  r.at = r.to;
+  const int32_t w = RoundIndex(r.at);
+  const int32_t ways = w >= 0 && kRoundLinks[w][1] >= 0 ? 2 : 1;
+  r.to =
+      AI_EvalFunc_WAYNetNextWP_C(r.o, r.network, r.at, ways > 1 ? AI_Ci_WayObjectSight : AI_Ci_WayFirst, 0);
+  OSReport("demo: the runner reaches %s on its frame %d at (%.3f, %.3f), after %s; on to %s\n",
+           RoundName(r.at), frame, static_cast<double>(goal.x), static_cast<double>(goal.y),
+           RoundName(AI_EvalFunc_WAYNetPrevWP_C(r.o, r.network, r.at)), RoundName(r.to));
+  if (r.to != nullptr) AI_EvalFunc_OBJ_OrientTo_C(r.o, r.to);
+  // The pennant: picked up at the look-out, carried, put down there the next time.
+  if (r.pennant == nullptr || r.pennant->pst_GlobalMatrix == nullptr) return;
+  if (w == 4) {
+    r.carrying = !r.carrying;
+    if (r.carrying)
+      AI_EvalFunc_OBJ_HierarchySet_C(r.pennant, r.o);
+    else
+      AI_EvalFunc_OBJ_HierarchyReset_C(r.pennant);
+    OSReport("demo: the runner %s the pennant at the look-out\n", r.carrying ? "picks up" : "puts down");
+  } else if (r.carrying) {
+    const MATH_tdst_Vector_& p = r.pennant->pst_GlobalMatrix->T;
+    OSReport("demo: the pennant rides on the runner at (%.3f, %.3f)\n", static_cast<double>(p.x),
+             static_cast<double>(p.y));
+  }
+}
+
+// The annex's hopper, found by where it stands over the bowl.
+OBJ_tdst_GameObject_* Hopper(WOR_tdst_World_* world) {
+  return DEMO_pst_FindVisibleAt(world, kFeederAt[0], kFeederAt[1], kFeederAt[2] - kPhysicsBallRadius - 0.05f);
+}
+
 }  // namespace
 
 void OpenGalleryPhysics() {
   g_station = Station();
+  // The annex comes with the gallery's world list, once; the worlds the start list holds stay as they are.
+  const uint32_t objects = ObjectCount();
+  AI_EvalFunc_WORLoadList_C(kGalleryWorldListKey);
   WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
+  OSReport(
+      "demo: the physics station loads the gallery's annex: the world holds %u objects, %u before; "
+      "its hopper %s\n",
+      ObjectCount(), objects, Hopper(world) != nullptr ? "stands over the bowl" : "is missing");
   int32_t found = 0;
   for (int32_t i = 0; i < kPhysicsBalls; ++i) {
     Ball& b = g_station.balls[i];
@@ -212,20 +390,31 @@ void OpenGalleryPhysics() {
     return;
   }
   StartSwing();
+  StartRunner(world);
 }
 
 void GalleryPhysicsFrame(int32_t frame) {
   if (!g_station.open) return;
   for (int32_t i = 0; i < kPhysicsBalls; ++i)
     if (!g_station.balls[i].dropped && frame >= kPhysicsDropFrame[i]) Drop(i);
+  // The feeder's copies; the bowl holds four balls at most, so the first copy goes once the second has
+  // landed.
+  for (int32_t c = 0; c < kFeederCopies; ++c)
+    if (frame == kFeederFrame[c]) Feed(kPhysicsBalls + c);
+  Ball& first = g_station.balls[kPhysicsBalls];
+  if (first.o != nullptr && g_station.balls[kPhysicsBalls + 1].landed) LiftOut(kPhysicsBalls);
   WatchMeetings();
-  for (int32_t i = 0; i < kPhysicsBalls; ++i) Watch(i, frame);
+  for (int32_t i = 0; i < kSlots; ++i) Watch(i, frame);
+  WatchGate();
   WatchSwing();
+  RunnerFrame(frame);
 }
 
 void CloseGalleryPhysics() {
   if (!g_station.open) return;
-  // The balls go back above the bowl, held there until the gallery opens again.
+  // The copies go; the balls go back above the bowl, held there until the gallery opens again.
+  OSReport("demo: the physics station clears its bowl\n");
+  for (int32_t i = kPhysicsBalls; i < kSlots; ++i) LiftOut(i);
   for (int32_t i = 0; i < kPhysicsBalls; ++i) {
     Ball& b = g_station.balls[i];
     DYN_tdst_Dyna_* dyna = Dyna(b);
@@ -242,6 +431,21 @@ void CloseGalleryPhysics() {
     bead->pst_Base->pst_Dyna->st_P = {0.0f, 0.0f, 0.0f};
     MATH_tdst_Vector_ at = {kSwingStart[0], kSwingStart[1], kSwingStart[2]};
     AI_EvalFunc_OBJSetPos_C(bead, &at);
+  }
+  // The pennant goes back to the look-out, standing on its own.
+  if (OBJ_tdst_GameObject_* pennant = g_station.runner.pennant;
+      pennant != nullptr && pennant->pst_GlobalMatrix != nullptr) {
+    if (g_station.runner.carrying) AI_EvalFunc_OBJ_HierarchyReset_C(pennant);
+    MATH_SetIdentityMatrix(pennant->pst_GlobalMatrix);
+    MATH_tdst_Vector_ at = {kRoundAt[4][0], kRoundAt[4][1], kGalleryFloor};
+    AI_EvalFunc_OBJSetPos_C(pennant, &at);
+  }
+  // The runner goes back to the root, facing as it was.
+  if (OBJ_tdst_GameObject_* runner = g_station.runner.o;
+      runner != nullptr && runner->pst_GlobalMatrix != nullptr) {
+    MATH_SetIdentityMatrix(runner->pst_GlobalMatrix);
+    MATH_tdst_Vector_ at = {kRoundAt[0][0], kRoundAt[0][1], kGalleryFloor};
+    AI_EvalFunc_OBJSetPos_C(runner, &at);
   }
   g_station = Station();
 }

@@ -76,6 +76,11 @@ void CopyVisual(GRO_tdst_Visu_* v, const GRO_tdst_Visu_* source) {
   }
   v->puw_Blocks = nullptr;
   v->uw_NbBlocks = 0;
+  // The light mix, the occlusion colour and the lighting state are each visual's own, made on first use:
+  // shared, they would go with whichever visual is freed first.
+  v->pst_LightMix = nullptr;
+  v->pul_Occlusion = nullptr;
+  v->pst_LightingInfo = nullptr;
 }
 
 // Releases what a visual refers to and owns, leaving its record to its owner.
@@ -351,16 +356,14 @@ void OBJ_GameObject_Delete(OBJ_tdst_GameObject_* object, int32_t keep) {
   }
   if (OBJ_ScriptHooks().pfnp_GetMainActor != nullptr && OBJ_ScriptHooks().pfn_SetMainActor != nullptr) {
     for (int32_t i = 0; i < 2; ++i)
-      if (OBJ_ScriptHooks().pfnp_GetMainActor(i) == object)
-        OBJ_ScriptHooks().pfn_SetMainActor(i, nullptr);
+      if (OBJ_ScriptHooks().pfnp_GetMainActor(i) == object) OBJ_ScriptHooks().pfn_SetMainActor(i, nullptr);
   }
   if ((x != nullptr && (x->pst_Ai != nullptr || x->pst_MessageBox != nullptr)) ||
       (object->uw_Status2 & OBJ_Status2_Referenced) != 0) {
     AI_ExecCallback(object, AI_C_Callback_Destroy, 0);
     {
       CriticalSections::AutoSection cs(CriticalSections::eCS_Scripts);
-      if (OBJ_ScriptHooks().pfn_RemoveReferences != nullptr)
-        OBJ_ScriptHooks().pfn_RemoveReferences(object);
+      if (OBJ_ScriptHooks().pfn_RemoveReferences != nullptr) OBJ_ScriptHooks().pfn_RemoveReferences(object);
     }
     object->uw_Status2 &= static_cast<uint16_t>(~OBJ_Status2_Referenced);
     if (OBJ_ScriptHooks().pfn_RemoveFromPostedMessages != nullptr)

@@ -1,7 +1,9 @@
 // The gallery's physics station, as the program plays the disc's gallery trace headless: three balls
 // dropped into a bowl fall under gravity, land on its slope, knock into one another, spin and come to rest
 // on the bowl's surface, each clear of the others; beside them a bead swings to and fro on its curved wire,
-// never leaving it and never rising above where it let go. The station's scripts say what they see. The
+// never leaving it and never rising above where it let go. A feeder copies two of the balls as the gallery
+// runs and drops the copies in, and lifts the first copy out once the second has landed; a runner walks
+// the waypoint network about the pedestal. The station's scripts say what they see. The
 // same run shows the stage world's grid, the map of its floor, registered and decompressed when the world
 // merged: the scripts read its cells.
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,8 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 using app_test::MissingInOrder;
 
-// Enough of the trace for the gallery to be open some 330 frames, before its B.
-constexpr uint32_t kFrames = demo::kTraceMenuFirst + demo::kTraceMenuStep + demo::kGalleryTraceStay - 180;
+// Enough of the trace for the gallery's whole visit, up to its B.
+constexpr uint32_t kFrames = demo::kGalleryTraceOpen + demo::kGalleryTraceStay - 60;
 
 struct Point {
   float x, y, z;
@@ -120,20 +123,28 @@ TEST_F(GalleryPhysics, TheBallsFallKnockTogetherSpinAndSettle) {
 }
 
 TEST_F(GalleryPhysics, TheBallsRestOnTheBowlEachClearOfTheOthers) {
-  // Where each ball last came to rest.
+  // Where each ball in the bowl last came to rest while the gallery was open, read in the log's order: a
+  // ball lifted out leaves it.
+  const std::string open = log_.substr(0, log_.find("demo: the physics station clears its bowl"));
   std::map<std::string, Point> rests;
   size_t at = 0;
-  while ((at = log_.find("demo: the ", at)) != std::string::npos) {
+  while ((at = open.find("demo: the ", at)) != std::string::npos) {
     char colour[16] = {};
     int frame = 0;
     Point p{};
     float fromCentre = 0;
-    if (std::sscanf(log_.c_str() + at, "demo: the %15s ball rests on its frame %d at (%f, %f, %f), %f",
-                    colour, &frame, &p.x, &p.y, &p.z, &fromCentre) == 6)
+    if (std::sscanf(open.c_str() + at, "demo: the %15s ball rests on its frame %d at (%f, %f, %f), %f",
+                    colour, &frame, &p.x, &p.y, &p.z, &fromCentre) == 6) {
       rests[colour] = p;
+    } else if (std::sscanf(open.c_str() + at, "demo: the feeder lifts the %15s ball out", colour) == 1) {
+      rests.erase(colour);
+    }
     ++at;
   }
-  ASSERT_EQ(rests.size(), 3u) << log_;
+  // The three, then the two copies, the first of them lifted out.
+  ASSERT_EQ(rests.size(), 4u) << log_;
+  EXPECT_EQ(rests.count("white2"), 0u) << log_;
+  EXPECT_EQ(rests.count("red2"), 1u) << log_;
   const float rim = demo::kBowlSphere * std::sin(demo::kBowlRimAngle);
   const Point centre{demo::kPhysicsX, demo::kPhysicsY, demo::kPhysicsTop + demo::kBowlSphere};
   for (const auto& [colour, p] : rests) {
@@ -150,6 +161,201 @@ TEST_F(GalleryPhysics, TheBallsRestOnTheBowlEachClearOfTheOthers) {
       EXPECT_GT(Distance(p, q), 2 * demo::kPhysicsBallRadius - 0.02f) << colour << " and " << other;
     }
   }
+}
+
+TEST_F(GalleryPhysics, ABallThatRightsItselfStandsItsMarkUpright) {
+  // The mark is the ball's collision map's dynamic line from its bottom to its top: when the solid turns
+  // the ball upright, the line stands vertical again, a diameter long.
+  int marks = 0;
+  size_t at = 0;
+  while ((at = log_.find("'s mark runs from (", at)) != std::string::npos) {
+    Point a{}, b{};
+    ASSERT_EQ(std::sscanf(log_.c_str() + at, "'s mark runs from (%f, %f, %f) to (%f, %f, %f)", &a.x, &a.y,
+                          &a.z, &b.x, &b.y, &b.z),
+              6);
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(b.z - a.z, 2 * demo::kPhysicsBallRadius, 1e-4f);
+    ++marks;
+    ++at;
+  }
+  EXPECT_GE(marks, 1) << log_;
+}
+
+TEST_F(GalleryPhysics, TheFeederAddsCopiesAndLiftsTheFirstOut) {
+  EXPECT_EQ(
+      MissingInOrder(
+          log_, {"demo: the white ball rests", "demo: the feeder copies the white ball into the white2 ball",
+                 "demo: the white2 ball lands in the bowl",
+                 "demo: the feeder copies the red ball into the red2 ball",
+                 "demo: the red2 ball lands in the bowl", "demo: the feeder lifts the white2 ball out"}),
+      "")
+      << log_;
+  // Each copy is one more object of the world and each lift one less: the red copy stays until the gallery
+  // closes, and then the world holds what it held before the first copy.
+  struct Count {
+    const char* copy;
+    const char* line;
+    int delta;
+  };
+  uint32_t before[4] = {}, after[4] = {};
+  int i = 0;
+  for (const Count& c : {Count{"white2", "demo: the feeder copies the white ball into the white2 ball", 1},
+                         Count{"red2", "demo: the feeder copies the red ball into the red2 ball", 1},
+                         Count{"white2", "demo: the feeder lifts the white2 ball out", -1},
+                         Count{"red2", "demo: the feeder lifts the red2 ball out", -1}}) {
+    const size_t at = log_.find(c.line);
+    ASSERT_NE(at, std::string::npos) << c.line << log_;
+    ASSERT_EQ(std::sscanf(log_.c_str() + at + std::strlen(c.line), "; the world holds %u objects, %u before",
+                          &after[i], &before[i]),
+              2)
+        << c.line;
+    EXPECT_EQ(static_cast<int>(after[i]) - static_cast<int>(before[i]), c.delta) << c.line;
+    ++i;
+  }
+  EXPECT_EQ(after[1], before[0] + 2);
+  EXPECT_EQ(after[2], before[0] + 1) << "the red copy stays in the world";
+  EXPECT_EQ(after[3], before[0]);
+  EXPECT_EQ(MissingInOrder(log_, {"demo: the feeder lifts the red2 ball out", "demo: the gallery closes"}),
+            "");
+  // The copies fall as the balls they copy do, from the feeder's height.
+  for (const char* colour : {"white2", "red2"}) {
+    const size_t at = log_.find(std::string("demo: the ") + colour + " ball lands");
+    ASSERT_NE(at, std::string::npos) << colour;
+    float speed = 0;
+    ASSERT_EQ(
+        std::sscanf(log_.c_str() + at,
+                    (std::string("demo: the ") + colour + " ball lands in the bowl at %f").c_str(), &speed),
+        1);
+    EXPECT_GT(speed, 1.5f) << colour;
+  }
+}
+
+TEST_F(GalleryPhysics, TheAnnexLoadsWithTheGallery) {
+  // The gallery's world list adds the annex's one object to the worlds the start list has, which stay.
+  const char* line = "demo: the physics station loads the gallery's annex";
+  const size_t at = log_.find(line);
+  ASSERT_NE(at, std::string::npos) << log_;
+  uint32_t now = 0, before = 0;
+  char hopper[32] = {};
+  ASSERT_EQ(
+      std::sscanf(log_.c_str() + at + std::strlen(line),
+                  ": the world holds %u objects, %u before; its hopper %31[^\n]", &now, &before, hopper),
+      3);
+  EXPECT_EQ(now, before + 1);
+  EXPECT_STREQ(hopper, "stands over the bowl");
+  EXPECT_EQ(
+      MissingInOrder(log_, {"[WORLoad] key: 3d00e070", "demo: the physics station loads the gallery's annex",
+                            "demo: the runner sets out", "demo: the feeder copies"}),
+      "");
+}
+
+TEST_F(GalleryPhysics, TheLightGateSeesEachBallFallThrough) {
+  struct Case {
+    const char* colour;
+    float dropZ;
+  };
+  for (const Case& c : {Case{"red", demo::kPhysicsDropAt[0][2]}, Case{"white", demo::kPhysicsDropAt[1][2]},
+                        Case{"purple", demo::kPhysicsDropAt[2][2]}, Case{"white2", demo::kFeederAt[2]},
+                        Case{"red2", demo::kFeederAt[2]}}) {
+    const std::string seen =
+        std::string("demo: the light gate sees the ") + c.colour + " ball fall through at ";
+    const size_t at = log_.find(seen);
+    ASSERT_NE(at, std::string::npos) << c.colour << log_;
+    EXPECT_EQ(log_.find(seen, at + 1), std::string::npos) << c.colour << " seen twice";
+    float speed = 0;
+    ASSERT_EQ(std::sscanf(log_.c_str() + at + seen.size(), "%f", &speed), 1);
+    // The eye sees a ball once its lowest point reaches it: by then it has fallen from rest, slowed a little
+    // by the air, about that far.
+    const float free = std::sqrt(2.0f * 9.81f * (c.dropZ - demo::kPhysicsBallRadius - demo::kGateZ));
+    EXPECT_GT(speed, 0.75f * free) << c.colour;
+    EXPECT_LT(speed, 1.1f * free) << c.colour;
+  }
+}
+
+TEST_F(GalleryPhysics, TheRunnerWalksItsRoundAndTheLookout) {
+  EXPECT_NE(log_.find("demo: the runner sets out on its round of PhysicsWayFront\n"), std::string::npos)
+      << log_;
+  struct Arrival {
+    std::string at, after, next;
+    int frame;
+    Point p;
+  };
+  std::vector<Arrival> arrivals;
+  size_t at = 0;
+  while ((at = log_.find("demo: the runner reaches ", at)) != std::string::npos) {
+    char here[32] = {}, after[32] = {}, next[32] = {};
+    Arrival a{};
+    if (std::sscanf(log_.c_str() + at,
+                    "demo: the runner reaches %31s on its frame %d at (%f, %f), after %31[^;]; on to %31s",
+                    here, &a.frame, &a.p.x, &a.p.y, after, next) == 6) {
+      a.at = here;
+      a.after = after;
+      a.next = next;
+      arrivals.push_back(a);
+    }
+    ++at;
+  }
+  // From the root round the pedestal, out to the look-out and back, and round again: at the root it keeps
+  // to the way it faces.
+  const std::vector<std::string> order = {"PhysicsWayFront", "PhysicsWayLeft",  "PhysicsWayBack",
+                                          "PhysicsWayRight", "PhysicsWayFront", "PhysicsWayLookout",
+                                          "PhysicsWayFront", "PhysicsWayLeft"};
+  ASSERT_GE(arrivals.size(), order.size()) << log_;
+  auto place = [](const std::string& name) {
+    for (int w = 0; w < demo::kRoundWaypoints; ++w)
+      if (name == demo::kRoundName[w]) return Point{demo::kRoundAt[w][0], demo::kRoundAt[w][1], 0};
+    return Point{1e9f, 1e9f, 0};
+  };
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Arrival& a = arrivals[i];
+    EXPECT_EQ(a.at, order[i]) << "arrival " << i;
+    const Point w = place(order[i]);
+    EXPECT_LT(std::hypot(a.p.x - w.x, a.p.y - w.y), 0.001f) << "arrival " << i;
+    if (i + 1 < order.size()) {
+      EXPECT_EQ(a.next, order[i + 1]) << "arrival " << i;
+    }
+    if (i == 0) continue;
+    // The network's waypoint leading to this one: on the round and at the look-out there is one.
+    if (order[i] != "PhysicsWayFront") {
+      EXPECT_EQ(a.after, order[i - 1]) << "arrival " << i;
+    }
+    // At the runner's pace, a step a frame.
+    const Point from = place(order[i - 1]);
+    const float frames = std::hypot(w.x - from.x, w.y - from.y) / (demo::kRunnerSpeed / 60.0f);
+    EXPECT_NEAR(static_cast<float>(a.frame - arrivals[i - 1].frame), frames, 1.5f) << "arrival " << i;
+  }
+}
+
+TEST_F(GalleryPhysics, TheRunnerCarriesThePennantFromTheLookout) {
+  EXPECT_EQ(MissingInOrder(
+                log_, {"demo: the runner reaches PhysicsWayLookout",
+                       "demo: the runner picks up the pennant at the look-out\n",
+                       "demo: the runner reaches PhysicsWayFront", "demo: the pennant rides on the runner"}),
+            "")
+      << log_;
+  // Carried, the pennant goes where the runner goes: at each waypoint it is where the runner was a frame
+  // before, a step off.
+  int rides = 0;
+  size_t at = 0;
+  while ((at = log_.find("demo: the pennant rides on the runner at (", at)) != std::string::npos) {
+    Point p{};
+    ASSERT_EQ(std::sscanf(log_.c_str() + at, "demo: the pennant rides on the runner at (%f, %f)", &p.x, &p.y),
+              2);
+    const size_t arrival = log_.rfind("demo: the runner reaches ", at);
+    ASSERT_NE(arrival, std::string::npos);
+    char name[32] = {};
+    ASSERT_EQ(std::sscanf(log_.c_str() + arrival, "demo: the runner reaches %31s", name), 1);
+    for (int w = 0; w < demo::kRoundWaypoints; ++w) {
+      if (std::string(name) != demo::kRoundName[w]) continue;
+      EXPECT_LT(std::hypot(p.x - demo::kRoundAt[w][0], p.y - demo::kRoundAt[w][1]),
+                demo::kRunnerSpeed / 60.0f + 0.01f)
+          << name;
+    }
+    ++rides;
+    ++at;
+  }
+  EXPECT_GE(rides, 2) << log_;
 }
 
 TEST_F(GalleryPhysics, TheBeadSwingsOnItsWireLosingHeight) {

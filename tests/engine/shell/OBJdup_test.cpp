@@ -3,11 +3,12 @@
 #include "engine/anim/ANI.h"
 #include "engine/base/LOAread.h"
 #include "engine/modifiers/MDFmodifier_Pendula.h"
-#include "engine/shell/OBJload.h"
 #include "engine/shell/GRPmain.h"
 #include "engine/shell/OBJaccess.h"
+#include "engine/shell/OBJload.h"
 #include "engine/shell/OBJmain.h"
 #include "engine/shell/WORmain.h"
+#include "framework/MEMdyn.h"
 #include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
 #include "tools/mdfwriter.h"
@@ -50,6 +51,33 @@ TEST_F(DuplicationTest, ADuplicateIsGeneratedWithANewOrderAndItsOwnPlacement) {
   OBJ_GameObject_Delete(src, 0);
 }
 
+// What a visual makes for itself on first use (its occlusion colour, light mix and lighting state) is its
+// own: a duplicate made after the source drew starts without them, and deleting it leaves the source's
+// (the sanitiser sees a use after free otherwise).
+TEST_F(DuplicationTest, ADuplicateMakesItsOwnOcclusionAndLightingState) {
+  WOR_tdst_World_* w = NewWorld();
+  OBJ_tdst_GameObject_* src = OBJ_GameObject_Create(OBJ_IdFlag_Base | OBJ_IdFlag_Visual);
+  EXPECT_EQ(LIGHT_GetOcclusion(src), LIGHT_Cul_DefaultOcclusion);
+  GRO_tdst_Visu_* v = OBJ_GetVisu(src);
+  ASSERT_NE(v->pul_Occlusion, nullptr);
+  *v->pul_Occlusion = 0xFF404040u;
+  v->pst_LightingInfo =
+      static_cast<LIGHT_tdst_LightingInfo_*>(_MEM_p_Alloc(sizeof(LIGHT_tdst_LightingInfo_), nullptr));
+  ASSERT_NE(v->pst_LightingInfo, nullptr);
+  OBJ_tdst_GameObject_* copy = OBJ_GameObject_Duplicate(w, src, 1, 0, nullptr, 0, nullptr, 0);
+  ASSERT_NE(copy, nullptr);
+  const GRO_tdst_Visu_* c = OBJ_GetVisu(copy);
+  EXPECT_EQ(c->pul_Occlusion, nullptr);
+  EXPECT_EQ(c->pst_LightingInfo, nullptr);
+  EXPECT_EQ(c->pst_LightMix, nullptr);
+  EXPECT_EQ(LIGHT_GetOcclusion(copy), LIGHT_Cul_DefaultOcclusion);
+  WOR_World_DetachObject(w, copy);
+  OBJ_GameObject_Delete(copy, 0);
+  OBJ_GameObject_DoDelayedVisualFree(true);
+  EXPECT_EQ(LIGHT_GetOcclusion(src), 0xFF404040u);
+  OBJ_GameObject_Delete(src, 0);
+}
+
 // The modifier chain goes with the object: a duplicate gets copies of it, reinitialisation returns each
 // modifier to its starting activity and rest, deletion frees them (the sanitiser checks it).
 TEST_F(DuplicationTest, ADuplicateCopiesTheModifierChainAndReinitialisationRestartsIt) {
@@ -61,7 +89,8 @@ TEST_F(DuplicationTest, ADuplicateCopiesTheModifierChainAndReinitialisationResta
   std::string chain =
       tools::MdfChain({{MDF_Cul_Type_Pendula, 0, 8, tools::MdfPendulaPayload(p)},
                        {MDF_Cul_Type_Pendula, tools::kMdfStartsInactive, 8, tools::MdfPendulaPayload(p)}});
-  ASSERT_EQ(MDF_ul_Modifier_Load(&src->pst_Extended->pst_Modifiers, chain.data(), chain.data() + chain.size(), 1, src),
+  ASSERT_EQ(MDF_ul_Modifier_Load(&src->pst_Extended->pst_Modifiers, chain.data(), chain.data() + chain.size(),
+                                 1, src),
             chain.size() - 4);
   OBJ_tdst_GameObject_* copy = OBJ_GameObject_Duplicate(w, src, 1, 0, nullptr, 0, nullptr, 0);
   ASSERT_NE(copy, nullptr);
@@ -75,7 +104,7 @@ TEST_F(DuplicationTest, ADuplicateCopiesTheModifierChainAndReinitialisationResta
   EXPECT_NE(second->ul_Flags & MDF_C_Modifier_Inactive, 0u);
 
   second->SetFlagsOff(MDF_C_Modifier_Inactive);  // a script activates it
-  first->Apply(nullptr);                          // the swing starts from the copy's place
+  first->Apply(nullptr);                         // the swing starts from the copy's place
   copy->pst_GlobalMatrix->I = {0, 1, 0};
   OBJ_Reinit(copy);
   EXPECT_NE(second->ul_Flags & MDF_C_Modifier_Inactive, 0u);
