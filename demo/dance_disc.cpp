@@ -256,11 +256,9 @@ void ToMenuRow(Rest rest, uint32_t rows, uint32_t step) {
 
 // A visit to a scene the menu offers: the remote connects, A leaves the strap screen, the cross is pressed
 // (`cross`) `presses` times from the menu's first press on, evenly between it and `open`, where A opens the
-// scene; B leaves it `stay` frames later, and the trace's last record is on `end`. A press of `inside`
-// (none when 0) `after` frames into the scene leads on within it.
+// scene; B leaves it `stay` frames later, and the trace's last record is on `end`.
 tools::InputTraceWriter SceneVisitTrace(const char* description, uint32_t cross, uint32_t presses,
-                                        uint32_t open, uint32_t stay, uint32_t end, uint32_t inside = 0,
-                                        uint32_t after = 0) {
+                                        uint32_t open, uint32_t stay, uint32_t end) {
   std::vector<Sample> samples;
   auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
     samples.push_back({frame, 0, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
@@ -275,10 +273,6 @@ tools::InputTraceWriter SceneVisitTrace(const char* description, uint32_t cross,
   }
   rest(open, kButtonA);
   rest(open + kTracePressFrames, 0);
-  if (inside != 0) {
-    rest(open + after, inside);
-    rest(open + after + kTracePressFrames, 0);
-  }
   rest(open + stay, kButtonB);
   rest(open + stay + kTracePressFrames, 0);
   rest(end, 0);
@@ -306,12 +300,6 @@ tools::InputTraceWriter GalleryWingTrace() {
   rest(kGalleryTraceOpen + kWingTraceStay + kTracePressFrames, 0);
   rest(kWingTraceEnd, 0);
   return Trace("a visit to the gallery's far wing from the menu, and back", std::move(samples));
-}
-
-tools::InputTraceWriter GalleryHallTrace() {
-  return SceneVisitTrace("a visit to the gallery's second hall from the menu, and back", kButtonDown, 2,
-                         kGalleryTraceOpen, kGalleryHallTraceStay, kGalleryHallTraceEnd, kButtonUp,
-                         kGalleryHallTraceUp);
 }
 
 tools::InputTraceWriter JukeboxTrace() {
@@ -371,7 +359,6 @@ bool WriteDanceTraces(const std::string& discDir) {
          Write(fs::path(discDir) / kFourPlayerTrace, FourPlayerTrace().Text()) &&
          Write(fs::path(discDir) / kGalleryTrace, GalleryTrace().Text()) &&
          Write(fs::path(discDir) / kWingTrace, GalleryWingTrace().Text()) &&
-         Write(fs::path(discDir) / kGalleryHallTrace, GalleryHallTrace().Text()) &&
          Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text()) &&
          Write(fs::path(discDir) / kPracticeTrace, PracticeTrace().Text()) &&
          Write(fs::path(discDir) / kScreeningTrace, ScreeningTrace().Text());

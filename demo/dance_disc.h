@@ -19,7 +19,6 @@ tools::InputTraceWriter GoodDanceTrace();
 tools::InputTraceWriter BadDanceTrace();
 tools::InputTraceWriter FourPlayerTrace();
 tools::InputTraceWriter GalleryTrace();
-tools::InputTraceWriter GalleryHallTrace();
 tools::InputTraceWriter JukeboxTrace();
 tools::InputTraceWriter PracticeTrace();
 tools::InputTraceWriter ScreeningTrace();
