@@ -528,8 +528,11 @@ TEST(AxClock, WithoutADeviceFramesRunOnTheHostClockIntoTheRecording) {
   AXHostUseManualSink(false);
   AIInit(nullptr);
   AXInit();
-  OSSleepMilliseconds(60);
-  const uint64_t frames = AXHostGetFrameCount();
+  // The host clock's thread runs the frames whenever the host schedules it: wait for four of them (3 ms
+  // each), however busy the host is; the bound only keeps a clock that never runs from hanging the test.
+  uint64_t frames = 0;
+  for (int waited = 0; (frames = AXHostGetFrameCount()) <= 3 && waited < 60000; ++waited)
+    OSSleepMilliseconds(1);
   AXQuit();
   AIReset();
   AXHostUseManualSink(true);
