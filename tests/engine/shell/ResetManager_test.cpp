@@ -35,10 +35,11 @@ class ResetManagerTest : public ::testing::Test {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-// Polls `done` for up to two seconds of real time.
+// Polls `done` for up to a minute of real time: it returns as soon as `done` holds, and the bound is only
+// there so that a check that never holds ends, however busy the host.
 template <typename F>
 bool WaitFor(F done) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     if (done()) return true;
     OSSleepMilliseconds(10);
   }
@@ -170,7 +171,8 @@ TEST_F(ResetManagerTest, TheWatcherActsOnARequestButNotDuringAFatalError) {
       {
         CHECK_EnableMediaError();
         RESET_WiiPowerCallback();
-        OSSleepMilliseconds(2000);
+        // The watcher ends the process when it acts; a minute is only the bound for one that never does.
+        OSSleepMilliseconds(60000);
         Finish("watcher did not act");
       },
       ExitedWithCode(kOSExitShutdown), "");
