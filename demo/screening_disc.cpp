@@ -115,9 +115,9 @@ std::vector<int16_t> TitlesJingle() {
 // A reel: its colour with a white bar sweeping from the picture's left to its right over its lower half,
 // and the reel's number in white squares in its top left corner.
 std::vector<uint8_t> ReelFrame(int reel, uint32_t f) {
-  const uint32_t w = kScreeningScreenWidth, h = kScreeningScreenHeight;
+  constexpr uint32_t w = kScreeningScreenWidth, h = kScreeningScreenHeight;
   std::vector<uint8_t> rgb = Rgb(w, h, kScreeningReelRgb[reel]);
-  auto white = [&rgb, w](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+  auto white = [&rgb](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
     for (uint32_t y = y0; y < y1; ++y)
       for (uint32_t x = x0; x < x1 && x < w; ++x) {
         uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
