@@ -256,9 +256,11 @@ void ToMenuRow(Rest rest, uint32_t rows, uint32_t step) {
 
 // A visit to a scene the menu offers: the remote connects, A leaves the strap screen, the cross is pressed
 // (`cross`) `presses` times from the menu's first press on, evenly between it and `open`, where A opens the
-// scene; B leaves it `stay` frames later, and the trace's last record is on `end`.
+// scene; `inner`, where given, is pressed in the scene on frame `innerAt`; B leaves it `stay` frames after
+// `open`, and the trace's last record is on `end`.
 tools::InputTraceWriter SceneVisitTrace(const char* description, uint32_t cross, uint32_t presses,
-                                        uint32_t open, uint32_t stay, uint32_t end) {
+                                        uint32_t open, uint32_t stay, uint32_t end, uint32_t inner = 0,
+                                        uint32_t innerAt = 0) {
   std::vector<Sample> samples;
   auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
     samples.push_back({frame, 0, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
@@ -273,6 +275,10 @@ tools::InputTraceWriter SceneVisitTrace(const char* description, uint32_t cross,
   }
   rest(open, kButtonA);
   rest(open + kTracePressFrames, 0);
+  if (inner != 0) {
+    rest(innerAt, inner);
+    rest(innerAt + kTracePressFrames, 0);
+  }
   rest(open + stay, kButtonB);
   rest(open + stay + kTracePressFrames, 0);
   rest(end, 0);
@@ -287,19 +293,8 @@ tools::InputTraceWriter GalleryTrace() {
 }
 
 tools::InputTraceWriter GalleryWingTrace() {
-  std::vector<Sample> samples;
-  auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
-    samples.push_back({frame, 0, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
-  };
-  ToMenuRow(rest, 2, kTraceMenuStep / 2);
-  rest(kGalleryTraceOpen, kButtonA);
-  rest(kGalleryTraceOpen + kTracePressFrames, 0);
-  rest(kWingTraceRight, kButtonRight);
-  rest(kWingTraceRight + kTracePressFrames, 0);
-  rest(kGalleryTraceOpen + kWingTraceStay, kButtonB);
-  rest(kGalleryTraceOpen + kWingTraceStay + kTracePressFrames, 0);
-  rest(kWingTraceEnd, 0);
-  return Trace("a visit to the gallery's far wing from the menu, and back", std::move(samples));
+  return SceneVisitTrace("a visit to the gallery's far wing from the menu, and back", kButtonDown, 2,
+                         kGalleryTraceOpen, kWingTraceStay, kWingTraceEnd, kButtonRight, kWingTraceRight);
 }
 
 tools::InputTraceWriter JukeboxTrace() {
