@@ -297,6 +297,12 @@ tools::InputTraceWriter GalleryWingTrace() {
                          kGalleryTraceOpen, kWingTraceStay, kWingTraceEnd, kButtonRight, kWingTraceRight);
 }
 
+tools::InputTraceWriter GalleryHallTrace() {
+  return SceneVisitTrace("a visit to the gallery's second hall from the menu, and back", kButtonDown, 2,
+                         kGalleryTraceOpen, kGalleryHallTraceStay, kGalleryHallTraceEnd, kButtonUp,
+                         kGalleryTraceOpen + kGalleryHallTraceUp);
+}
+
 tools::InputTraceWriter JukeboxTrace() {
   return SceneVisitTrace("a visit to the jukebox from the menu, and back", kButtonUp, 1, kJukeboxTraceOpen,
                          kJukeboxTraceStay, kJukeboxTraceEnd);
@@ -354,6 +360,7 @@ bool WriteDanceTraces(const std::string& discDir) {
          Write(fs::path(discDir) / kFourPlayerTrace, FourPlayerTrace().Text()) &&
          Write(fs::path(discDir) / kGalleryTrace, GalleryTrace().Text()) &&
          Write(fs::path(discDir) / kWingTrace, GalleryWingTrace().Text()) &&
+         Write(fs::path(discDir) / kGalleryHallTrace, GalleryHallTrace().Text()) &&
          Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text()) &&
          Write(fs::path(discDir) / kPracticeTrace, PracticeTrace().Text()) &&
          Write(fs::path(discDir) / kScreeningTrace, ScreeningTrace().Text());

@@ -19,6 +19,7 @@ tools::InputTraceWriter GoodDanceTrace();
 tools::InputTraceWriter BadDanceTrace();
 tools::InputTraceWriter FourPlayerTrace();
 tools::InputTraceWriter GalleryTrace();
+tools::InputTraceWriter GalleryHallTrace();
 tools::InputTraceWriter JukeboxTrace();
 tools::InputTraceWriter PracticeTrace();
 tools::InputTraceWriter ScreeningTrace();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "demo/gallery_graphics.h"
+#include "demo/gallery_hall.h"
 #include "demo/gallery_stations.h"
 #include "demo/scripts/DemoGallery.h"
 #include "demo/stage_disc.h"
@@ -38,6 +39,8 @@ std::string Flat(uint32_t key, uint32_t bgra) {
   return StageTexture(key, [bgra](int, int) { return bgra; });
 }
 
+}  // namespace
+
 tools::ObjectDesc Placed(const char* name, float x, float y, float z, tools::Vec lo, tools::Vec hi) {
   tools::ObjectDesc o;
   o.identity = kBase | kVisual | kInitial;
@@ -48,8 +51,6 @@ tools::ObjectDesc Placed(const char* name, float x, float y, float z, tools::Vec
   o.bvMax = hi;
   return o;
 }
-
-}  // namespace
 
 std::vector<uint32_t> AddGallery(tools::Level* level) {
   // The floor: dark earth under the grass, wider than it.
@@ -159,6 +160,7 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
   if (!gb_PlainGallery) keys.push_back(kReverbZone);
   for (uint32_t key : AddGalleryStations(level, kWalker)) keys.push_back(key);
   for (uint32_t key : AddGalleryWing(level)) keys.push_back(key);
+  for (uint32_t key : AddGalleryHall(level)) keys.push_back(key);
   return keys;
 }
 

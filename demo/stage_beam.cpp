@@ -15,7 +15,7 @@ namespace demo {
 namespace {
 
 constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000, kExtended = 0x2000;
-constexpr uint32_t kLampMesh = 0x3D000560, kLampMaterial = 0x3D000561, kLampTexture = 0x3D000562;
+constexpr uint32_t kLampMesh = kStageLampMesh, kLampMaterial = kStageLampMaterial, kLampTexture = 0x3D000562;
 constexpr uint32_t kLamp = 0x3D000563;
 const tools::Vec kLampLo{-0.6f, -0.3f, 0}, kLampHi{0.6f, 0.3f, 1};
 

@@ -9,6 +9,10 @@
 
 namespace demo {
 
+// The lamp's mesh (its top and bottom faces span the generator's patches) and its additive material,
+// which the gallery's hall hangs its own lamps with.
+constexpr uint32_t kStageLampMesh = 0x3D000560, kStageLampMaterial = 0x3D000561;
+
 // Adds the lamp's mesh, material, texture and object; answers the object's key for the stage's list.
 uint32_t AddStageBeamLamp(tools::Level* level);
 

@@ -104,6 +104,7 @@ runs=(
   "gallery 560 $disc/input/gallery.trace TAVELIN_WAV=$PWD/$out/runs/gallery.wav"
   "gallery_wing 560 $disc/input/gallery_wing.trace"
   "jukebox 2230 $disc/input/jukebox.trace TAVELIN_WAV=$PWD/$out/runs/jukebox.wav"
+  "gallery_hall 660 $disc/input/gallery_hall.trace"
   "practice 820 $disc/input/practice.trace"
   "screening 520 $disc/input/screening.trace"
 )

@@ -595,7 +595,7 @@ std::string MdfBeamGenPayload(const MdfBeamGenDesc& d) {
       PutU32(out, static_cast<uint32_t>(d.rows));
       break;
     case 3:
-      PutU32(out, 0);
+      if (!d.binary) PutU32(out, 0);
       PutU32(out, d.count >= 0 ? static_cast<uint32_t>(d.count) : static_cast<uint32_t>(d.points.size()));
       for (const auto& p : d.points)
         for (float f : p) PutF32(out, f);

@@ -454,6 +454,7 @@ struct MdfBeamGenDesc {
   uint32_t startColor = 0xFFFFFFFFu, endColor = 0xFFFFFFFFu, flareColor = 0;
   uint32_t material = 0xFFFFFFFFu;
   uint32_t beamIndex = 0;
+  bool binary = false;  // the form of pre-built binary streams: explicit points without their absent word
 };
 std::string MdfBeamGenPayload(const MdfBeamGenDesc& d);
 

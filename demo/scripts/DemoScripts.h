@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+struct MATH_tdst_Matrix_;
 struct MATH_tdst_Vector_;
 struct OBJ_tdst_GameObject_;
+struct WOR_tdst_View_;
 struct WOR_tdst_World_;
 struct WOR_tdst_View_;
 struct MATH_tdst_Matrix_;
@@ -50,6 +52,11 @@ void ResetGallery();
 void OpenGalleryStations(WOR_tdst_World_* world);
 void GalleryStationsFrame(int32_t frame);
 void CloseGalleryStations();
+// The gallery's second hall (GalleryHall.cpp): the cross's right walks the view on to it; while it holds
+// the view, GalleryHallFrame places it (after the gallery's own placing) and answers true.
+void OpenGalleryHall(WOR_tdst_World_* world);
+bool GalleryHallFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tdst_Matrix_& stageView);
+void CloseGalleryHall();
 void ShowGalleryLine();
 // The gallery's far wing (GalleryGraphics.cpp): found when the gallery opens; once a frame it moves the
 // wing's cart and, while the cross has taken the view there, the view (it answers whether it did).

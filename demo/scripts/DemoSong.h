@@ -94,6 +94,13 @@ constexpr const char* kWingTrace = "input/gallery_wing.trace";
 constexpr uint32_t kWingTraceRight = kGalleryTraceOpen + 30;
 constexpr uint32_t kWingTraceStay = 300;
 constexpr uint32_t kWingTraceEnd = kGalleryTraceOpen + kWingTraceStay + 60;
+// A visit to the gallery's second hall: the gallery opened as above, the cross's up
+// kGalleryHallTraceUp frames into it, then B after kGalleryHallTraceStay frames in the gallery; the last
+// record is at kGalleryHallTraceEnd.
+constexpr const char* kGalleryHallTrace = "input/gallery_hall.trace";
+constexpr uint32_t kGalleryHallTraceUp = 30;
+constexpr uint32_t kGalleryHallTraceStay = 480;
+constexpr uint32_t kGalleryHallTraceEnd = kGalleryTraceOpen + kGalleryHallTraceStay + 60;
 // A visit to the jukebox: up from Play to the menu's last entry, the jukebox's, A on kJukeboxTraceOpen,
 // then B after kJukeboxTraceStay frames in it, back to the menu; the last record is at kJukeboxTraceEnd.
 constexpr const char* kJukeboxTrace = "input/jukebox.trace";

@@ -252,6 +252,7 @@ void OpenGallery() {
   OpenGalleryPhysics();
   OpenGalleryFan(g_gallery.world, g_gallery.walker);
   OpenGalleryWing(g_gallery.world);
+  OpenGalleryHall(g_gallery.world);
   GalleryFrame();
 }
 
@@ -270,6 +271,7 @@ bool GalleryFrame() {
             g_gallery.stageView.T.z};
     WOR_View_SetViewPoint(view, &at, nullptr, 0, 1);
   }
+  GalleryHallFrame(g_gallery.frame, view, g_gallery.stageView);
   MATH_tdst_Vector_ walker = WalkerAt(g_gallery.frame);
   AI_EvalFunc_OBJSetPos_C(g_gallery.walker, &walker);
   MoveTrail();
@@ -291,6 +293,7 @@ void CloseGallery() {
   CloseGalleryPhysics();
   CloseGalleryFan();
   CloseGalleryWing();
+  CloseGalleryHall();
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
   constexpr int32_t kOnObject = 2;
