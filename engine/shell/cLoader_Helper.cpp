@@ -443,7 +443,12 @@ void cLoader::MergeLoadedWorlds() {
     if (state != eLoaded) continue;
     if (WOR_tdst_World_* w = RegisteredWorld(key)) {
       WOR_MergeWorld(m_pSuperWorld, w, 0, merge != nullptr ? merge : m_pSuperWorld);
-      if (key == m_ulLastFetchedWOW) m_ulBackgroundColor = w->ul_BackgroundColor;
+      // A last world without a colour of its own leaves the screen's colour as the merge left it, so
+      // that the world change does not hand the super world a black backdrop.
+      if (key == m_ulLastFetchedWOW)
+        m_ulBackgroundColor = w->b_HasBackgroundColor != 0 || m_pSuperWorld == nullptr
+                                  ? w->ul_BackgroundColor
+                                  : m_pSuperWorld->ul_BackgroundColor;
     }
     CheckUsedTime();
     state = eMerged;

@@ -80,13 +80,14 @@ class LoaderTest : public WorldTest {
     WorldTest::TearDown();
     CriticalSections::Shutdown();
   }
-  void AddWorld(tools::Level* level, uint32_t key, uint32_t first, uint32_t objects, uint32_t colour) {
+  void AddWorld(tools::Level* level, uint32_t key, uint32_t first, uint32_t objects, uint32_t colour,
+                bool hasColour = true) {
     tools::WorldDesc w;
     w.name = "w";
     w.objectCount = objects;
     w.objectList = key + 0x100;
     w.background = colour;
-    w.hasBackground = true;
+    w.hasBackground = hasColour;
     level->AddWorld(key, w);
     std::vector<uint32_t> list;
     for (uint32_t i = 0; i < objects; ++i) {
@@ -177,6 +178,27 @@ TEST_F(LoaderTest, ASynchronousSwitchRunsThePassAtOnceAndReturnsTheLastWorld) {
   EXPECT_EQ(manager_->SearchAddressWithKey(0x10), 0xFFFFFFFFu);
   EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 60u);
   EXPECT_EQ(gpLoader->m_bTimeSlicing.load(), 1u);
+  StopStreamingThread();
+  WOR_DestroySuperWorld();
+}
+
+TEST_F(LoaderTest, ALastWorldWithoutAColourKeepsTheScreensColourAtTheChange) {
+  tools::Level level;
+  AddWorld(&level, 0x10, 0x1000, 3, 0xAA);
+  AddWorld(&level, 0x40, 0x4000, 1, 0x11, false);  // its colour word is not a colour
+  level.AddWorldList(0xA, {{0x10, ".wow"}});
+  level.AddWorldList(0xC, {{0x10, ".wow"}, {0x40, ".wow"}});
+  Open(level, DataForm::kBinary);
+  WOR_tdst_World_* super = WOR_pst_CreateSuperWorld();
+  StartStreamingThread(super);
+  gpLoader->SyncLoadWOL(0xA, 0, 0);
+  EXPECT_EQ(super->ul_BackgroundColor, 0xAAu);
+  // The colour the screen has when the next list adds a world without one (the start list's switch,
+  // which does not go through the loader, sets it so): the change keeps it.
+  super->ul_BackgroundColor = 0x55;
+  gpLoader->SyncLoadWOL(0xC, 0, 0);
+  EXPECT_EQ(States(), (std::map<uint32_t, int32_t>{{0x10, cLoader::eMerged}, {0x40, cLoader::eMerged}}));
+  EXPECT_EQ(super->ul_BackgroundColor, 0x55u);
   StopStreamingThread();
   WOR_DestroySuperWorld();
 }
