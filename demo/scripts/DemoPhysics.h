@@ -39,7 +39,7 @@ constexpr float kFeederAt[3] = {kPhysicsX - 0.2f, kPhysicsY + 0.15f, kPhysicsTop
 
 // The feeder's hopper, where the copies appear, stands in a world of its own, the gallery's annex: the
 // gallery's world list holds the start list's worlds and the annex, and the station loads it when the
-// gallery first opens; the annex stays from then on.
+// gallery opens and the start list again when it closes, which unloads the annex.
 constexpr uint32_t kGalleryWorldListKey = 0x3D00E070;
 constexpr float kHopperHalf = 0.45f, kHopperHeight = 0.5f;
 

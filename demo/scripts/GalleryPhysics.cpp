@@ -82,6 +82,8 @@ struct Station {
 };
 
 Station g_station;
+// The world list before the gallery's.
+uint32_t g_cameFrom = 0;
 
 DYN_tdst_Dyna_* Dyna(const Ball& b) {
   return b.o != nullptr && b.o->pst_Base != nullptr ? b.o->pst_Base->pst_Dyna : nullptr;
@@ -367,8 +369,9 @@ OBJ_tdst_GameObject_* Hopper(WOR_tdst_World_* world) {
 
 void OpenGalleryPhysics() {
   g_station = Station();
-  // The annex comes with the gallery's world list, once; the worlds the start list holds stay as they are.
+  // The annex comes with the gallery's world list; the worlds both lists hold stay as they are.
   const uint32_t objects = ObjectCount();
+  g_cameFrom = AI_EvalFunc_WORGetCurrentWOLKey_C();
   AI_EvalFunc_WORLoadList_C(kGalleryWorldListKey);
   WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
   OSReport(
@@ -448,6 +451,13 @@ void CloseGalleryPhysics() {
     AI_EvalFunc_OBJSetPos_C(runner, &at);
   }
   g_station = Station();
+  // Back to the list the gallery came from: the annex goes.
+  const uint32_t objects = ObjectCount();
+  AI_EvalFunc_WORLoadList_C(g_cameFrom);
+  OSReport(
+      "demo: the physics station unloads the gallery's annex: the world holds %u objects, %u before; "
+      "its hopper %s\n",
+      ObjectCount(), objects, Hopper(MAI_gst_MainHandles.pst_World) != nullptr ? "stays" : "is gone");
 }
 
 }  // namespace demo

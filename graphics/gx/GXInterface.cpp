@@ -230,6 +230,8 @@ void GXInterface::Flip() {
     GXSetDispCopyGamma(GX_GM_1_0);
     GXCopyDisp(p_CurrentXfb, GX_TRUE);
   }
+  // Texture memory let go of before this draw done is not read by the GPU once it has passed.
+  const uint32_t retired = GXI_Texture_RetiredMark();
   gbDrawDoneOccured = 0;
   GXSetDrawDone();
   const bool level = OSEnableInterrupts();
@@ -242,6 +244,7 @@ void GXInterface::Flip() {
     }
   }
   OSRestoreInterrupts(level);
+  GXI_Texture_FreeRetired(retired);
 
   if (p_CurrentXfb != nullptr) {
     VISetNextFrameBuffer(p_CurrentXfb);

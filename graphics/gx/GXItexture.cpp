@@ -4,8 +4,10 @@
 
 #include "framework/MEMdyn.h"
 #include "graphics/kit/TEXanim.h"
+#include "platform/gx/gx.h"
 #include "platform/host/bytes.h"
 #include "platform/os/os_memory.h"
+#include "platform/os/os_mutex.h"
 
 GXI_tdst_TextureTables gs_st_Textures = {};
 uint32_t g_bForceNoMipMap = 0;
@@ -33,6 +35,47 @@ void FreeOwned(GXI_tdst_Texture* e) {
   }
   e->p_Data = nullptr;
   e->p_Mask = nullptr;
+}
+
+// Texture memory let go of while the GPU may still read it. The background loader unloads textures in
+// the middle of a frame, while the draws that frame queued with them are still to be drawn; their
+// buffers are freed once a draw done has passed that frame (GXI_Texture_FreeRetired).
+struct RetiredBuffers {
+  uint8_t* p_Data;
+  uint8_t* p_Mask;
+};
+OSMutex s_RetiredLock;
+RetiredBuffers* s_pRetired = nullptr;
+uint32_t s_ulRetired = 0, s_ulRetiredCapacity = 0;
+
+// Detaches the entry's own buffers from it and keeps them until the GPU is done with them.
+void RetireOwned(GXI_tdst_Texture* e) {
+  if (!e->uc_OwnsData || (e->p_Data == nullptr && e->p_Mask == nullptr)) {
+    FreeOwned(e);
+    return;
+  }
+  OSLockMutex(&s_RetiredLock);
+  bool kept = true;
+  if (s_ulRetired == s_ulRetiredCapacity) {
+    const uint32_t capacity = s_ulRetiredCapacity == 0 ? 32 : s_ulRetiredCapacity * 2;
+    auto* grown = static_cast<RetiredBuffers*>(_MEM_p_Realloc(s_pRetired, capacity * sizeof(RetiredBuffers)));
+    if (grown != nullptr) {
+      s_pRetired = grown;
+      s_ulRetiredCapacity = capacity;
+    } else {
+      kept = false;
+    }
+  }
+  if (kept) s_pRetired[s_ulRetired++] = RetiredBuffers{e->p_Data, e->p_Mask};
+  OSUnlockMutex(&s_RetiredLock);
+  if (kept) {
+    e->p_Data = nullptr;
+    e->p_Mask = nullptr;
+    return;
+  }
+  // No room to keep them: the GPU finishes what is queued now, and they go at once.
+  GXDrawDone();
+  FreeOwned(e);
 }
 
 uint8_t* AllocTexture(uint32_t size) {
@@ -146,7 +189,7 @@ int32_t GXI_l_Texture_Init(GXInterface*, uint32_t count, uint32_t) {
 int32_t GXI_Texture_Load(GXInterface*, const GXI_tdst_TextureDesc* d, uint32_t index) {
   GXI_tdst_Texture* e = Entry(index);
   if (e == nullptr || d == nullptr) return 0;
-  FreeOwned(e);
+  RetireOwned(e);
   ClearEntry(index);
   const uint32_t w = d->w_Width, h = d->w_Height;
   if (w == 0 || h == 0 || d->p_Data == nullptr) return 0;
@@ -238,11 +281,37 @@ int32_t GXI_Texture_Load(GXInterface*, const GXI_tdst_TextureDesc* d, uint32_t i
 void GXI_Texture_Unload(GXInterface*, uint32_t index) {
   GXI_tdst_Texture* e = Entry(index);
   if (e == nullptr) return;
-  FreeOwned(e);
+  RetireOwned(e);
   ClearEntry(index);
 }
 
+uint32_t GXI_Texture_RetiredMark() {
+  OSLockMutex(&s_RetiredLock);
+  const uint32_t mark = s_ulRetired;
+  OSUnlockMutex(&s_RetiredLock);
+  return mark;
+}
+
+void GXI_Texture_FreeRetired(uint32_t mark) {
+  OSLockMutex(&s_RetiredLock);
+  const uint32_t n = mark < s_ulRetired ? mark : s_ulRetired;
+  for (uint32_t i = 0; i < n; ++i) {
+    _MEM_Free(s_pRetired[i].p_Data);
+    _MEM_Free(s_pRetired[i].p_Mask);
+  }
+  if (n != 0) std::memmove(s_pRetired, s_pRetired + n, (s_ulRetired - n) * sizeof(RetiredBuffers));
+  s_ulRetired -= n;
+  if (s_ulRetired == 0) {
+    _MEM_Free(s_pRetired);
+    s_pRetired = nullptr;
+    s_ulRetiredCapacity = 0;
+  }
+  OSUnlockMutex(&s_RetiredLock);
+}
+
 void GXI_Texture_UnloadAll(GXInterface*) {
+  GXDrawDone();
+  GXI_Texture_FreeRetired(0xFFFFFFFFu);
   for (uint32_t i = gs_st_Textures.ul_TextureCount; i-- > 0;) FreeOwned(&gs_st_Textures.dst_Textures[i]);
   for (uint32_t i = gs_st_Textures.ul_PaletteCount; i-- > 0;)
     _MEM_Free(gs_st_Textures.dst_Palettes[i].p_Data);

@@ -66,7 +66,14 @@ extern uint32_t g_palFormat;
 // memory); a refused load leaves the entry empty.
 int32_t GXI_l_Texture_Init(GXInterface* device, uint32_t count, uint32_t palettes);
 int32_t GXI_Texture_Load(GXInterface* device, const GXI_tdst_TextureDesc* description, uint32_t index);
+// Unloading (and loading over) an entry detaches its buffers at once but frees them only once the GPU
+// has drawn what was queued until then: the frame may still draw with them.
 void GXI_Texture_Unload(GXInterface* device, uint32_t index);
+// The buffers let go of so far, as a mark taken before a draw done; once that draw done has passed,
+// GXI_Texture_FreeRetired(mark) frees them (those let go of later stay for the next one).
+uint32_t GXI_Texture_RetiredMark();
+void GXI_Texture_FreeRetired(uint32_t mark);
+// Waits for the GPU and frees every entry's buffers, the let-go ones too.
 void GXI_Texture_UnloadAll(GXInterface* device);
 int32_t GXI_Palette_Load(GXInterface* device, const GXI_tdst_Palette* palette, uint32_t index);
 int32_t GXI_Palette_LoadData(const GXI_tdst_Palette* palette, uint32_t index, uint32_t count);

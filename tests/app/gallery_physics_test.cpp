@@ -231,23 +231,35 @@ TEST_F(GalleryPhysics, TheFeederAddsCopiesAndLiftsTheFirstOut) {
   }
 }
 
-TEST_F(GalleryPhysics, TheAnnexLoadsWithTheGallery) {
-  // The gallery's world list adds the annex's one object to the worlds the start list has, which stay.
-  const char* line = "demo: the physics station loads the gallery's annex";
-  const size_t at = log_.find(line);
-  ASSERT_NE(at, std::string::npos) << log_;
-  uint32_t now = 0, before = 0;
-  char hopper[32] = {};
-  ASSERT_EQ(
-      std::sscanf(log_.c_str() + at + std::strlen(line),
-                  ": the world holds %u objects, %u before; its hopper %31[^\n]", &now, &before, hopper),
-      3);
-  EXPECT_EQ(now, before + 1);
-  EXPECT_STREQ(hopper, "stands over the bowl");
-  EXPECT_EQ(
-      MissingInOrder(log_, {"[WORLoad] key: 3d00e070", "demo: the physics station loads the gallery's annex",
-                            "demo: the runner sets out", "demo: the feeder copies"}),
-      "");
+TEST_F(GalleryPhysics, TheAnnexLoadsWithTheGalleryAndGoesWithIt) {
+  // The gallery's world list adds the annex's one object to the worlds the start list has; going back to
+  // the start list takes it away again, and the stage's objects stay.
+  struct Case {
+    const char* line;
+    int delta;
+    const char* hopper;
+  };
+  for (const Case& c :
+       {Case{"demo: the physics station loads the gallery's annex", 1, "stands over the bowl"},
+        Case{"demo: the physics station unloads the gallery's annex", -1, "is gone"}}) {
+    const size_t at = log_.find(c.line);
+    ASSERT_NE(at, std::string::npos) << c.line << log_;
+    uint32_t now = 0, before = 0;
+    char hopper[32] = {};
+    ASSERT_EQ(
+        std::sscanf(log_.c_str() + at + std::strlen(c.line),
+                    ": the world holds %u objects, %u before; its hopper %31[^\n]", &now, &before, hopper),
+        3)
+        << c.line;
+    EXPECT_EQ(static_cast<int>(now) - static_cast<int>(before), c.delta) << c.line;
+    EXPECT_STREQ(hopper, c.hopper) << c.line;
+  }
+  EXPECT_EQ(MissingInOrder(
+                log_, {"[WORLoad] key: 3d00e070", "demo: the physics station loads the gallery's annex",
+                       "demo: the feeder copies", "demo: the physics station clears its bowl",
+                       "[WORLoad] key: 3d000100", "demo: the physics station unloads the gallery's annex",
+                       "demo: the gallery closes"}),
+            "");
 }
 
 TEST_F(GalleryPhysics, TheLightGateSeesEachBallFallThrough) {

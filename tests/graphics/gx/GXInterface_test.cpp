@@ -4,6 +4,7 @@
 #include "graphics/gx/GXInterface.h"
 
 #include "engine/base/LOAread.h"
+#include "framework/MEMdyn.h"
 #include "graphics/gx/GXImaterial.h"
 #include "platform/os/os_font.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,48 @@ TEST_F(GXInterfaceTest, AttachingTheDisplayTakesTheFrameBufferWidth) {
   FRAME_BUFFER_WIDTH = width;
   EXPECT_EQ(d->l_Width, 608);
   EXPECT_EQ(d->l_Height, 448);
+}
+
+// The background loader unloads textures while the frame that drew them is still queued for the GPU:
+// those draws still show the texture as it was, and its memory goes only once the flip's draw done has
+// passed; what is unloaded after that draw done waits for the next one.
+TEST_F(GXInterfaceTest, ATextureUnloadedMidFrameStillDrawsAndItsMemoryGoesAtTheFlip) {
+  GXInterface* d = MakeDevice();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->InitTexture(4, 0), 1);
+  // 16 x 16 green (source texels are blue, green, red, alpha), in entries 1 and 2.
+  std::vector<uint8_t> green;
+  for (int i = 0; i < 16 * 16; ++i) green.insert(green.end(), {0, 255, 0, 255});
+  const GXI_tdst_TextureDesc desc = {
+      16, 16, 32, 0, 0, 0.0f, green.data(), static_cast<uint32_t>(green.size()), nullptr, 0};
+  for (uint32_t entry : {1u, 2u}) ASSERT_EQ(GXI_Texture_Load(d, &desc, entry), 1);
+  const uint32_t bytes = GXGetTexBufferSize(16, 16, GX_TF_RGBA8, GX_FALSE, 0);
+  d->Clear(3, 0xFF000000u);
+  const MATH_tdst_Vector_ corners[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  const float st[4] = {0, 0, 1, 1};
+  const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  GXI_DrawRectangleEx(d, corners, 0.5f, st, white, 0, 1, 0);
+  GXI_RectangleBatcher::Get().Flush(d);
+  GXI_Texture_Unload(d, 1);
+  EXPECT_EQ(gs_st_Textures.dst_Textures[1].p_Data, nullptr);
+  // Memory handed out after the unload (the same size: the freed block would be the first taken) is
+  // written before the GPU draws the queued rectangle.
+  auto* later = static_cast<uint8_t*>(_MEM_p_AllocAlign2(bytes, 32, "test"));
+  ASSERT_NE(later, nullptr);
+  std::memset(later, 0, bytes);
+  GXDrawDone();
+  const uint32_t mid = gx_test::EfbAt(320, 224);
+  EXPECT_EQ(mid & 0xFFFFFFu, 0x00FF00u) << std::hex << mid;
+  _MEM_Free(later);
+  EXPECT_EQ(GXI_Texture_RetiredMark(), 1u);
+  // A mark taken before entry 2 goes frees entry 1's memory only.
+  const uint32_t mark = GXI_Texture_RetiredMark();
+  GXI_Texture_Unload(d, 2);
+  GXI_Texture_FreeRetired(mark);
+  EXPECT_EQ(GXI_Texture_RetiredMark(), 1u);
+  VIHostRetrace();
+  d->Flip();
+  EXPECT_EQ(GXI_Texture_RetiredMark(), 0u);
 }
 
 TEST_F(GXInterfaceTest, AGpuThatNeverFinishesAbortsTheFrameAndTheNextFrameIsFine) {
