@@ -1,4 +1,4 @@
-// The gallery's second hall, which the cross's right walks on to from the gallery: where it stands in the
+// The gallery's second hall, which the cross's up walks on to from the gallery: where it stands in the
 // stage's world, far beyond the gallery, and what its scripts find there. Its near room looks old (its
 // ambiance zone turns the screen black and white), its far room cold (a colour balance that takes the red
 // out), a doorway between them mixes the two looks, and an orb at the far end lights the screen up as the

@@ -52,7 +52,7 @@ void ResetGallery();
 void OpenGalleryStations(WOR_tdst_World_* world);
 void GalleryStationsFrame(int32_t frame);
 void CloseGalleryStations();
-// The gallery's second hall (GalleryHall.cpp): the cross's right walks the view on to it; while it holds
+// The gallery's second hall (GalleryHall.cpp): the cross's up walks the view on to it; while it holds
 // the view, GalleryHallFrame places it (after the gallery's own placing) and answers true.
 void OpenGalleryHall(WOR_tdst_World_* world);
 bool GalleryHallFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tdst_Matrix_& stageView);
