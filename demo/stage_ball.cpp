@@ -15,6 +15,8 @@ namespace {
 constexpr uint32_t kBallMesh = 0x3D000D00, kBallMaterial = 0x3D000D01, kBallTexture = 0x3D000D02;
 constexpr uint32_t kBallColSet = 0x3D000D03, kBallColInstance = 0x3D000D04, kBallCob = 0x3D000D05;
 constexpr uint32_t kBallColMap = 0x3D000D06, kBall = 0x3D000D10;
+// Visual flag: the object receives texture projections.
+constexpr uint32_t kVisuReceivesProjection = 0x40000;
 // The object's parts: base, visual, initial matrix, dynamics, extended, collision map and instance.
 constexpr uint32_t kIdentity = 0x1000 | 0x4000 | 0x10000 | 0x4 | 0x2000 | 0x100 | 0x200;
 // Broad phase, and a detection list kept by the object loader.
@@ -101,7 +103,9 @@ uint32_t AddStageBall(tools::Level* level) {
   o.bvMax = {kBallRadius, kBallRadius, kBallRadius};
   o.visual.geometry = kBallMesh;
   o.visual.material = kBallMaterial;
-  o.visual.flags = (o.visual.flags | 0x20) & ~0x40u;  // lit by the world's lights
+  // Lit by the world's lights, and under the spot and the dancers' shadows as it rolls among them
+  // (receiving texture projections).
+  o.visual.flags = (o.visual.flags | 0x20 | kVisuReceivesProjection) & ~0x40u;
   o.colInstance = kBallColInstance;
   o.colMap = kBallColMap;
   GiveBallScript(level, &o);

@@ -253,8 +253,10 @@ void AddDancerSkeleton(tools::Level* level, int32_t dancer) {
       b.bvMax = {tools::kDancerFigureHalfWidth, tools::kDancerFigureHalfDepth, tools::kDancerFigureHeight};
       b.visual.geometry = K(kDancerMesh);
       b.visual.material = K(kDancerMaterial);
-      // Lit by the world's lights, and receiving texture projections.
-      b.visual.flags = (b.visual.flags | 0x20 | kVisuReceivesProjection) & ~0x40u;
+      // Lit by the world's lights. The figure receives no texture projection: the spot's pool and the
+      // shadows fall on the floor, and a body under the spot and four shadow projectors (whose volumes
+      // reach the neighbouring dancers) would be drawn again for each of them, every frame.
+      b.visual.flags = (b.visual.flags | 0x20) & ~(0x40u | kVisuReceivesProjection);
       for (int32_t g = 0; g < static_cast<int32_t>(tools::kDancerRigBones); ++g)
         b.gizmoLinks.push_back({K(kDancer), g});
       // The texture's dissolve and the trails behind its hands: one chain, the first chain's end word
