@@ -62,6 +62,9 @@ constexpr uint16_t kPictureFrameTicks = 20;
 constexpr float kWingBannerZ = 0.75f, kWingBannerHeight = 0.35f, kWingSignZ = -0.4f;
 constexpr uint32_t kWingBannerColours[2] = {0xFF209090u, 0xFFC09028u};
 constexpr uint32_t kWingSignColours[2] = {0xFFE01010u, 0xFF10E010u};
+// The banner's stripes roll half a texture a second, and kWingBannerFastSpeed textures a second once the
+// view has walked in.
+constexpr float kWingBannerFastSpeed = 1.0f;
 
 // The lantern the cart carries, kWingLanternOnCart above the cart's floor: a box 2 x kWingLanternHalf
 // wide and kWingLanternTall high, drawn in its level of detail's colour (0xAARRGGBB: gold near, silver

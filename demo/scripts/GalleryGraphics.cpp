@@ -53,6 +53,7 @@ struct Wing {
   int32_t lanternLevel = -1;  // the level of detail last drawn
   OBJ_tdst_GameObject_* rose = nullptr;
   bool roseTurning = false;
+  OBJ_tdst_GameObject_* banner = nullptr;
 };
 
 Wing g_wing;
@@ -240,6 +241,7 @@ void OpenGalleryWing(WOR_tdst_World_* world) {
            o->pst_Base->pst_Hierarchy != nullptr && o->pst_Base->pst_Hierarchy->pst_Father == g_wing.cart;
   });
   g_wing.rose = ObjectAt(x, kWallY + kWallHalfThick + 0.02f, kWingRoseZ, true);
+  g_wing.banner = ObjectAt(x, kWallY + kWallHalfThick + 0.02f, kWingBannerZ, true);
   if (g_wing.cart == nullptr || g_wing.statue == nullptr || g_wing.hall == nullptr)
     OSReport("demo: the gallery's far wing is missing from the stage's world\n");
 }
@@ -274,6 +276,11 @@ bool GalleryWingFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matri
   // What the tree decided shows from the frame after the view's first in the wing.
   if (g_wing.frame > 0) Watch();
   TurnRose();
+  // Once the view has walked in, the banner's stripes roll faster.
+  if (g_wing.frame == kWingWalkFrames && g_wing.banner != nullptr) {
+    AI_EvalFunc_MAT_MT_MovementSet_C(g_wing.banner, 0, 0, 4, kWingBannerFastSpeed);
+    OSReport("demo: the banner over the doorway rolls faster\n");
+  }
   if (g_wing.frame % 6 == 0) ShowNotice();
   ++g_wing.frame;
   return true;

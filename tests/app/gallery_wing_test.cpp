@@ -205,10 +205,15 @@ TEST_F(GalleryWing, ItsAnimatedPictureStepsThroughItsFrames) {
   for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 3) << i;
 }
 
-// The banner over the doorway rolls its stripes, and the sign beside the doorway shows the two halves of
-// its texture in turn: both textures' coordinates move by their levels' animation, while the view stands.
+// The banner over the doorway rolls its stripes, faster once the scripts have set its speed, and the sign
+// beside the doorway shows the two halves of its texture in turn: both textures' coordinates move by their
+// levels' animation, while the view stands.
 TEST_F(GalleryWing, ItsBannerRollsAndItsSignBlinks) {
   ASSERT_GE(frames_.size(), 100u);
+  EXPECT_EQ(MissingInOrder(log_, {"demo: the view goes on to the gallery's far wing\n",
+                                  "demo: the banner over the doorway rolls faster\n"}),
+            "")
+      << log_;
   const uint32_t teal = demo::kWingBannerColours[0], ochre = demo::kWingBannerColours[1];
   const Frame& last = frames_.back();
   const Frame& before = frames_[frames_.size() - 17];
