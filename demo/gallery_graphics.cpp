@@ -9,17 +9,19 @@
 
 #include <string>
 
+#include "demo/gallery_disc.h"
 #include "demo/gallery_pictures.h"
 #include "demo/scripts/DemoWing.h"
 #include "demo/stage_disc.h"
 #include "tools/materialwriter.h"
 #include "tools/mdfwriter.h"
+#include "tools/meshwriter/meshwriter.h"
 
 namespace demo {
 
 namespace {
 
-constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000, kExtended = 0x2000;
+constexpr uint32_t kVisual = 0x4000, kExtended = 0x2000;
 constexpr uint32_t kLit = 0x20;
 // Control bits: moving (the tree follows the object from room to room), processed.
 constexpr uint32_t kMoving = 0x10000, kProcess = 0x40000;
@@ -48,6 +50,15 @@ constexpr uint32_t kBannerMesh = 0x3D00A8C0, kBannerTexture = 0x3D00A8C1, kBanne
 constexpr uint32_t kBanner = 0x3D00A8C3;
 constexpr uint32_t kSignMesh = 0x3D00A8C4, kSignTexture = 0x3D00A8C5, kSignMaterial = 0x3D00A8C6;
 constexpr uint32_t kSign = 0x3D00A8C7;
+// The lantern the cart carries: a static level of detail of three levels over a multi-material of three
+// colours, and the meshes of its levels.
+constexpr uint32_t kLanternLOD = 0x3D00A8D0, kLanternFine = 0x3D00A8D1, kLanternPlain = 0x3D00A8D2;
+constexpr uint32_t kLanternCoarse = 0x3D00A8D3, kLanternMaterial = 0x3D00A8D4, kLantern = 0x3D00A8D5;
+constexpr uint32_t kLanternColours = 0x3D00A8D6;  // three textures and their materials, a pair a colour
+constexpr uint32_t kHierarchy = 0x400000;
+// The rose window over the banner, whose texture the scripts turn, zoom and slide.
+constexpr uint32_t kRoseMesh = 0x3D00A8E0, kRoseTexture = 0x3D00A8E1, kRoseMaterial = 0x3D00A8E2;
+constexpr uint32_t kRose = 0x3D00A8E3;
 // A level's texture-coordinate words: scale 1 in the high half, a position or speed in the low half (the
 // high half of its float); the level flags that make the low half a speed, or pick frames from a grid.
 constexpr uint32_t kUnitScale = 0x3F800000u, kHalfAUnit = 0x3F00u;
@@ -58,22 +69,10 @@ void Colour(tools::Level* level, uint32_t key, uint32_t bgra) {
   level->AddRaw(key + 1, StageMaterial(key));
 }
 
-tools::ObjectDesc At(const char* name, float x, float y, float z, tools::Vec lo, tools::Vec hi) {
-  tools::ObjectDesc o;
-  o.identity = kBase | kInitial;
-  o.name = name;
-  o.global = tools::Mat::Translation(x, y, z);
-  o.initial = o.global;
-  o.bvMin = lo;
-  o.bvMax = hi;
-  return o;
-}
-
 // A drawn, unlit piece of the wing: its mesh is its box.
 uint32_t Piece(tools::Level* level, uint32_t key, const char* name, float x, float y, float z, tools::Vec lo,
                tools::Vec hi, uint32_t mesh, uint32_t colour, uint32_t control = 0) {
-  tools::ObjectDesc o = At(name, x, y, z, lo, hi);
-  o.identity |= kVisual;
+  tools::ObjectDesc o = Placed(name, x, y, z, lo, hi);
   o.visual.geometry = mesh;
   o.visual.material = colour + 1;
   o.visual.flags &= ~kLit;
@@ -85,8 +84,8 @@ uint32_t Piece(tools::Level* level, uint32_t key, const char* name, float x, flo
 // An invisible element of the tree: its box is its bounding volume.
 uint32_t Element(tools::Level* level, uint32_t key, const char* name, float x, float y, float z,
                  tools::Vec lo, tools::Vec hi, const tools::MdfSectoElementDesc& element) {
-  tools::ObjectDesc o = At(name, x, y, z, lo, hi);
-  o.identity |= kExtended;
+  tools::ObjectDesc o = Placed(name, x, y, z, lo, hi);
+  o.identity = (o.identity & ~kVisual) | kExtended;
   o.modifiers = tools::MdfChain({{kSectoKind, 0, 8, tools::MdfSectoElementPayload(element)}});
   level->AddObject(key, o);
   return key;
@@ -198,6 +197,72 @@ std::vector<uint32_t> AddGalleryWing(tools::Level* level) {
                          i < 3 ? kBedFrontY : kBedBackY, z, boxLo, boxHi, kBoxMesh, kTeal));
   keys.push_back(Piece(level, kCart, "WingCart", x - 0.6f, kCartNearY, z, cartLo, cartHi, kCartMesh, kRust,
                        kMoving | kProcess));
+  // The lantern on the cart, hung from it so that it rolls with it. Its visual is a static level of detail
+  // whose level the visibility pass's level-of-detail byte picks, a byte that falls as the cart rolls away
+  // from the view: near, the gold box; further, the silver one; furthest, the bronze one without its
+  // bottom. Each level's element names its colour among the three sub-materials of the lantern's
+  // multi-material.
+  std::vector<uint32_t> lanternColours;
+  for (uint32_t i = 0; i < 3; ++i) {
+    Colour(level, kLanternColours + 2 * i, kWingLanternColours[i]);
+    lanternColours.push_back(kLanternColours + 2 * i + 1);
+  }
+  const std::string multi = tools::GraphicObjectFile(4, 11, tools::MultiMaterialRecord(lanternColours));
+  level->AddFile(kLanternMaterial, multi, multi,
+                 {{lanternColours[0]}, {lanternColours[1]}, {lanternColours[2]}});
+  const tools::Vec lanternLo{-kWingLanternHalf, -kWingLanternHalf, 0},
+      lanternHi{kWingLanternHalf, kWingLanternHalf, kWingLanternTall};
+  level->AddRaw(kLanternFine, BoxMesh(lanternLo, lanternHi, 1, 0x3F, 0));
+  level->AddRaw(kLanternPlain, BoxMesh(lanternLo, lanternHi, 1, 0x3F, 1));
+  // The coarse box has no bottom face, which the view never sees.
+  level->AddRaw(kLanternCoarse, BoxMesh(lanternLo, lanternHi, 1, 0x1F, 2));
+  tools::StaticLODDesc lod;
+  lod.levelCount = 3;
+  lod.thresholds = {kWingLanternLOD[0], kWingLanternLOD[1], 0, 0, 0, 0};
+  lod.keys = {kLanternFine, kLanternPlain, kLanternCoarse};
+  level->AddFile(kLanternLOD, tools::StaticLODRecord(lod, tools::DataForm::kScript),
+                 tools::StaticLODRecord(lod, tools::DataForm::kBinary),
+                 {{kLanternFine}, {kLanternPlain}, {kLanternCoarse}});
+  {
+    // A child's matrices in the file are in its father's space.
+    tools::ObjectDesc o = Placed("WingLantern", 0, 0, kWingLanternOnCart, lanternLo, lanternHi);
+    o.identity |= kHierarchy;
+    o.father = kCart;
+    o.local = o.global;
+    o.visual.geometry = kLanternLOD;
+    o.visual.material = kLanternMaterial;
+    o.visual.flags &= ~kLit;
+    o.control = kMoving | kProcess;
+    level->AddObject(kLantern, o);
+    keys.push_back(kLantern);
+  }
+  // The rose window: a cross of light on a dark ground, one quarter of it coloured apart, so that a turn
+  // of its texture shows; the scripts move the texture's coordinates through its level's words (turned
+  // about the texture's middle).
+  level->AddRaw(kRoseTexture, StageTexture(kRoseTexture, [](int x, int y) {
+                  if (x >= 7 && x <= 8) return kWingRoseColours[0];
+                  if (y >= 7 && y <= 8) return kWingRoseColours[0];
+                  return x < 8 && y < 8 ? kWingRoseColours[2] : kWingRoseColours[1];
+                }));
+  {
+    tools::MultiTextureDesc m;
+    m.color = 0xFFFFFFFF;
+    tools::MatLevel l;
+    l.flags = 0x1 | 0x2;
+    l.uvU = kUnitScale;
+    l.uvV = kUnitScale;
+    l.centerU = 0.5f;
+    l.centerV = 0.5f;
+    l.textureKey = kRoseTexture;
+    m.levels = {l};
+    level->AddRaw(kRoseMaterial,
+                  tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary)));
+  }
+  const tools::Vec roseLo{-kWingRoseHalf, -0.02f, -kWingRoseHalf},
+      roseHi{kWingRoseHalf, 0.02f, kWingRoseHalf};
+  level->AddRaw(kRoseMesh, BoxMesh(roseLo, roseHi, 1));
+  keys.push_back(Piece(level, kRose, "WingRose", x, kWallY + kWallHalfThick + 0.02f, kWingRoseZ, roseLo,
+                       roseHi, kRoseMesh, kRoseTexture));
   // The banner: teal and ochre stripes across the lintel's face, scrolling half their width a second.
   level->AddRaw(kBannerTexture, StageTexture(kBannerTexture, [](int x, int) {
                   return (x / 4) % 2 == 0 ? kWingBannerColours[0] : kWingBannerColours[1];

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "demo/gallery_disc.h"
 #include "demo/scripts/DemoWing.h"
 #include "demo/stage_disc.h"
 #include "tools/texturewriter.h"
@@ -17,7 +18,6 @@ namespace demo {
 
 namespace {
 
-constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000;
 constexpr uint32_t kLit = 0x20;
 constexpr uint32_t kPanelMesh = 0x3D00A860;
 // Each picture's texture, material (the next key) and object; palettes and pixel files after them.
@@ -161,13 +161,8 @@ std::vector<uint32_t> AddGalleryPictures(tools::Level* level) {
   }
   std::vector<uint32_t> keys;
   for (int i = 0; i < kPictures; ++i) {
-    tools::ObjectDesc o;
-    o.identity = kBase | kVisual | kInitial;
-    o.name = "WingPicture";
-    o.global = tools::Mat::Translation(kWingX + kPictureX[i % 4], kPictureY, kPictureZ[i / 4]);
-    o.initial = o.global;
-    o.bvMin = lo;
-    o.bvMax = hi;
+    tools::ObjectDesc o =
+        Placed("WingPicture", kWingX + kPictureX[i % 4], kPictureY, kPictureZ[i / 4], lo, hi);
     o.visual.geometry = kPanelMesh;
     o.visual.material = kTextures + 2 * static_cast<uint32_t>(i) + 1;
     o.visual.flags &= ~kLit;

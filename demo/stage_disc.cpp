@@ -103,10 +103,11 @@ std::vector<uint16_t> BoxTriangles(tools::GeometryDesc* g, tools::Vec lo, tools:
 
 }  // namespace
 
-std::string BoxMesh(tools::Vec lo, tools::Vec hi, float repeat, uint32_t faces) {
+std::string BoxMesh(tools::Vec lo, tools::Vec hi, float repeat, uint32_t faces, int32_t material) {
   tools::GeometryDesc g;
   const std::vector<uint16_t> triangles = BoxTriangles(&g, lo, hi, repeat, faces);
   tools::ElementDesc e;
+  e.material = material;
   e.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
   g.elements = {e};
   return tools::GeometryRecord(g, tools::DataForm::kBinary);
@@ -424,10 +425,10 @@ void AddPillars(tools::Level* level) {
   pillarMap.cobs = {kPillarCob};
   tools::AddColMap(level, kLeftPillarColMap, pillarMap);
   tools::AddColMap(level, kRightPillarColMap, pillarMap);
-  AddDecorObject(level, kLeftPillar, "PillarLeft", kPillarMesh, kPillarMaterial, {-kPillarX, kPillarY, -2}, pillarLo,
-                 pillarHi, kLeftPillarColMap);
-  AddDecorObject(level, kRightPillar, "PillarRight", kPillarMesh, kPillarMaterial, {kPillarX, kPillarY, -2}, pillarLo,
-                 pillarHi, kRightPillarColMap);
+  AddDecorObject(level, kLeftPillar, "PillarLeft", kPillarMesh, kPillarMaterial, {-kPillarX, kPillarY, -2},
+                 pillarLo, pillarHi, kLeftPillarColMap);
+  AddDecorObject(level, kRightPillar, "PillarRight", kPillarMesh, kPillarMaterial, {kPillarX, kPillarY, -2},
+                 pillarLo, pillarHi, kRightPillarColMap);
 }
 
 // The backdrop: crimson curtain folds, lit by a warm pool of light baked above the dancer's place.
@@ -480,7 +481,8 @@ tools::MultiTextureDesc AddSmoke(tools::Level* level) {
   smoke.acceleration[2] = 0.35f;
   smoke.birthColor = 0xFF303030u, smoke.lifeColor = 0xFF606060u;
   smoke.deathColor = smoke.endColor = 0xFF404040u;
-  level->AddRaw(kSmokeGenerator, tools::GraphicObjectFile(11, smoke.headerVersion, tools::WriteParticleRecord(smoke)));
+  level->AddRaw(kSmokeGenerator,
+                tools::GraphicObjectFile(11, smoke.headerVersion, tools::WriteParticleRecord(smoke)));
   tools::MultiTextureDesc puff;
   puff.color = 0xFFFFFFFF;
   tools::MatLevel added;
@@ -488,8 +490,10 @@ tools::MultiTextureDesc AddSmoke(tools::Level* level) {
   added.uvU = added.uvV = 0x3F800000;
   added.textureKey = kSpotTexture;
   puff.levels = {added};
-  level->AddRaw(kSmokeMaterial, tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(puff, tools::DataForm::kBinary)));
-  for (const auto& [key, name, x] : {std::tuple{kLeftSmoke, "SmokeLeft", -3.2f}, std::tuple{kRightSmoke, "SmokeRight", 3.2f}}) {
+  level->AddRaw(kSmokeMaterial,
+                tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(puff, tools::DataForm::kBinary)));
+  for (const auto& [key, name, x] :
+       {std::tuple{kLeftSmoke, "SmokeLeft", -3.2f}, std::tuple{kRightSmoke, "SmokeRight", 3.2f}}) {
     tools::ObjectDesc s;
     s.identity = kBase | kVisual | kInitial;
     s.name = name;
@@ -532,7 +536,8 @@ void AddSparkles(tools::Level* level, const tools::MultiTextureDesc& puff) {
                 }));
   tools::MultiTextureDesc star = puff;
   star.levels[0].textureKey = kSparkleTexture;
-  level->AddRaw(kSparkleMaterial, tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(star, tools::DataForm::kBinary)));
+  level->AddRaw(kSparkleMaterial,
+                tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(star, tools::DataForm::kBinary)));
   tools::ObjectDesc sp;
   sp.identity = kBase | kVisual | kInitial;
   sp.name = "Sparkles";

@@ -33,8 +33,9 @@ std::string StageTexture(uint32_t key, Pick pick) {
 // directions, opaque, lit).
 std::string StageMaterial(uint32_t texture, uint32_t levelFlags = 0x1 | 0x2);
 // A box mesh from lo to hi, the texture repeated `repeat` times along each side, with the faces `faces`
-// picks (bit 2 * axis for the positive side, the next bit for the negative one).
-std::string BoxMesh(tools::Vec lo, tools::Vec hi, float repeat, uint32_t faces = 0x3F);
+// picks (bit 2 * axis for the positive side, the next bit for the negative one), its one element drawn
+// with sub-material `material`.
+std::string BoxMesh(tools::Vec lo, tools::Vec hi, float repeat, uint32_t faces = 0x3F, int32_t material = 0);
 
 // Dancer `dancer` (0 to kDancerCount - 1, DemoKeys.h) at its place, with its files under its own keys; the
 // dancers but the first load hidden and inactive. Each set-up function of a dancer's parts takes its index.

@@ -62,5 +62,33 @@ constexpr uint16_t kPictureFrameTicks = 20;
 constexpr float kWingBannerZ = 0.75f, kWingBannerHeight = 0.35f, kWingSignZ = -0.4f;
 constexpr uint32_t kWingBannerColours[2] = {0xFF209090u, 0xFFC09028u};
 constexpr uint32_t kWingSignColours[2] = {0xFFE01010u, 0xFF10E010u};
+// The banner's stripes roll half a texture a second, and kWingBannerFastSpeed textures a second once the
+// view has walked in.
+constexpr float kWingBannerFastSpeed = 1.0f;
+
+// The lantern the cart carries, kWingLanternOnCart above the cart's floor: a box 2 x kWingLanternHalf
+// wide and kWingLanternTall high, drawn in its level of detail's colour (0xAARRGGBB: gold near, silver
+// further, bronze furthest); the level-of-detail byte above kWingLanternLOD[0] draws the first level, above
+// kWingLanternLOD[1] the second, the third below.
+constexpr float kWingLanternOnCart = 0.5f, kWingLanternHalf = 0.15f, kWingLanternTall = 0.45f;
+constexpr uint32_t kWingLanternColours[3] = {0xFFF0C020u, 0xFFC8D0D8u, 0xFF9A5A28u};
+constexpr uint8_t kWingLanternLOD[2] = {60, 30};
+
+// The rose window on the lintel's face above the banner, at kWingRoseZ, 2 x kWingRoseHalf wide: a cross
+// (0xAARRGGBB) on a ground, its top left quarter in a colour of its own. The scripts give its texture a
+// quarter turn every kWingRoseStepFrames of the view's stay, then set it turning steadily by
+// kWingRoseSpeed tenths of a degree a second (a speed whose bit 9, which also asks for an equal depth
+// test, is clear), its zoom breathing all the while.
+constexpr float kWingRoseZ = 2.05f, kWingRoseHalf = 0.5f;
+constexpr uint32_t kWingRoseColours[3] = {0xFFF8F0C0u, 0xFF283070u, 0xFFD03030u};
+constexpr int32_t kWingRoseStepFrames = 30, kWingRoseSteps = 4;
+constexpr float kWingRoseSpeed = 1200.0f;
+
+// The wing's notice in the bottom right corner, centred on (kNoticeX, kNoticeY) (fractions of the screen):
+// the time the view has stayed in the wing, then the count of the wing's pieces drawn out of all of them.
+constexpr float kNoticeX = 0.88f, kNoticeY = 0.86f;
+constexpr float kNoticeLetterWidth = 12.0f / 640.0f, kNoticeLetterHeight = 24.0f / 480.0f;
+// The clock's letters and the count's, red, green and blue.
+constexpr unsigned char kNoticeClockRgb[3] = {0x60, 0xE0, 0xFF}, kNoticeCountRgb[3] = {0x60, 0xFF, 0x60};
 
 }  // namespace demo

@@ -3,9 +3,12 @@
 // laid out for the visibility tree, which decides what is drawn: through the doorway the view sees the
 // inner room's statue, and the cart when it rolls in, but not the urns the wall hides; the closet beside
 // the hall is not drawn at all; the screen hides the flower bed's back row. The scripts say what the tree
-// decided, once each, while the view is in the wing.
+// decided, once each, while the view is in the wing, and which level of detail the cart's lantern draws.
+// They also turn the rose window's texture and keep the wing's notice: how long the view has stayed and
+// how many of the wing's pieces the tree draws.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoGallery.h"
@@ -15,9 +18,14 @@
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/script/AIfunctions_input.h"
+#include "engine/script/AIfunctions_material.h"
 #include "engine/script/AIfunctions_object.h"
 #include "engine/script/AIfunctions_placement.h"
 #include "engine/shell/WORinit.h"
+#include "graphics/display/GRO.h"
+#include "graphics/kit/GEOobject.h"
+#include "graphics/kit/GEOstaticLOD.h"
+#include "graphics/kit/STRstruct.h"
 #include "graphics/visibility/VisibilityManager.h"
 #include "graphics/visibility/VisibilitySector.h"
 #include "platform/os/os_report.h"
@@ -41,6 +49,11 @@ struct Wing {
   OBJ_tdst_GameObject_* lines = nullptr;  // the on-screen lines' text object, which goes with the view
   bool statueSeen = false, urnsHidden = false, closetHidden = false, bedHidden = false, cartMoved = false;
   bool cartSeen = false;
+  OBJ_tdst_GameObject_* lantern = nullptr;
+  int32_t lanternLevel = -1;  // the level of detail last drawn
+  OBJ_tdst_GameObject_* rose = nullptr;
+  bool roseTurning = false;
+  OBJ_tdst_GameObject_* banner = nullptr;
 };
 
 Wing g_wing;
@@ -89,6 +102,82 @@ void MoveLines(float x) {
   AI_EvalFunc_OBJSetPos_C(g_wing.lines, &at);
 }
 
+// The level of detail the lantern's visual draws, as its last choice left it; -1 without one.
+int32_t LanternLevel() {
+  if (g_wing.lantern == nullptr || Hidden(g_wing.lantern) || g_wing.lantern->pst_Base == nullptr) return -1;
+  const auto* visual = static_cast<const GRO_tdst_Visu_*>(g_wing.lantern->pst_Base->pst_Visu);
+  if (visual == nullptr || visual->pst_Object == nullptr ||
+      GEO_TypeOf(visual->pst_Object) != GEO_C_TypeStaticLOD)
+    return -1;
+  const auto* lod = reinterpret_cast<const GEO_tdst_StaticLOD_*>(visual->pst_Object);
+  return static_cast<int32_t>(GEO_ul_StaticLOD_ChooseLevel(lod, lod->uc_CurrentLOD));
+}
+
+const char* const kLanternLevels[3] = {"its gold lantern", "its silver lantern", "its bronze lantern"};
+
+// The rose window's texture: a quarter turn every few frames of the stay, then a steady turn, its zoom
+// breathing all the while.
+void TurnRose() {
+  if (g_wing.rose == nullptr) return;
+  const int32_t f = g_wing.frame;
+  if (f < kWingRoseStepFrames * kWingRoseSteps) {
+    if (f % kWingRoseStepFrames == 0) {
+      const float turns = 0.25f * static_cast<float>(f / kWingRoseStepFrames + 1);
+      AI_EvalFunc_MAT_MT_MovementSet_C(g_wing.rose, 0, 0, 6, turns - std::floor(turns));
+    }
+  } else if (!g_wing.roseTurning) {
+    g_wing.roseTurning = true;
+    AI_EvalFunc_MAT_MT_MovementSet_C(g_wing.rose, 0, 0, 7, kWingRoseSpeed);
+    OSReport("demo: the rose window turns steadily\n");
+  }
+  const float zoom = 1.0f + 0.25f * std::sin(static_cast<float>(f) * 0.05f);
+  AI_EvalFunc_MAT_MT_MovementSet_C(g_wing.rose, 0, 0, 0, zoom);
+}
+
+// The wing's notice (DemoWing.h), string kNoticeString of the lines' text object: the visit's clock and the
+// count of the wing's pieces drawn.
+constexpr int32_t kNoticeString = 2;
+// The clock's letters: their width and height (fractions of the screen) and colour (alpha, blue, green,
+// red) as the text's codes, then the colon the minutes and seconds go either side of.
+constexpr const char* kNoticeClock = "\\w0.02\\\\h0.05\\\\cFFFFE060\\:";
+constexpr uint32_t kNoticeCountColour = 0xFF60FF60u;
+
+void ShowNotice() {
+  OBJ_tdst_GameObject_* lines = g_wing.lines;
+  if (lines == nullptr) return;
+  int32_t drawn = 0, pieces = 0;
+  DEMO_pst_FindObject(g_wing.world, [&](OBJ_tdst_GameObject_* o, uint32_t id) {
+    if ((id & OBJ_IdFlag_Visual) == 0 || o->pst_GlobalMatrix == nullptr || o == lines) return false;
+    if (std::fabs(o->pst_GlobalMatrix->T.x - kWingX) > kWingHalfX + 12.0f) return false;
+    ++pieces;
+    drawn += Hidden(o) ? 0 : 1;
+    return false;
+  });
+  const int32_t tenths = g_wing.frame / 6, seconds = tenths / 10;
+  // Its letters' size and colour are set by the text's own codes; each number goes in after.
+  AI_EvalFunc_STR_SetString_C(lines, kNoticeString, kNoticeClock);
+  AI_EvalFunc_STR_InsertInt_C(lines, kNoticeString, 0, seconds / 60);
+  if (seconds % 60 < 10) AI_EvalFunc_STR_InsertString_C(lines, kNoticeString, -1, "0");
+  AI_EvalFunc_STR_InsertFloat_C(lines, kNoticeString, -1,
+                                static_cast<float>(seconds % 60) + 0.1f * (tenths % 10), 1);
+  // The count on a line of its own, in green: letters appended take the colour of the last one, so the
+  // colour's code goes in with the letters it colours.
+  char count[48];
+  std::snprintf(count, sizeof count, "\\n\\c%08X\\%d/%d", static_cast<unsigned>(kNoticeCountColour),
+                static_cast<int>(drawn), static_cast<int>(pieces));
+  AI_EvalFunc_STR_InsertString_C(lines, kNoticeString, -1, count);
+  const MATH_tdst_Vector_ size{kNoticeLetterWidth, kNoticeLetterHeight, 0.0f};
+  AI_EvalFunc_STR_SetSize_C(lines, kNoticeString, 0, -1, &size);
+}
+
+// Shows or hides the notice, keeping its other flags.
+void NoticeShown(bool shown) {
+  if (g_wing.lines == nullptr) return;
+  const uint32_t flags = AI_EvalFunc_OBJ_TextFlagGet_C(g_wing.lines, kNoticeString);
+  AI_EvalFunc_OBJ_TextFlagSet_C(g_wing.lines, kNoticeString,
+                                shown ? flags & ~STR_Cuw_SF_Hidden : flags | STR_Cuw_SF_Hidden);
+}
+
 void Watch() {
   if (!g_wing.statueSeen && g_wing.statue != nullptr && !Hidden(g_wing.statue)) {
     g_wing.statueSeen = true;
@@ -122,6 +211,12 @@ void Watch() {
     g_wing.cartSeen = true;
     OSReport("demo: the cart shows through the doorway\n");
   }
+  const int32_t lantern = LanternLevel();
+  if (lantern >= 0 && lantern < 3 && lantern != g_wing.lanternLevel) {
+    g_wing.lanternLevel = lantern;
+    OSReport("demo: the cart carries %s (level-of-detail byte %d)\n", kLanternLevels[lantern],
+             static_cast<int>(g_wing.lantern->uc_InView));
+  }
 }
 
 }  // namespace
@@ -141,6 +236,12 @@ void OpenGalleryWing(WOR_tdst_World_* world) {
     g_wing.boxes[i] = ObjectAt(x + kBedBoxX[i % 3], i < 3 ? kBedFrontY : kBedBackY, z, true);
   g_wing.cart = ObjectAt(x - 0.6f, kCartNearY, z, true);
   g_wing.lines = ObjectAt(kGalleryX, kLinesY, kLinesZ, true);
+  g_wing.lantern = DEMO_pst_FindObject(world, [](OBJ_tdst_GameObject_* o, uint32_t id) {
+    return g_wing.cart != nullptr && (id & OBJ_IdFlag_Visual) != 0 && o->pst_Base != nullptr &&
+           o->pst_Base->pst_Hierarchy != nullptr && o->pst_Base->pst_Hierarchy->pst_Father == g_wing.cart;
+  });
+  g_wing.rose = ObjectAt(x, kWallY + kWallHalfThick + 0.02f, kWingRoseZ, true);
+  g_wing.banner = ObjectAt(x, kWallY + kWallHalfThick + 0.02f, kWingBannerZ, true);
   if (g_wing.cart == nullptr || g_wing.statue == nullptr || g_wing.hall == nullptr)
     OSReport("demo: the gallery's far wing is missing from the stage's world\n");
 }
@@ -151,10 +252,16 @@ bool GalleryWingFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matri
     g_wing.inside = true;
     g_wing.frame = 0;
     MoveLines(kWingX);
+    if (g_wing.lines != nullptr) {
+      const MATH_tdst_Vector_ pivot{kNoticeX, kNoticeY, 0.0f};
+      AI_EvalFunc_OBJ_TextPivotSet_C(g_wing.lines, kNoticeString, &pivot);
+      AI_EvalFunc_OBJ_TextFlagSet_C(g_wing.lines, kNoticeString, 1 | 4);
+    }
     OSReport("demo: the view goes on to the gallery's far wing\n");
   } else if (g_wing.inside && AI_EvalFunc_IoButtonJustPressed_C(0, INO_e_PadLeft) != 0) {
     g_wing.inside = false;
     MoveLines(kGalleryX);
+    NoticeShown(false);
     OSReport("demo: the view comes back from the far wing\n");
   }
   MATH_tdst_Vector_ cart = {kWingX - 0.6f, CartY(frame), kWingFloor};
@@ -168,12 +275,22 @@ bool GalleryWingFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matri
   }
   // What the tree decided shows from the frame after the view's first in the wing.
   if (g_wing.frame > 0) Watch();
+  TurnRose();
+  // Once the view has walked in, the banner's stripes roll faster.
+  if (g_wing.frame == kWingWalkFrames && g_wing.banner != nullptr) {
+    AI_EvalFunc_MAT_MT_MovementSet_C(g_wing.banner, 0, 0, 4, kWingBannerFastSpeed);
+    OSReport("demo: the banner over the doorway rolls faster\n");
+  }
+  if (g_wing.frame % 6 == 0) ShowNotice();
   ++g_wing.frame;
   return true;
 }
 
 void CloseGalleryWing() {
-  if (g_wing.inside) MoveLines(kGalleryX);
+  if (g_wing.inside) {
+    MoveLines(kGalleryX);
+    NoticeShown(false);
+  }
   g_wing = Wing();
 }
 

@@ -1,5 +1,6 @@
 #include "graphics/kit/GEOdisplay.h"
 
+#include "engine/objects/OBJstruct.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/display/GRO.h"
 
@@ -38,5 +39,9 @@ uint32_t GEO_ul_DisplaySetRenderFlags(uint32_t visualFlags) {
   return d->ul_DrawMask;
 }
 
-// The object records carry no level-of-detail byte yet: every object counts as near.
-uint8_t GEO_uc_DisplayObjectLOD() { return 255; }
+// The level-of-detail byte the visibility pass gave the object being drawn this frame (255, the nearest,
+// without one).
+uint8_t GEO_uc_DisplayObjectLOD() {
+  const GDInterface* d = GDInterface::pst_Instance;
+  return d != nullptr && d->pst_CurrentObject != nullptr ? d->pst_CurrentObject->uc_InView : 255;
+}

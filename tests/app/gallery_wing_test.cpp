@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -203,10 +205,15 @@ TEST_F(GalleryWing, ItsAnimatedPictureStepsThroughItsFrames) {
   for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], (shown[i - 1] + 1) % 3) << i;
 }
 
-// The banner over the doorway rolls its stripes, and the sign beside the doorway shows the two halves of
-// its texture in turn: both textures' coordinates move by their levels' animation, while the view stands.
+// The banner over the doorway rolls its stripes, faster once the scripts have set its speed, and the sign
+// beside the doorway shows the two halves of its texture in turn: both textures' coordinates move by their
+// levels' animation, while the view stands.
 TEST_F(GalleryWing, ItsBannerRollsAndItsSignBlinks) {
   ASSERT_GE(frames_.size(), 100u);
+  EXPECT_EQ(MissingInOrder(log_, {"demo: the view goes on to the gallery's far wing\n",
+                                  "demo: the banner over the doorway rolls faster\n"}),
+            "")
+      << log_;
   const uint32_t teal = demo::kWingBannerColours[0], ochre = demo::kWingBannerColours[1];
   const Frame& last = frames_.back();
   const Frame& before = frames_[frames_.size() - 17];
@@ -225,6 +232,124 @@ TEST_F(GalleryWing, ItsBannerRollsAndItsSignBlinks) {
   }
   EXPECT_GE(red, 10);
   EXPECT_GE(green, 10);
+}
+
+// The cart carries a lantern hung from it, a static level of detail: the level the lantern's
+// level-of-detail byte picks is the one drawn, in its colour, on the cart wherever it rolls.
+TEST_F(GalleryWing, TheCartsLanternDrawsTheLevelItsByteChooses) {
+  ASSERT_GE(frames_.size(), 100u);
+  const size_t line = log_.find("demo: the cart carries its ");
+  ASSERT_NE(line, std::string::npos) << log_;
+  const size_t byteAt = log_.find("level-of-detail byte ", line);
+  ASSERT_NE(byteAt, std::string::npos);
+  const int byte = std::atoi(log_.c_str() + byteAt + 21);
+  const int level = byte > demo::kWingLanternLOD[0] ? 0 : byte > demo::kWingLanternLOD[1] ? 1 : 2;
+  const char* const names[3] = {"gold", "silver", "bronze"};
+  EXPECT_EQ(log_.compare(line + 27, std::strlen(names[level]), names[level]), 0) << log_.substr(line, 80);
+  // Each wing frame shows the lantern in that level's colour and in no other level's; it rolls with the
+  // cart, small where the cart is small.
+  int most = 0, least = kWidth * kHeight, atMost = 0, atLeast = 0;
+  for (const Frame& f : frames_) {
+    int shown[3] = {}, cart = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const png_byte* p = At(f, x, y);
+        for (int k = 0; k < 3; ++k) shown[k] += NearWord(p, demo::kWingLanternColours[k]) ? 1 : 0;
+        cart += Cart(p) ? 1 : 0;
+      }
+    ASSERT_GT(shown[level], 30);
+    for (int k = 0; k < 3; ++k) {
+      if (k == level) continue;
+      EXPECT_EQ(shown[k], 0) << names[k];
+    }
+    if (cart > most) {
+      most = cart;
+      atMost = shown[level];
+    }
+    if (cart > 0 && cart < least) {
+      least = cart;
+      atLeast = shown[level];
+    }
+  }
+  EXPECT_LT(atLeast * 2, atMost);
+}
+
+// The rose window's texture turns a quarter at a time: its coloured quarter goes round the window's middle
+// through all four corners, while the window stays where it hangs.
+TEST_F(GalleryWing, TheRoseWindowsTextureTurns) {
+  ASSERT_GE(frames_.size(), 100u);
+  EXPECT_NE(log_.find("demo: the rose window turns steadily\n"), std::string::npos) << log_;
+  std::vector<int> corners;  // the corner the quarter shows in, as it changes: 0 top left, then clockwise
+  // The frames of the quarter turns, before the steady turn.
+  const size_t steps =
+      std::min<size_t>(frames_.size(), demo::kWingRoseStepFrames * demo::kWingRoseSteps - 20);
+  for (size_t i = 0; i < steps; ++i) {
+    const Frame& f = frames_[i];
+    // The window: its ground's and cross's box; the quarter: its colour's centre.
+    int x0 = kWidth, x1 = 0, y0 = kHeight, y1 = 0, n = 0;
+    double qx = 0, qy = 0;
+    for (int y = 0; y < kHeight / 2; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const png_byte* p = At(f, x, y);
+        const bool quarter = NearWord(p, demo::kWingRoseColours[2]);
+        if (quarter || NearWord(p, demo::kWingRoseColours[0]) || NearWord(p, demo::kWingRoseColours[1])) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y);
+        }
+        if (quarter) {
+          qx += x;
+          qy += y;
+          ++n;
+        }
+      }
+    ASSERT_GT(x1 - x0, 40);
+    ASSERT_GT(y1 - y0, 40);
+    if (n < 50) continue;
+    const double dx = qx / n - (x0 + x1) / 2.0, dy = qy / n - (y0 + y1) / 2.0;
+    if (std::fabs(dx) < 4 || std::fabs(dy) < 4) continue;  // on the way between two corners
+    const int corner = dy < 0 ? (dx < 0 ? 0 : 1) : (dx < 0 ? 3 : 2);
+    if (corners.empty() || corners.back() != corner) corners.push_back(corner);
+  }
+  std::vector<bool> seen(4, false);
+  for (int c : corners) seen[static_cast<size_t>(c)] = true;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 4);
+  // Each quarter turn takes it to another corner.
+  EXPECT_GE(corners.size(), 4u);
+}
+
+// The wing's notice in the screen's bottom right corner: the visit's clock in its colour, the count of
+// the pieces drawn below it in another.
+TEST_F(GalleryWing, ItsNoticeShowsTheClockAndTheCount) {
+  ASSERT_GE(frames_.size(), 100u);
+  const Frame& last = frames_.back();
+  auto near = [](const png_byte* p, const unsigned char(&c)[3]) {
+    return std::abs(p[0] - c[0]) < 12 && std::abs(p[1] - c[1]) < 12 && std::abs(p[2] - c[2]) < 12;
+  };
+  int clock = 0, count = 0, clockBottom = 0, countTop = kHeight;
+  for (int y = kHeight * 3 / 4; y < kHeight; ++y)
+    for (int x = kWidth * 3 / 4; x < kWidth; ++x) {
+      const png_byte* p = At(last, x, y);
+      if (near(p, demo::kNoticeClockRgb)) {
+        ++clock;
+        clockBottom = std::max(clockBottom, y);
+      }
+      if (near(p, demo::kNoticeCountRgb)) {
+        ++count;
+        countTop = std::min(countTop, y);
+      }
+    }
+  EXPECT_GT(clock, 80);
+  EXPECT_GT(count, 80);
+  EXPECT_LT(clockBottom, countTop);
+  // The clock's digits change as the view stays.
+  int changed = 0;
+  const Frame& before = frames_[frames_.size() - 30];
+  for (int y = kHeight * 3 / 4; y < kHeight; ++y)
+    for (int x = kWidth * 3 / 4; x < kWidth; ++x)
+      changed += near(At(last, x, y), demo::kNoticeClockRgb) != near(At(before, x, y), demo::kNoticeClockRgb);
+  EXPECT_GT(changed, 10);
 }
 
 }  // namespace

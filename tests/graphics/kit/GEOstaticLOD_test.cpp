@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "archive_fixture.h"
+#include "engine/objects/OBJstruct.h"
+#include "graphics/display/GDInterface.h"
+#include "graphics/display/GRO.h"
 #include "graphics/kit/GEOdraw.h"
 #include "tools/meshwriter/meshwriter.h"
 
@@ -57,6 +60,28 @@ TEST_F(LODArchiveTest, LevelsLoadThroughTheirKeysAndAreReferenced) {
   EXPECT_EQ(lod->dpst_Id[0]->l_NbRef, 3);
   EXPECT_EQ(lod->dpst_Id[1]->l_NbRef, 2);
   EXPECT_EQ(GRO_p_GetMainGeo(&lod->st_Id), reinterpret_cast<GEO_tdst_Object_*>(lod->dpst_Id[0]));
+  // The level drawn is the one the object's level-of-detail byte picks, as the visibility pass left it on
+  // the object the display draws: a far object (a small byte) draws a coarser level.
+  {
+    GDInterface display;
+    GDInterface::pst_Instance = &display;
+    OBJ_tdst_GameObject_ object{};
+    GRO_tdst_Visu_ visual{};
+    visual.pst_Object = &lod->st_Id;
+    display.pst_CurrentObject = &object;
+    const struct {
+      uint8_t byte;
+      uint32_t level;
+    } cases[] = {{255, 0}, {150, 1}, {60, 2}, {10, 5}};
+    for (const auto& c : cases) {
+      object.uc_InView = c.byte;
+      GEO_tdst_Object_* drawn = nullptr;
+      GEO_l_StaticLOD_HasSomethingToRender(&visual, &drawn);
+      EXPECT_EQ(lod->uc_CurrentLOD, c.byte);
+      EXPECT_EQ(drawn, reinterpret_cast<GEO_tdst_Object_*>(lod->dpst_Id[c.level])) << int(c.byte);
+    }
+    GDInterface::pst_Instance = nullptr;
+  }
   // AddRef reaches the levels; each release gives them back.
   GRO_AddRef(&lod->st_Id);
   GRO_AddRef(&lod->st_Id);
