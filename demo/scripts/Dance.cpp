@@ -613,6 +613,7 @@ void StepSong() {
       if (f + 1 != cue.start + kCueFrames) continue;
       const float accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(p, kAccuracyScale);
       ReportJudged(p, i, accuracy);
+      TraceJudgedMove(p, i, accuracy, FindDancer(p), swing[p]);
       if (!g_song.standby) EndRecordedMove(p, i, accuracy);
       OBJ_tdst_GameObject_* dancer = FindDancer(p);
       if (Verbose())

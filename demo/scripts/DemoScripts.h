@@ -40,6 +40,12 @@ enum class MenuChoice { kNone, kPlay, kGallery, kPractice, kJukebox, kScreening 
 MenuChoice MenuFrame();
 void ResetMenu();
 
+// The song's development traces (SongTraces.cpp), to the engine's log: a judged move, with the player's
+// swing that frame; and the dancers' scripts, `run` counting their track's runs.
+void TraceJudgedMove(int32_t player, uint32_t move, float accuracy, OBJ_tdst_GameObject_* dancer,
+                     const MATH_tdst_Vector_& swing);
+void TraceDancerScript(uint32_t run);
+
 // The gallery of effects (Gallery.cpp): opened from the menu, one frame of it a call; GalleryFrame answers
 // true once B or A has closed it. Its line on the top of the screen says how to leave it.
 void OpenGallery();

@@ -30,6 +30,7 @@ struct BallWatch {
   bool rested = false;
   MATH_tdst_Vector_ at{0.0f, 0.0f, 0.0f};
   bool orderSaid = false;
+  uint32_t dancerRuns = 0;  // runs of the dancers' track, all dancers
   const OBJ_tdst_GameObject_* told[kMaxDancers] = {};  // the dancers that said where the ball rests
 };
 
@@ -74,6 +75,7 @@ int32_t Ball_AfterCollision() {
 
 int32_t Dancer_Track0() {
   const OBJ_tdst_GameObject_* dancer = AI_gpst_CurrentGameObject;
+  TraceDancerScript(g_ball.dancerRuns++);
   if (!g_ball.orderSaid) {
     g_ball.orderSaid = true;
     OSReport("demo: the dancers' scripts run %s the ball's\n", g_ball.frames != 0 ? "after" : "before");
