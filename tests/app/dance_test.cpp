@@ -761,6 +761,29 @@ void DanceTest::CheckOpeningFrames(const Judged& good, const fs::path& shots) {
   EXPECT_FALSE(ShowsMenu(mid));
   EXPECT_FALSE(ShowsMenu(last));
   EXPECT_GT(Differing(last, mid), 500u);
+  // The song opens from black: after the menu and the loading screen's dark frames, the stage comes up
+  // through the script's screen transition (black, faded out over half a second), not at once. The first
+  // stage frame is still darker than half the stage's brightness, and the frames brighten from it.
+  const auto brightness = [](const std::vector<png_byte>& f) {
+    uint64_t sum = 0, n = 0;
+    for (size_t i = 0; i + 3 < f.size(); i += 4 * 7, ++n) sum += f[i] + f[i + 1] + f[i + 2];
+    return n != 0 ? static_cast<double>(sum) / (3.0 * static_cast<double>(n)) : 0.0;
+  };
+  size_t lastMenu = 0;
+  for (size_t i = 0; i < frames.size() / 2; ++i)
+    if (ShowsMenu(Pixels(frames[i]))) lastMenu = i;
+  size_t dark = lastMenu + 1;
+  while (dark < frames.size() && brightness(Pixels(frames[dark])) >= 3.0) ++dark;
+  while (dark + 1 < frames.size() && brightness(Pixels(frames[dark + 1])) < 3.0) ++dark;
+  ASSERT_LT(dark + 10, frames.size());
+  const double stage = brightness(mid);
+  double before = brightness(Pixels(frames[dark]));
+  EXPECT_LT(brightness(Pixels(frames[dark + 1])), stage / 2) << frames[dark + 1];
+  for (size_t i = dark + 1; i <= dark + 10; ++i) {
+    const double b = brightness(Pixels(frames[i]));
+    EXPECT_GT(b, before) << frames[i];
+    before = b;
+  }
   // Smoke drifts from both pillars' tops: above each, at the frame's top edge, the crimson curtain
   // (whose green is at most a third of its red) is lit grey-white by the puffs.
   for (const std::vector<png_byte>* frame : {&mid, &last})
