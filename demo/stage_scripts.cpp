@@ -36,7 +36,8 @@ void AddStageScriptModels(tools::LoadStreamWriter* models) {
   models->AddFile(kBallModelKey, tools::AIModel({{kBallVarsKey, ".ova"},
                                                  {kBallTrackKey, ".ofc"},
                                                  {kBallAfterDynaKey, ".ofc"},
-                                                 {kBallAfterColKey, ".ofc"}}));
+                                                 {kBallAfterColKey, ".ofc"},
+                                                 {kBallRestingKey, ".ofc"}}));
   models->AddFile(kDancerModelKey, tools::AIModel({{kDancerVarsKey, ".ova"}, {kDancerTrackKey, ".ofc"}}));
 }
 
@@ -47,7 +48,7 @@ void AddStageScriptEntries(tools::LoadStreamWriter* models) {
   ball.callbacks[kAfterCollision] = kBallAfterColKey;
   ball.callbacks[kAfterDynamics] = kBallAfterDynaKey;
   models->AddFile(kBallVarsKey, tools::AIVars(ball, true));
-  for (uint32_t f : {kBallTrackKey, kBallAfterDynaKey, kBallAfterColKey})
+  for (uint32_t f : {kBallTrackKey, kBallAfterDynaKey, kBallAfterColKey, kBallRestingKey})
     models->AddFile(f, NativeFunction());
   tools::AIVarsFile dancer;
   dancer.tracks[0] = kDancerTrackKey;

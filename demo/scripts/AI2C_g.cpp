@@ -20,6 +20,7 @@ const FunctionEntry kFunctions[] = {
     {demo::kBallTrackKey, &demo::Ball_Track0},
     {demo::kBallAfterDynaKey, &demo::Ball_AfterDynamics},
     {demo::kBallAfterColKey, &demo::Ball_AfterCollision},
+    {demo::kBallRestingKey, &demo::Ball_Resting},
     {demo::kDancerTrackKey, &demo::Dancer_Track0},
 };
 

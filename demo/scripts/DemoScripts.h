@@ -139,11 +139,12 @@ void ReportBestMoves(const bool* playing);
 void EndBreaks();
 void ResetBreaks();
 
-// The stage's objects' own scripts (StageScripts.cpp): the ball's track and its after-dynamics and
-// after-collision callbacks, and the dancers' track.
+// The stage's objects' own scripts (StageScripts.cpp): the ball's track, the function it runs once the
+// ball rests, its after-dynamics and after-collision callbacks, and the dancers' track.
 int32_t Ball_Track0();
 int32_t Ball_AfterDynamics();
 int32_t Ball_AfterCollision();
+int32_t Ball_Resting();
 int32_t Dancer_Track0();
 void ResetStageScripts();
 
