@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t kBallMesh = 0x3D000D00, kBallMaterial = 0x3D000D01, kBallTexture = 0x3D000D02;
 constexpr uint32_t kBallColSet = 0x3D000D03, kBallColInstance = 0x3D000D04, kBallCob = 0x3D000D05;
-constexpr uint32_t kBallColMap = 0x3D000D06, kBall = 0x3D000D10;
+constexpr uint32_t kBallColMap = 0x3D000D06, kBall = kBallObjectKey;
 // The object's parts: base, visual, initial matrix, dynamics, extended, collision map and instance.
 constexpr uint32_t kIdentity = 0x1000 | 0x4000 | 0x10000 | 0x4 | 0x2000 | 0x100 | 0x200;
 // Broad phase, and a detection list kept by the object loader.

@@ -140,12 +140,14 @@ void EndBreaks();
 void ResetBreaks();
 
 // The stage's objects' own scripts (StageScripts.cpp): the ball's track, the function it runs once the
-// ball rests, its after-dynamics and after-collision callbacks, and the dancers' track.
+// ball rests, its after-dynamics and after-collision callbacks, the dancers' track and their trigger's
+// function, which hears of the ball at rest.
 int32_t Ball_Track0();
 int32_t Ball_AfterDynamics();
 int32_t Ball_AfterCollision();
 int32_t Ball_Resting();
 int32_t Dancer_Track0();
+int32_t Dancer_SeesBall();
 void ResetStageScripts();
 
 void ResetScripts();

@@ -144,10 +144,38 @@ int32_t Dancer_Track0() {
   }
   if (free < 0) return 0;
   g_ball.told[free] = dancer;
+  // The dancer's trigger variable (its model's first) runs its function with its message.
+  const AI_tdst_Instance_* instance = AI_gpst_CurrentInstance;
+  auto* trigger = instance != nullptr && instance->pc_Vars != nullptr
+                      ? reinterpret_cast<SCR_tt_Trigger_*>(instance->pc_Vars)
+                      : nullptr;
+  if (trigger == nullptr || AI_EvalFunc_AITriggerIsValid_C(trigger) == 0) {
+    OSReport("demo: the dancer's trigger is not set\n");
+    return 0;
+  }
+  AI_EvalFunc_AI_TriggerSetResult_C(0);
+  AI_EvalFunc_AITriggerExecute_C(trigger);
+  if (AI_EvalFunc_AI_TriggerGetResult_C() == 0)
+    OSReport("demo: the dancer's trigger does not find the ball\n");
+  return 0;
+}
+
+// The dancers' trigger's function: its message names the ball, and the dancer says how far from it the
+// ball rests. Its result tells the caller that it found the ball.
+int32_t Dancer_SeesBall() {
+  const OBJ_tdst_GameObject_* dancer = AI_gpst_CurrentGameObject;
+  const AI_tdst_Message_* m = AI_EvalFunc_AI_TriggerGetMsg_C();
+  const OBJ_tdst_GameObject_* ball =
+      m != nullptr && m->i_Id == kBallRestsMessage ? m->pst_Object.Get() : nullptr;
+  if (dancer == nullptr || dancer->pst_GlobalMatrix == nullptr || ball == nullptr ||
+      ball->pst_GlobalMatrix == nullptr)
+    return 0;
   const MATH_tdst_Vector_& d = dancer->pst_GlobalMatrix->T;
-  const float dx = g_ball.at.x - d.x, dy = g_ball.at.y - d.y;
+  const MATH_tdst_Vector_& b = ball->pst_GlobalMatrix->T;
+  const float dx = b.x - d.x, dy = b.y - d.y;
   OSReport("demo: the dancer at (%.1f, %.1f) sees the ball rest %.2f from it\n", static_cast<double>(d.x),
            static_cast<double>(d.y), static_cast<double>(std::sqrt(dx * dx + dy * dy)));
+  AI_EvalFunc_AI_TriggerSetResult_C(1);
   return 0;
 }
 

@@ -51,6 +51,7 @@ TEST(StageBall, FallsBouncesOffAPillarAndRestsOnTheFloorWhileTheDancerStands) {
   float dancerX = 0, dancerY = 0, restsFrom = -1;
   bool ordered = false;
   std::string restingTurn;
+  bool triggerFailed = false;
   for (std::string line; std::getline(log, line);) {
     Sample s{};
     int n = 0;
@@ -70,6 +71,8 @@ TEST(StageBall, FallsBouncesOffAPillarAndRestsOnTheFloorWhileTheDancerStands) {
       ordered = true;
     else if (line.rfind("demo: the resting ball's script runs ", 0) == 0)
       restingTurn = line;
+    else if (line.rfind("demo: the dancer's trigger ", 0) == 0)
+      triggerFailed = true;
   }
   fs::remove_all(dir);
   ASSERT_GE(samples.size(), 240u) << "the ball was not dropped, or the run ended early";
@@ -145,7 +148,9 @@ TEST(StageBall, FallsBouncesOffAPillarAndRestsOnTheFloorWhileTheDancerStands) {
   // At rest the ball's track runs its resting function, and the script's lower priority has the script
   // tables sorted again: from then on the dancers' scripts run first.
   EXPECT_EQ(restingTurn, "demo: the resting ball's script runs after the dancers'");
-  // The dancer's script: the first dancer, at its place, sees the ball where it lies.
+  // The dancer's script: the first dancer, at its place, sees the ball where it lies, through its trigger
+  // variable, whose function runs with the trigger's message naming the ball (a key the load resolved).
+  EXPECT_FALSE(triggerFailed);
   EXPECT_NEAR(dancerX, 0.0f, 0.05f);
   EXPECT_NEAR(dancerY, -9.0f, 0.05f);
   EXPECT_NEAR(restsFrom, std::hypot(last.x - dancerX, last.y - dancerY), 0.02f);
