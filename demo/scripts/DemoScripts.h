@@ -41,10 +41,12 @@ MenuChoice MenuFrame();
 void ResetMenu();
 
 // The song's development traces (SongTraces.cpp), to the engine's log: a judged move, with the player's
-// swing that frame; and the dancers' scripts, `run` counting their track's runs.
+// swing that frame; a beat heard; and the dancers' scripts, `run` counting their track's runs.
 void TraceJudgedMove(int32_t player, uint32_t move, float accuracy, OBJ_tdst_GameObject_* dancer,
                      const MATH_tdst_Vector_& swing);
 void TraceDancerScript(uint32_t run);
+// A beat key of the first dancer's move heard: the move's number and the beat's in it.
+void TraceBeat(int32_t move, int32_t beat);
 
 // The gallery of effects (Gallery.cpp): opened from the menu, one frame of it a call; GalleryFrame answers
 // true once B or A has closed it. Its line on the top of the screen says how to leave it.

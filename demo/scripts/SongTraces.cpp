@@ -73,6 +73,13 @@ void TraceJudgedMove(int32_t player, uint32_t move, float accuracy, OBJ_tdst_Gam
     AI_EvalFunc_DbgTraceObjectString_C(dancer, "scored nothing on a recognised move");
 }
 
+void TraceBeat(int32_t move, int32_t beat) {
+  AI_EvalFunc_DbgPool_C();
+  AI_EvalFunc_DbgTraceIntString_C(move, "move");
+  AI_EvalFunc_DbgTraceIntString_C(beat, "beat");
+  AI_EvalFunc_DbgFlush_C();
+}
+
 // The dancer's script: once a dancer's script runs, it traces who it is, whether the main actor is a
 // dancer as well, and, once a second, its frame step and the time the song has run.
 void TraceDancerScript(uint32_t run) {

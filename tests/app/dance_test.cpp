@@ -55,10 +55,12 @@ struct Judged {
   };
   std::vector<Pose> poses;
   float ribbonSwing = -1.0f;  // how far the ribbon's end swung over the song
-  // The beats the dancer's script keys sent the dance: the move's number and the song's frame it was heard.
+  // The beats the dancer's script keys sent the dance: the move's number, the song's frame it was heard and
+  // the key's number on its track.
   struct Beat {
     int move;
     unsigned frame;
+    int beat;
   };
   std::vector<Beat> beats;
   // The first dancer going from one action into another: the song frame it changed on and its left
@@ -163,8 +165,8 @@ class DanceTest : public ::testing::Test {
         j.poses.push_back(pose);
       } else if (Judged::Beat b{};
                  std::sscanf(line.c_str(),
-                             "demo: the dancer's beat key of move %d reached the dance on song frame %u",
-                             &b.move, &b.frame) == 2) {
+                             "demo: the dancer's beat key of move %d reached the dance on song frame %u (beat %d)",
+                             &b.move, &b.frame, &b.beat) == 3) {
         j.beats.push_back(b);
       } else if (Judged::Change c{};
                  std::sscanf(line.c_str(),
@@ -361,9 +363,19 @@ void CheckBeatKeys(const Judged& good) {
     std::set<unsigned> expected, heard;
     for (unsigned f = first + key; f < cue.start + demo::kCueFrames; f += key) expected.insert(f);
     unsigned firstHeard = 0;
+    int lastBeat = 0;
+    unsigned lastFrame = 0;
     for (const Judged::Beat& b : good.beats)
       if (b.frame >= cue.start && b.frame <= cue.start + demo::kCueFrames) {
         EXPECT_EQ(b.move, static_cast<int>(cue.move)) << "frame " << b.frame;
+        // Each key sends its number on the track as the message's second integer: the move's first key is
+        // beat 1, and each next frame's the following beat, or the first again as the track starts over.
+        if (b.frame != lastFrame) {
+          EXPECT_TRUE(b.beat == lastBeat + 1 || (lastBeat > 1 && b.beat == 1))
+              << "move " << i + 1 << ", frame " << b.frame << ": beat " << b.beat << " after " << lastBeat;
+        }
+        lastBeat = b.beat;
+        lastFrame = b.frame;
         if (b.frame <= first + 1)
           firstHeard = b.frame;
         else
