@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t kBallMesh = 0x3D000D00, kBallMaterial = 0x3D000D01, kBallTexture = 0x3D000D02;
 constexpr uint32_t kBallColSet = 0x3D000D03, kBallColInstance = 0x3D000D04, kBallCob = 0x3D000D05;
-constexpr uint32_t kBallColMap = 0x3D000D06, kBall = 0x3D000D10;
+constexpr uint32_t kBallColMap = 0x3D000D06, kBall = kBallObjectKey;
 // Visual flag: the object receives texture projections.
 constexpr uint32_t kVisuReceivesProjection = 0x40000;
 // The object's parts: base, visual, initial matrix, dynamics, extended, collision map and instance.

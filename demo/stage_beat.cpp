@@ -1,6 +1,6 @@
 // The dancer's beat track: each key is a script-function record whose nodes start the arguments, give the
-// message and the move, and name the message send; the kinds and the function are the script system's
-// identifiers, which the list's load turns into its indices.
+// message, the move and the beat's number in it, and name the message send; the kinds and the function are
+// the script system's identifiers, which the list's load turns into its indices.
 #include "demo/stage_beat.h"
 
 #include "demo/scripts/DemoBeat.h"
@@ -20,22 +20,24 @@ void PutNode(std::string* out, uint32_t value, int16_t parameter, uint8_t kind) 
   tools::PutU8(*out, kind);
 }
 
-tools::EventSpec BeatKey(uint16_t frames, int32_t move) {
+tools::EventSpec BeatKey(uint16_t frames, int32_t move, int32_t beat) {
   std::string nodes;
   PutNode(&nodes, 0, 0, kArguments);
   PutNode(&nodes, static_cast<uint32_t>(kDancerBeatMessage), 0, kInteger);
   PutNode(&nodes, static_cast<uint32_t>(move), 0, kInteger);
+  PutNode(&nodes, static_cast<uint32_t>(beat), 0, kInteger);
   PutNode(&nodes, 0, kDancerBeatFunction, kFunction);
   PutNode(&nodes, 0, 0, kEnd);
+  constexpr uint32_t kNodes = 6;
   std::string payload;
-  tools::PutU32(payload, 5);
+  tools::PutU32(payload, kNodes);
   payload += nodes;
   tools::EventSpec e;
   e.duration = frames;
   e.flags = EVE_C_EventFlag_AIFunction |
             EVE_C_EventFlag_PlayOnce;  // a script-function event, played once as the track enters it
   e.payload = payload;
-  e.blockBytes = 4 + 8 * 5;
+  e.blockBytes = 4 + 8 * kNodes;
   return e;
 }
 
@@ -45,7 +47,8 @@ void AddBeatTrack(tools::ListDesc* list, uint16_t frames, uint32_t beats, int32_
   tools::TrackSpec track;
   track.flags = 0x8000;  // no object: the list's owner
   track.gizmo = 0xFFFF;
-  for (uint32_t i = 0; i < beats; ++i) track.events.push_back(BeatKey(frames, move));
+  for (uint32_t i = 0; i < beats; ++i)
+    track.events.push_back(BeatKey(frames, move, static_cast<int32_t>(i) + 1));
   list->tracks.push_back(track);
 }
 

@@ -12,6 +12,10 @@ namespace {
 constexpr uint32_t kScriptFlag = 0x20, kExtendedFlag = 0x2000;
 constexpr uint32_t kScriptsRun = 0x40000;  // the control bit with which an object's scripts run
 constexpr uint32_t kAfterCollision = 2, kAfterDynamics = 13;
+// A trigger variable: its type, its size in words and where its message starts (sender, object, two
+// vectors, two floats, two integers, the id).
+constexpr int16_t kTriggerType = 53;
+constexpr uint32_t kTriggerWords = 31, kTriggerMessageWord = 18;
 
 // A native function's file: its one end node; the module binds the native by the key.
 std::string NativeFunction() {
@@ -36,8 +40,11 @@ void AddStageScriptModels(tools::LoadStreamWriter* models) {
   models->AddFile(kBallModelKey, tools::AIModel({{kBallVarsKey, ".ova"},
                                                  {kBallTrackKey, ".ofc"},
                                                  {kBallAfterDynaKey, ".ofc"},
-                                                 {kBallAfterColKey, ".ofc"}}));
-  models->AddFile(kDancerModelKey, tools::AIModel({{kDancerVarsKey, ".ova"}, {kDancerTrackKey, ".ofc"}}));
+                                                 {kBallAfterColKey, ".ofc"},
+                                                 {kBallRestingKey, ".ofc"}}));
+  models->AddFile(
+      kDancerModelKey,
+      tools::AIModel({{kDancerVarsKey, ".ova"}, {kDancerTrackKey, ".ofc"}, {kDancerSeesBallKey, ".ofc"}}));
 }
 
 void AddStageScriptEntries(tools::LoadStreamWriter* models) {
@@ -47,12 +54,20 @@ void AddStageScriptEntries(tools::LoadStreamWriter* models) {
   ball.callbacks[kAfterCollision] = kBallAfterColKey;
   ball.callbacks[kAfterDynamics] = kBallAfterDynaKey;
   models->AddFile(kBallVarsKey, tools::AIVars(ball, true));
-  for (uint32_t f : {kBallTrackKey, kBallAfterDynaKey, kBallAfterColKey})
+  for (uint32_t f : {kBallTrackKey, kBallAfterDynaKey, kBallAfterColKey, kBallRestingKey})
     models->AddFile(f, NativeFunction());
   tools::AIVarsFile dancer;
   dancer.tracks[0] = kDancerTrackKey;
+  // The dancers' one variable, a trigger: its function hears that the ball rests, and its message names
+  // the ball (a data key, which the load resolves to the object).
+  dancer.vars = {{"BallRests", 0, 1, kTriggerType, 0}};
+  dancer.init.assign(kTriggerWords, 0);
+  dancer.init[0] = kDancerSeesBallKey;
+  dancer.init[2] = 1;                                     // set
+  dancer.init[kTriggerMessageWord + 1] = kBallObjectKey;  // the message's object
+  dancer.init[kTriggerMessageWord + 12] = static_cast<uint32_t>(kBallRestsMessage);
   models->AddFile(kDancerVarsKey, tools::AIVars(dancer, true));
-  models->AddFile(kDancerTrackKey, NativeFunction());
+  for (uint32_t f : {kDancerTrackKey, kDancerSeesBallKey}) models->AddFile(f, NativeFunction());
 }
 
 void GiveBallScript(tools::Level* level, tools::ObjectDesc* ball) {

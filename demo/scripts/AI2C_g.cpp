@@ -20,7 +20,9 @@ const FunctionEntry kFunctions[] = {
     {demo::kBallTrackKey, &demo::Ball_Track0},
     {demo::kBallAfterDynaKey, &demo::Ball_AfterDynamics},
     {demo::kBallAfterColKey, &demo::Ball_AfterCollision},
+    {demo::kBallRestingKey, &demo::Ball_Resting},
     {demo::kDancerTrackKey, &demo::Dancer_Track0},
+    {demo::kDancerSeesBallKey, &demo::Dancer_SeesBall},
 };
 
 // Callback tables by model key: the model's native callbacks by callback number.

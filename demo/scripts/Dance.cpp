@@ -569,8 +569,12 @@ void HearBeats(uint32_t f) {
   if (dancer == nullptr) return;
   for (AI_tdst_Message_* m = AI_EvalFunc_MSGGet_C(dancer); m != nullptr && m->i_Id != 0;
        m = AI_EvalFunc_MSGGet_C(dancer))
-    if (m->i_Id == kDancerBeatMessage && Verbose())
-      OSReport("demo: the dancer's beat key of move %d reached the dance on song frame %u\n", m->i_Int1, f);
+    if (m->i_Id == kDancerBeatMessage) {
+      TraceBeat(m->i_Int1, m->i_Int2);
+      if (Verbose())
+        OSReport("demo: the dancer's beat key of move %d reached the dance on song frame %u (beat %d)\n",
+                 m->i_Int1, f, m->i_Int2);
+    }
 }
 
 // A judged move, one line: its accuracy, from 0 to 1, or the other move it was recognised as (the
@@ -613,6 +617,7 @@ void StepSong() {
       if (f + 1 != cue.start + kCueFrames) continue;
       const float accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(p, kAccuracyScale);
       ReportJudged(p, i, accuracy);
+      TraceJudgedMove(p, i, accuracy, FindDancer(p), swing[p]);
       if (!g_song.standby) EndRecordedMove(p, i, accuracy);
       OBJ_tdst_GameObject_* dancer = FindDancer(p);
       if (Verbose())

@@ -12,13 +12,18 @@ constexpr uint32_t kUniverseModelKey = 0x3D000011;
 constexpr uint32_t kUniverseVarsKey = 0x3D000012;
 constexpr uint32_t kUniverseTrackKey = 0x3D000013;  // track 0 of the universe: the frame counter
 
-// The stage's script models: the ball's (a track and its after-dynamics and after-collision callbacks)
+// The stage's script models: the ball's (a track, the track's resting function and its after-dynamics and
+// after-collision callbacks)
 // and the dancers' (a track); each object's instance is its own file.
 constexpr uint32_t kBallModelKey = 0x3D000021, kBallVarsKey = 0x3D000022, kBallTrackKey = 0x3D000023,
                    kBallAfterDynaKey = 0x3D000024, kBallAfterColKey = 0x3D000025,
-                   kBallInstanceKey = 0x3D000026;
+                   kBallInstanceKey = 0x3D000026, kBallRestingKey = 0x3D000027;
 constexpr uint32_t kDancerModelKey = 0x3D000031, kDancerVarsKey = 0x3D000032, kDancerTrackKey = 0x3D000033,
-                   kDancerInstanceKey = 0x3D000034;  // dancer p's moved by DancerKey
+                   kDancerInstanceKey = 0x3D000034,  // dancer p's moved by DancerKey
+    kDancerSeesBallKey = 0x3D000035;                 // the function of the dancers' trigger
+// The stage's ball, which the dancers' trigger's message names, and the message's id.
+constexpr uint32_t kBallObjectKey = 0x3D000D10;
+constexpr int32_t kBallRestsMessage = 0xBA11;
 // Script priorities: lower runs first.
 constexpr uint8_t kBallPriority = 20, kDancerPriority = 200;
 

@@ -40,6 +40,14 @@ enum class MenuChoice { kNone, kPlay, kGallery, kPractice, kJukebox, kScreening 
 MenuChoice MenuFrame();
 void ResetMenu();
 
+// The song's development traces (SongTraces.cpp), to the engine's log: a judged move, with the player's
+// swing that frame; a beat heard; and the dancers' scripts, `run` counting their track's runs.
+void TraceJudgedMove(int32_t player, uint32_t move, float accuracy, OBJ_tdst_GameObject_* dancer,
+                     const MATH_tdst_Vector_& swing);
+void TraceDancerScript(uint32_t run);
+// A beat key of the first dancer's move heard: the move's number and the beat's in it.
+void TraceBeat(int32_t move, int32_t beat);
+
 // The gallery of effects (Gallery.cpp): opened from the menu, one frame of it a call; GalleryFrame answers
 // true once B or A has closed it. Its line on the top of the screen says how to leave it.
 void OpenGallery();
@@ -133,12 +141,15 @@ void ReportBestMoves(const bool* playing);
 void EndBreaks();
 void ResetBreaks();
 
-// The stage's objects' own scripts (StageScripts.cpp): the ball's track and its after-dynamics and
-// after-collision callbacks, and the dancers' track.
+// The stage's objects' own scripts (StageScripts.cpp): the ball's track, the function it runs once the
+// ball rests, its after-dynamics and after-collision callbacks, the dancers' track and their trigger's
+// function, which hears of the ball at rest.
 int32_t Ball_Track0();
 int32_t Ball_AfterDynamics();
 int32_t Ball_AfterCollision();
+int32_t Ball_Resting();
 int32_t Dancer_Track0();
+int32_t Dancer_SeesBall();
 void ResetStageScripts();
 
 void ResetScripts();

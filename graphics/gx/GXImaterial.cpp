@@ -224,6 +224,11 @@ void GXI_DrawRectangle(GXInterface*, float x, float y, float w, float h, uint32_
   }
   GXI_set_fog(false);
   PassColourStage();
+  // The colour word is the engine's (0xAABBGGRR): the stage reads it through the engine's swap table,
+  // whatever the last pass (the screen copy before the 2D pass, the interface's) left on stage 0, and
+  // gets that back after the quad.
+  const uint32_t ras = g_GXI_HW_States.aul_SwapRas[0], tex = g_GXI_HW_States.aul_SwapTex[0];
+  GX_GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP2, GX_TEV_SWAP0);
   GXBegin(GX_QUADS, GX_VTXFMT0, 4);
   const float corners[4][2] = {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
   for (const auto& c : corners) {
@@ -231,6 +236,7 @@ void GXI_DrawRectangle(GXInterface*, float x, float y, float w, float h, uint32_
     GXColor1u32(colour);
   }
   GXEnd();
+  GX_GXSetTevSwapMode(GX_TEVSTAGE0, ras, tex);
 }
 
 GXI_RectangleBatcher& GXI_RectangleBatcher::Get() {

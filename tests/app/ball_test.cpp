@@ -50,6 +50,8 @@ TEST(StageBall, FallsBouncesOffAPillarAndRestsOnTheFloorWhileTheDancerStands) {
   int rested = -1;
   float dancerX = 0, dancerY = 0, restsFrom = -1;
   bool ordered = false;
+  std::string restingTurn;
+  bool triggerFailed = false;
   for (std::string line; std::getline(log, line);) {
     Sample s{};
     int n = 0;
@@ -67,6 +69,10 @@ TEST(StageBall, FallsBouncesOffAPillarAndRestsOnTheFloorWhileTheDancerStands) {
       continue;
     else if (line == "demo: the dancers' scripts run after the ball's")
       ordered = true;
+    else if (line.rfind("demo: the resting ball's script runs ", 0) == 0)
+      restingTurn = line;
+    else if (line.rfind("demo: the dancer's trigger ", 0) == 0)
+      triggerFailed = true;
   }
   fs::remove_all(dir);
   ASSERT_GE(samples.size(), 240u) << "the ball was not dropped, or the run ended early";
@@ -139,7 +145,12 @@ TEST(StageBall, FallsBouncesOffAPillarAndRestsOnTheFloorWhileTheDancerStands) {
   EXPECT_NEAR(bounces[0].first, std::sqrt(2.0f * 9.81f * (demo::kBallZ - kRest)), 0.3f);
   for (size_t i = 1; i < bounces.size(); ++i) EXPECT_LT(bounces[i].first, bounces[i - 1].first) << i;
   EXPECT_EQ(rested, static_cast<int>(bounces.size()));
-  // The dancer's script: the first dancer, at its place, sees the ball where it lies.
+  // At rest the ball's track runs its resting function, and the script's lower priority has the script
+  // tables sorted again: from then on the dancers' scripts run first.
+  EXPECT_EQ(restingTurn, "demo: the resting ball's script runs after the dancers'");
+  // The dancer's script: the first dancer, at its place, sees the ball where it lies, through its trigger
+  // variable, whose function runs with the trigger's message naming the ball (a key the load resolved).
+  EXPECT_FALSE(triggerFailed);
   EXPECT_NEAR(dancerX, 0.0f, 0.05f);
   EXPECT_NEAR(dancerY, -9.0f, 0.05f);
   EXPECT_NEAR(restsFrom, std::hypot(last.x - dancerX, last.y - dancerY), 0.02f);

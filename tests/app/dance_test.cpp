@@ -55,10 +55,12 @@ struct Judged {
   };
   std::vector<Pose> poses;
   float ribbonSwing = -1.0f;  // how far the ribbon's end swung over the song
-  // The beats the dancer's script keys sent the dance: the move's number and the song's frame it was heard.
+  // The beats the dancer's script keys sent the dance: the move's number, the song's frame it was heard and
+  // the key's number on its track.
   struct Beat {
     int move;
     unsigned frame;
+    int beat;
   };
   std::vector<Beat> beats;
   // The first dancer going from one action into another: the song frame it changed on and its left
@@ -163,8 +165,8 @@ class DanceTest : public ::testing::Test {
         j.poses.push_back(pose);
       } else if (Judged::Beat b{};
                  std::sscanf(line.c_str(),
-                             "demo: the dancer's beat key of move %d reached the dance on song frame %u",
-                             &b.move, &b.frame) == 2) {
+                             "demo: the dancer's beat key of move %d reached the dance on song frame %u (beat %d)",
+                             &b.move, &b.frame, &b.beat) == 3) {
         j.beats.push_back(b);
       } else if (Judged::Change c{};
                  std::sscanf(line.c_str(),
@@ -361,9 +363,19 @@ void CheckBeatKeys(const Judged& good) {
     std::set<unsigned> expected, heard;
     for (unsigned f = first + key; f < cue.start + demo::kCueFrames; f += key) expected.insert(f);
     unsigned firstHeard = 0;
+    int lastBeat = 0;
+    unsigned lastFrame = 0;
     for (const Judged::Beat& b : good.beats)
       if (b.frame >= cue.start && b.frame <= cue.start + demo::kCueFrames) {
         EXPECT_EQ(b.move, static_cast<int>(cue.move)) << "frame " << b.frame;
+        // Each key sends its number on the track as the message's second integer: the move's first key is
+        // beat 1, and each next frame's the following beat, or the first again as the track starts over.
+        if (b.frame != lastFrame) {
+          EXPECT_TRUE(b.beat == lastBeat + 1 || (lastBeat > 1 && b.beat == 1))
+              << "move " << i + 1 << ", frame " << b.frame << ": beat " << b.beat << " after " << lastBeat;
+        }
+        lastBeat = b.beat;
+        lastFrame = b.frame;
         if (b.frame <= first + 1)
           firstHeard = b.frame;
         else
@@ -761,6 +773,29 @@ void DanceTest::CheckOpeningFrames(const Judged& good, const fs::path& shots) {
   EXPECT_FALSE(ShowsMenu(mid));
   EXPECT_FALSE(ShowsMenu(last));
   EXPECT_GT(Differing(last, mid), 500u);
+  // The song opens from black: after the menu and the loading screen's dark frames, the stage comes up
+  // through the script's screen transition (black, faded out over half a second), not at once. The first
+  // stage frame is still darker than half the stage's brightness, and the frames brighten from it.
+  const auto brightness = [](const std::vector<png_byte>& f) {
+    uint64_t sum = 0, n = 0;
+    for (size_t i = 0; i + 3 < f.size(); i += 4 * 7, ++n) sum += f[i] + f[i + 1] + f[i + 2];
+    return n != 0 ? static_cast<double>(sum) / (3.0 * static_cast<double>(n)) : 0.0;
+  };
+  size_t lastMenu = 0;
+  for (size_t i = 0; i < frames.size() / 2; ++i)
+    if (ShowsMenu(Pixels(frames[i]))) lastMenu = i;
+  size_t dark = lastMenu + 1;
+  while (dark < frames.size() && brightness(Pixels(frames[dark])) >= 3.0) ++dark;
+  while (dark + 1 < frames.size() && brightness(Pixels(frames[dark + 1])) < 3.0) ++dark;
+  ASSERT_LT(dark + 10, frames.size());
+  const double stage = brightness(mid);
+  double before = brightness(Pixels(frames[dark]));
+  EXPECT_LT(brightness(Pixels(frames[dark + 1])), stage / 2) << frames[dark + 1];
+  for (size_t i = dark + 1; i <= dark + 10; ++i) {
+    const double b = brightness(Pixels(frames[i]));
+    EXPECT_GT(b, before) << frames[i];
+    before = b;
+  }
   // Smoke drifts from both pillars' tops: above each, at the frame's top edge, the crimson curtain
   // (whose green is at most a third of its red) is lit grey-white by the puffs.
   for (const std::vector<png_byte>* frame : {&mid, &last})

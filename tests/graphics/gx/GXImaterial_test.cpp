@@ -131,6 +131,21 @@ TEST_F(GXImaterialTest, RectanglesDrawInTheEngineColourOrder) {
   EXPECT_EQ(black & 0xFFFFFFu, 0u);
 }
 
+TEST_F(GXImaterialTest, AScreenRectangleReadsTheEngineColourWhateverSwapStageZeroWasLeftWith) {
+  // The screen copy before the 2D pass leaves stage 0 on the identity swap: a screen-wide transition's
+  // opaque black (alpha in the top byte) must still cover what is under it, and blue stays blue.
+  device_->Clear(3, 0xFFFFFFFFu);
+  GX_GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP0);
+  GXI_DrawRectangle(device_, 0.0f, 0.0f, 0.5f, 1.0f, 0xFF000000u, 1);
+  GXI_DrawRectangle(device_, 0.5f, 0.0f, 0.5f, 1.0f, 0xFFFF0000u, 0);
+  std::vector<uint32_t> efb(640 * 448);
+  GXHostReadEfb(efb.data(), 640, 448);
+  EXPECT_EQ(efb[224 * 640 + 100] & 0xFFFFFFu, 0u);
+  EXPECT_EQ(efb[224 * 640 + 500] & 0xFFFFFFu, 0x0000FFu);
+  // The stage's swap is given back for what draws next.
+  EXPECT_EQ(g_GXI_HW_States.aul_SwapRas[0], static_cast<uint32_t>(GX_TEV_SWAP0));
+}
+
 TEST_F(GXImaterialTest, TheDisplaysRectangleRecordIsBatchedFieldByField) {
   device_->Clear(3, 0xFF000000u);
   // A record's corners, colours and options reach the batch: a green quad over the right half, with
