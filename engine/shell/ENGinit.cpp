@@ -515,6 +515,7 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
       return 1;
     },
     [] { gs_st_Globals.ul_ReflectionValid = 0; },
+    &OBJ_GameObject_FreeVisualOf,
 };
 
 void ENG_InitHooks() {
