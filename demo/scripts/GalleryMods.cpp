@@ -1,0 +1,128 @@
+// The gallery's workshop, where the cross's down takes the view from the gallery: the view stands before
+// the workshop's rail, and the trolley runs to and fro along it, slowing to a stop at each end. The chain of
+// beads hanging from it trails behind as it runs and swings on past it as it stops; the collar about the
+// middle bead leans halfway between the beads above and below it; the lamp on its spring sways. The
+// scripts say in the log what they see of the chain and the lamp.
+#include <cmath>
+#include <cstdint>
+
+#include "demo/scripts/DemoFind.h"
+#include "demo/scripts/DemoMods.h"
+#include "demo/scripts/DemoScripts.h"
+#include "engine/base/INO.h"
+#include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_Spring.h"
+#include "engine/objects/OBJstruct.h"
+#include "engine/objects/WORstruct.h"
+#include "engine/script/AIfunctions_input.h"
+#include "engine/script/AIfunctions_placement.h"
+#include "engine/shell/WORinit.h"
+#include "platform/os/os_report.h"
+
+namespace demo {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+struct Workshop {
+  WOR_tdst_World_* world = nullptr;
+  OBJ_tdst_GameObject_* trolley = nullptr;
+  OBJ_tdst_GameObject_* beads[3] = {};
+  OBJ_tdst_GameObject_* lamp = nullptr;
+  int32_t frame = -1;  // the workshop's own frame, from the press on
+  float lastX = 0.0f;
+  bool trailed = false, swung = false, swayed = false;
+};
+
+Workshop g_workshop;
+
+MDF_Lazy* LazyOf(OBJ_tdst_GameObject_* o) {
+  return o == nullptr ? nullptr : static_cast<MDF_Lazy*>(MDF_pst_GetByType(o, MDF_Cul_Type_Lazy, 1, 0));
+}
+
+// Where the trolley stands on a frame: a smooth run from the middle to kModsRun on the view's left, back
+// through the middle to the right and back again.
+float TrolleyX(int32_t frame) {
+  const float phase = 2.0f * kPi * static_cast<float>(frame % kModsRunFrames) / kModsRunFrames;
+  return kModsX + kModsRun * std::sin(phase);
+}
+
+// What the chain and the lamp do, said once each: the bottom bead's lagging place behind the trolley while
+// it runs, and on past it as it stops; the lamp away from where its spring holds it at rest.
+void Watch(float trolleyX) {
+  const float speed = trolleyX - g_workshop.lastX;
+  g_workshop.lastX = trolleyX;
+  const MDF_Lazy* bottom = LazyOf(g_workshop.beads[2]);
+  if (bottom != nullptr) {
+    const float lag = trolleyX + kModsChainX - bottom->st_LazyMatrix.T.x;
+    if (!g_workshop.trailed && std::fabs(speed) > 0.04f && lag * speed > 0.0f && std::fabs(lag) > 0.25f) {
+      g_workshop.trailed = true;
+      OSReport("demo: the workshop's chain trails behind its trolley (%.2f behind)\n",
+               static_cast<double>(std::fabs(lag)));
+    }
+    if (!g_workshop.swung && g_workshop.trailed && std::fabs(speed) < 0.01f && std::fabs(lag) > 0.1f) {
+      g_workshop.swung = true;
+      OSReport("demo: the chain swings on as the trolley stops (%.2f out)\n",
+               static_cast<double>(std::fabs(lag)));
+    }
+  }
+  const auto* spring =
+      g_workshop.lamp == nullptr
+          ? nullptr
+          : static_cast<const MDF_Spring*>(MDF_pst_GetByType(g_workshop.lamp, MDF_Cul_Type_Spring, 1, 0));
+  if (!g_workshop.swayed && spring != nullptr && g_workshop.lamp->pst_Base != nullptr &&
+      g_workshop.lamp->pst_Base->pst_Hierarchy != nullptr) {
+    const MATH_tdst_Vector_& at = g_workshop.lamp->pst_Base->pst_Hierarchy->st_LocalMatrix.T;
+    const float away = std::fabs(at.x - spring->st_Rest.x);
+    if (away > 0.1f) {
+      g_workshop.swayed = true;
+      OSReport("demo: the lamp sways on its spring (%.2f from its rest)\n", static_cast<double>(away));
+    }
+  }
+}
+
+}  // namespace
+
+void OpenGalleryMods(WOR_tdst_World_* world) {
+  g_workshop = Workshop();
+  g_workshop.world = world;
+  g_workshop.trolley = DEMO_pst_FindVisibleAt(world, kModsX, kModsRailY, kModsRailZ);
+  for (int32_t i = 0; i < 3; ++i)
+    g_workshop.beads[i] = DEMO_pst_FindVisibleAt(world, kModsX + kModsChainX, kModsRailY,
+                                                 kModsRailZ - kModsLink * static_cast<float>(i + 1));
+  g_workshop.lamp =
+      DEMO_pst_FindVisibleAt(world, kModsX + kModsLampX, kModsRailY, kModsRailZ - kModsLampDrop);
+}
+
+bool GalleryModsFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tdst_Matrix_& stageView) {
+  if (g_workshop.world == nullptr || view == nullptr || g_workshop.trolley == nullptr) return false;
+  if (g_workshop.frame < 0) {
+    if (galleryFrame == 0 || AI_EvalFunc_IoButtonJustPressed_C(0, INO_e_PadDown) == 0) return false;
+    g_workshop.frame = 0;
+    g_workshop.lastX = kModsX;
+    OSReport("demo: the view steps into the workshop\n");
+  }
+  MATH_tdst_Matrix_ at = stageView;
+  at.T = {stageView.T.x + kModsX, stageView.T.y, stageView.T.z};
+  WOR_View_SetViewPoint(view, &at, nullptr, 0, 1);
+  const float x = TrolleyX(g_workshop.frame);
+  const MATH_tdst_Vector_ trolley = {x, kModsRailY, kModsRailZ};
+  AI_EvalFunc_OBJSetPos_C(g_workshop.trolley, &trolley);
+  Watch(x);
+  ++g_workshop.frame;
+  return true;
+}
+
+void CloseGalleryMods() {
+  if (g_workshop.world == nullptr) return;
+  if (g_workshop.trolley != nullptr) {
+    const MATH_tdst_Vector_ home = {kModsX, kModsRailY, kModsRailZ};
+    AI_EvalFunc_OBJSetPos_C(g_workshop.trolley, &home);
+  }
+  if (g_workshop.frame >= 0)
+    OSReport("demo: the view leaves the workshop after %d frames\n", g_workshop.frame);
+  g_workshop = Workshop();
+}
+
+}  // namespace demo
