@@ -7,12 +7,16 @@
 // stops. A dark back wall and a pale floor behind them.
 #include "demo/gallery_mods.h"
 
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "demo/gallery_disc.h"
 #include "demo/scripts/DemoMods.h"
 #include "demo/stage_disc.h"
 #include "engine/modifiers/MDF.h"
+#include "tools/animwriter.h"
+#include "tools/eventtrackwriter.h"
 #include "tools/mdfwriter.h"
 
 namespace demo {
@@ -33,6 +37,17 @@ constexpr uint32_t kFloor = 0x3D00E930, kWall = 0x3D00E931, kRail = 0x3D00E932, 
 constexpr uint32_t kBeads[3] = {0x3D00E934, 0x3D00E935, 0x3D00E936};
 constexpr uint32_t kCollar = 0x3D00E937, kLamp = 0x3D00E938;
 constexpr float kBeadHalf = 0.16f;
+// The puppet: an animated object whose skeleton has a body, two arms, a head and a rope of three knots
+// hanging from the second arm's hand.
+constexpr uint32_t kBase = 0x1000, kInitial = 0x10000, kAnim = 0x2, kGizmos = 0x200000, kVisual = 0x4000;
+constexpr uint32_t kBoneMecaKind = 4, kProceduralBoneKind = 58;
+constexpr uint32_t kPuppet = 0x3D00E940, kPuppetShape = 0x3D00E941, kPuppetInfo = 0x3D00E942;
+constexpr uint32_t kPuppetModel = 0x3D00E943, kPuppetModelList = 0x3D00E944, kPuppetWave = 0x3D00E945;
+constexpr uint32_t kPuppetKit = 0x3D00E946, kPuppetWaveAction = 0x3D00E947;
+constexpr uint32_t kPuppetBones = 0x3D00E950;  // seven bones from here
+constexpr uint32_t kTorsoMesh = 0x3D00E960, kArmMesh = 0x3D00E961, kHeadMesh = 0x3D00E962;
+constexpr uint32_t kKnotMesh = 0x3D00E963;
+constexpr uint32_t kPuppetBoneCount = 7;
 
 enum Colour : uint32_t {
   kFloorC,
@@ -44,6 +59,10 @@ enum Colour : uint32_t {
   kBead2C,
   kCollarC,
   kLampC,
+  kTorsoC,
+  kArmC,
+  kHeadC,
+  kKnotC,
   kColours
 };
 
@@ -61,6 +80,14 @@ uint32_t ColourOf(uint32_t c) {
       return kCollarColour;
     case kLampC:
       return kModsLampColour;
+    case kTorsoC:
+      return kModsTorsoColour;
+    case kArmC:
+      return kModsArmColour;
+    case kHeadC:
+      return kModsHeadColour;
+    case kKnotC:
+      return kModsKnotColour;
     default:
       return kModsBeadColours[c - kBead0C];
   }
@@ -106,6 +133,162 @@ std::string LampSpring() {
   d.windFactor = 0.0f;
   d.binary = true;
   return tools::MdfChain({{kSpringKind, 0, 8, tools::MdfSpringPayload(d)}});
+}
+
+// An interpolation key of `frames` sixtieths: a turn of `angle` radians about the puppet's y axis (a
+// compressed quaternion), or a place.
+tools::EventSpec Key(uint16_t frames, uint16_t type, std::string value, uint32_t bytes) {
+  tools::KeySpec key;
+  key.type = type;
+  key.value = std::move(value);
+  tools::EventSpec e;
+  e.duration = frames;
+  e.flags = 0x0080;
+  e.payload = tools::EncodeKey(key);
+  e.blockBytes = bytes;
+  return e;
+}
+tools::EventSpec TurnKey(uint16_t frames, float angle) {
+  const auto c = static_cast<int16_t>(std::lround(32767.0f * std::sin(0.5f * angle)));
+  return Key(frames, 0x0090, tools::KeyCompressedQuaternion(0, c, 0), 8);
+}
+tools::EventSpec PlaceKey(uint16_t frames, tools::Vec at) {
+  return Key(frames, 0x0001, tools::KeyVector(at.x, at.y, at.z), 16);
+}
+
+// Where each bone of the puppet hangs under its father, and its father's bone (-1: the puppet itself).
+struct PuppetBone {
+  const char* name;
+  int32_t father;
+  tools::Vec local;
+  uint32_t mesh, colour;
+};
+constexpr float kShoulderX = 0.42f, kShoulderZ = 1.8f, kArm = 0.8f, kKnotLink = 0.3f;
+const PuppetBone kPuppetRig[kPuppetBoneCount] = {
+    {"PuppetBody", -1, {0, 0, 0}, kTorsoMesh, kTorsoC},
+    {"PuppetArmA", 0, {kShoulderX, 0, kShoulderZ}, kArmMesh, kArmC},
+    {"PuppetArmB", 0, {-kShoulderX, 0, kShoulderZ}, kArmMesh, kArmC},
+    {"PuppetHead", 0, {0, 0, kShoulderZ + 0.12f}, kHeadMesh, kHeadC},
+    {"PuppetKnot", 2, {0, 0, -kArm - kKnotLink}, kKnotMesh, kKnotC},
+    {"PuppetKnot", 4, {0, 0, -kKnotLink}, kKnotMesh, kKnotC},
+    {"PuppetKnot", 5, {0, 0, -kKnotLink}, kKnotMesh, kKnotC},
+};
+
+// The bone's place in the puppet's space.
+tools::Vec RestOf(uint32_t bone) {
+  tools::Vec at{0, 0, 0};
+  for (int32_t b = static_cast<int32_t>(bone); b >= 0; b = kPuppetRig[b].father) {
+    at.x += kPuppetRig[b].local.x;
+    at.y += kPuppetRig[b].local.y;
+    at.z += kPuppetRig[b].local.z;
+  }
+  return at;
+}
+
+// The puppet's wave: the arms swing out and in against each other, three quarters of a second each way;
+// the body and the head stay in place (the head's turn is its procedural bone's).
+tools::ListDesc PuppetWave() {
+  tools::ListDesc list;
+  constexpr uint16_t kWave = 45, kWaves = 2;
+  for (uint16_t arm = 1; arm <= 2; ++arm) {
+    tools::TrackSpec turn;
+    turn.flags = 0x8000;
+    turn.gizmo = arm;
+    for (uint16_t i = 0; i < kWaves; ++i) {
+      const bool out = (i + arm) % 2 == 0;
+      const float angle = out ? kModsArmOut : kModsArmIn;
+      turn.events.push_back(TurnKey(kWave, arm == 1 ? -angle : angle));
+    }
+    list.tracks.push_back(turn);
+  }
+  for (uint16_t bone = 0; bone < 4; ++bone) {
+    tools::TrackSpec place;
+    place.flags = 0x8000;
+    place.gizmo = bone;
+    place.events.push_back(PlaceKey(static_cast<uint16_t>(kWave * kWaves), kPuppetRig[bone].local));
+    list.tracks.push_back(place);
+  }
+  return list;
+}
+
+// The puppet's own modifiers: the rope's knots swing as one chain under gravity, and knock against the
+// body's ellipsoid when the arm swings them in.
+std::string PuppetRope() {
+  tools::MdfBoneMecaDesc d;
+  d.ellipsoids = {{0, {0.36f, 0.3f, 0.6f}, {0, 0, 1.3f}}};
+  d.chain = {4, 5, 6};
+  d.gravityStep = -0.08f;
+  d.damping = 0.97f;
+  d.fatherShare = 0.3f;
+  return tools::MdfChain({{kBoneMecaKind, 0, 8, tools::MdfBoneMecaPayload(d)}});
+}
+
+// The head's turn: a share of the way from the body's to the first arm's, so that it looks after the
+// arm as it waves.
+std::string HeadTurn() {
+  tools::MdfProceduralBoneDesc d;
+  d.kind = 1;
+  d.bones = {0, 1, 0, 0};
+  d.blend = kModsHeadShare;
+  return tools::MdfChain({{kProceduralBoneKind, 0, 8, tools::MdfProceduralBonePayload(d)}});
+}
+
+std::vector<uint32_t> AddPuppet(tools::Level* level) {
+  level->AddRaw(kTorsoMesh, BoxMesh({-0.32f, -0.16f, 0.7f}, {0.32f, 0.16f, 1.85f}, 1));
+  level->AddRaw(kArmMesh, BoxMesh({-0.08f, -0.08f, -kArm}, {0.08f, 0.08f, 0}, 1));
+  level->AddRaw(kHeadMesh, BoxMesh({-0.2f, -0.2f, 0}, {0.2f, 0.2f, 0.4f}, 1));
+  level->AddRaw(kKnotMesh, BoxMesh({-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f}, 1));
+  std::vector<uint32_t> bones;
+  for (uint32_t i = 0; i < kPuppetBoneCount; ++i) {
+    const PuppetBone& r = kPuppetRig[i];
+    tools::ObjectDesc b;
+    b.identity = kBase | kHierarchy | kVisual | kInitial;
+    b.name = r.name;
+    b.local = tools::Mat::Translation(r.local.x, r.local.y, r.local.z);
+    b.initial = b.local;
+    b.global = b.local;
+    if (r.father >= 0) b.father = kPuppetBones + static_cast<uint32_t>(r.father);
+    b.bvMin = {-0.4f, -0.4f, -1.0f};
+    b.bvMax = {0.4f, 0.4f, 2.0f};
+    Show(&b, r.mesh, r.colour);
+    if (i == 3) {
+      b.identity |= kExtended;
+      b.modifiers = HeadTurn();
+    }
+    level->AddObject(kPuppetBones + i, b);
+    bones.push_back(kPuppetBones + i);
+  }
+  level->AddObjectList(kPuppetModelList, bones);
+  level->AddGroup(kPuppetModel, kPuppetModelList, 0);
+  std::vector<tools::ShapeEntry> shape;
+  std::vector<uint8_t> mirror = {0, 2, 1, 3, 4, 5, 6}, lod(kPuppetBoneCount, 1);
+  for (uint8_t i = 0; i < kPuppetBoneCount; ++i) shape.push_back({i, i, 255});
+  level->AddRaw(kPuppetShape, tools::EncodeShape(shape));
+  level->AddRaw(kPuppetInfo, tools::EncodeSkeletonInfo({.version = 2, .mirror = mirror, .lod = lod}));
+  // Its action kit: the wave, over and over, which the workshop's scripts set as the view comes in.
+  tools::AddTrackList(level, kPuppetWave, PuppetWave());
+  tools::ActionItemDesc wave;
+  wave.lists[0] = kPuppetWave;
+  wave.frequency = 60.0f;
+  tools::AddAction(level, kPuppetWaveAction, {.items = {wave}, .loop = 0});
+  tools::AddActionKit(level, kPuppetKit, {kPuppetWaveAction});
+
+  tools::ObjectDesc o;
+  o.identity = kBase | kAnim | kInitial | kGizmos | kExtended;
+  o.name = "Puppet";
+  o.global = tools::Mat::Translation(kModsPuppetX, kModsPuppetY, kModsFloor);
+  o.initial = o.global;
+  o.bvMin = {-1.4f, -0.5f, -0.5f};
+  o.bvMax = {1.4f, 0.5f, 2.5f};
+  o.animKeys = {tools::kNoKey, kPuppetShape, kPuppetModel, kPuppetInfo};
+  o.actionKit = kPuppetKit;
+  for (uint32_t i = 0; i < kPuppetBoneCount; ++i) {
+    const tools::Vec at = RestOf(i);
+    o.gizmos.push_back(tools::Mat::Translation(at.x, at.y, at.z));
+  }
+  o.modifiers = PuppetRope();
+  level->AddObject(kPuppet, o);
+  return {kPuppet};
 }
 
 }  // namespace
@@ -179,6 +362,7 @@ std::vector<uint32_t> AddGalleryMods(tools::Level* level) {
   lamp.modifiers = LampSpring();
   level->AddObject(kLamp, lamp);
   keys.push_back(kLamp);
+  for (uint32_t key : AddPuppet(level)) keys.push_back(key);
   return keys;
 }
 

@@ -27,4 +27,12 @@ constexpr uint32_t kModsTrolleyColour = 0xFFF0F0F0u, kModsLampColour = 0xFF20D04
 constexpr float kModsLaziness[3] = {0.8f, 0.85f, 0.9f};
 constexpr float kModsSag = -0.02f;
 
+// The puppet on the view's right, on the floor before the wall: its arms wave between kModsArmIn and
+// kModsArmOut radians out from its sides, its head turns kModsHeadShare of the way after the first arm,
+// and a rope of three knots hangs from its second arm's hand.
+constexpr float kModsPuppetX = kModsX - 2.2f, kModsPuppetY = -9.0f;
+constexpr float kModsArmIn = 0.15f, kModsArmOut = 1.1f, kModsHeadShare = 0.35f;
+constexpr uint32_t kModsTorsoColour = 0xFF3050D0u, kModsArmColour = 0xFFD0A070u;
+constexpr uint32_t kModsHeadColour = 0xFFE0B090u, kModsKnotColour = 0xFFC030C0u;
+
 }  // namespace demo

@@ -1,7 +1,8 @@
 // The gallery's workshop, visited with the disc's workshop trace: the cross's down in the gallery takes the
 // view there. The log says what the workshop's scripts see of the chain and the lamp; the frames show the
 // trolley running along its rail, the chain's bottom bead trailing behind it each way, the collar behind
-// the middle bead leaning as the chain slants, and the lamp swaying on its spring.
+// the middle bead leaning as the chain slants, the lamp swaying on its spring, and the puppet's rope
+// swinging as it waves.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -66,6 +67,9 @@ Blob BottomBead(const Frame& f) {
 Blob Collar(const Frame& f) {
   return Find(f, 100, 340, [](int r, int g, int b) { return r < 80 && g > 170 && b > 190; });
 }
+Blob Knots(const Frame& f) {
+  return Find(f, 100, kHeight, [](int r, int g, int b) { return r > 160 && g < 80 && b > 160; });
+}
 Blob Lamp(const Frame& f) {
   return Find(f, 100, 340, [](int r, int g, int b) { return r < 80 && g > 170 && b < 110; });
 }
@@ -114,13 +118,16 @@ fs::path GalleryMods::dir_;
 std::string GalleryMods::log_;
 std::vector<Frame> GalleryMods::frames_;
 
-TEST_F(GalleryMods, ItsScriptsSeeTheChainTrailAndSwingAndTheLampSway) {
+TEST_F(GalleryMods, ItsScriptsSeeTheChainTheLampAndThePuppetAtWork) {
   EXPECT_EQ(MissingInOrder(log_, {"demo: the gallery opens", "demo: the view steps into the workshop\n",
                                   "demo: the workshop's chain trails behind its trolley",
                                   "demo: the chain swings on as the trolley stops"}),
             "")
       << log_;
-  EXPECT_NE(log_.find("demo: the lamp sways on its spring"), std::string::npos) << log_;
+  for (const char* line :
+       {"demo: the lamp sways on its spring", "demo: the puppet waves its arm out",
+        "demo: the puppet's head turns after its arm (0.3", "demo: the rope swings from the puppet's hand"})
+    EXPECT_NE(log_.find(line), std::string::npos) << line << "\n" << log_;
   EXPECT_EQ(log_.find("MDF: modifier of type"), std::string::npos) << log_;
   EXPECT_EQ(log_.find("demo: the gallery closes"), std::string::npos) << log_;
 }
@@ -160,6 +167,23 @@ TEST_F(GalleryMods, TheChainTrailsBehindTheRunningTrolleyEachWay) {
   EXPECT_GT(swingsOn, 8);
   EXPECT_GT(wide, 60) << "the collar never leans";
   EXPECT_GT(lampTo - lampFrom, 40.0) << "the lamp never sways";
+}
+
+// The puppet's rope of magenta knots swings across the screen as its arm waves.
+TEST_F(GalleryMods, ThePuppetsRopeSwingsAsItsArmWaves) {
+  ASSERT_GT(frames_.size(), 200u);
+  // (The knots pass behind the puppet's body as they swing in.)
+  double from = kWidth, to = 0;
+  size_t seen = 0;
+  for (const Frame& f : frames_) {
+    const Blob k = Knots(f);
+    if (k.n < 100) continue;
+    ++seen;
+    from = std::min(from, k.x);
+    to = std::max(to, k.x);
+  }
+  EXPECT_GT(seen, frames_.size() * 3 / 4);
+  EXPECT_GT(to - from, 60.0);
 }
 
 }  // namespace
