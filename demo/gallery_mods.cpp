@@ -286,6 +286,18 @@ std::vector<uint32_t> AddPuppet(tools::Level* level) {
     const tools::Vec at = RestOf(i);
     o.gizmos.push_back(tools::Mat::Translation(at.x, at.y, at.z));
   }
+  // The visuals its file kept for its bones when it was last saved: the torso's, with the white its
+  // vertices were baked with, which the torso takes back as it loads; the head's with the arms' material,
+  // which the head no longer wears, and which is dropped.
+  tools::VisualDesc torso;
+  torso.geometry = kTorsoMesh;
+  torso.material = kMaterial + kTorsoC;
+  torso.flags &= ~kLit;
+  torso.colours.assign(24, 0xFFFFFFFFu);
+  tools::VisualDesc head;
+  head.geometry = kHeadMesh;
+  head.material = kMaterial + kArmC;
+  o.storedVisuals = {{true, torso}, {false, {}}, {false, {}}, {true, head}};
   o.modifiers = PuppetRope();
   level->AddObject(kPuppet, o);
   return {kPuppet};

@@ -12,6 +12,7 @@ struct MATH_tdst_Matrix_;
 struct OBJ_tdst_GameObject_;
 struct OBJ_tdst_Group_;
 struct WOR_tdst_World_;
+struct GRO_tdst_Struct_;
 struct GRO_tdst_Visu_;
 
 struct ANI_tdst_ShellHooks_ {
@@ -64,6 +65,8 @@ struct ANI_tdst_ShellHooks_ {
   // Frees a visual with what it refers to and owns (its graphic object, material, texture and particle
   // buffers); its record stays when it lies in the owner's own block (null owner: none).
   void (*pfn_FreeVisual)(const OBJ_tdst_GameObject_* owner, GRO_tdst_Visu_* visual);
+  // The vertex count of a geometry graphic object (type 1); 0 when unknown.
+  uint32_t (*pfnul_GeometryPointCount)(const GRO_tdst_Struct_* geometry);
 };
 
 // Null clears the table; it is read at each call, so it must outlive its use.

@@ -283,8 +283,11 @@ void FreeVisual(const OBJ_tdst_GameObject_* owner, GRO_tdst_Visu_* visual) {
 // geometry's count, keeping the colours that still have a vertex.
 void FitVertexCount(const OBJ_tdst_GameObject_* bone, GRO_tdst_Visu_* visual) {
   const GRO_tdst_Struct_* geometry = visual->pst_Object;
-  if (geometry == nullptr || geometry->i_Type != GRO_Geometric) return;
-  const uint32_t n = geometry->ul_NbPoints;
+  const ANI_tdst_ShellHooks_& h = ANI_gst_ShellHooks();
+  if (geometry == nullptr || geometry->i_Type != GRO_Geometric || h.pfnul_GeometryPointCount == nullptr)
+    return;
+  const uint32_t n = h.pfnul_GeometryPointCount(geometry);
+  if (n == 0) return;
   GEO_tdst_VertexColors_& vc = visual->st_VertexColors;
   const bool colours = vc.dul_Colors != nullptr && vc.ul_Count != n;
   const bool made = visual->ul_NbVertices != 0 && visual->ul_NbVertices != n;

@@ -305,6 +305,7 @@ TEST_F(AnimPart, StoredVisualsReplaceTheMatchingBonesVisualsAndTheRestAreFreed) 
     g_freed.push_back(v);
     GRO_FreeVisu(&v);
   };
+  hooks.pfnul_GeometryPointCount = [](const GRO_tdst_Struct_* g) { return g->ul_NbPoints; };
   ANI_SetShellHooks(&hooks);
   g_freed.clear();
   GRO_tdst_Struct_ mesh{}, generator{}, material{}, other{};
