@@ -43,7 +43,10 @@ constexpr uint32_t kBase = 0x1000, kInitial = 0x10000, kAnim = 0x2, kGizmos = 0x
 constexpr uint32_t kBoneMecaKind = 4, kProceduralBoneKind = 58;
 constexpr uint32_t kPuppet = 0x3D00E940, kPuppetShape = 0x3D00E941, kPuppetInfo = 0x3D00E942;
 constexpr uint32_t kPuppetModel = 0x3D00E943, kPuppetModelList = 0x3D00E944, kPuppetWave = 0x3D00E945;
-constexpr uint32_t kPuppetKit = 0x3D00E946, kPuppetWaveAction = 0x3D00E947;
+constexpr uint32_t kPuppetKit = 0x3D00E946, kPuppetWaveAction = 0x3D00E947, kPuppetRest = 0x3D00E948;
+constexpr uint32_t kPuppetRestAction = 0x3D00E949;
+// A plain freeze: the shown pose eases into the next action's.
+constexpr uint8_t kPlainFreeze = 0x80;
 constexpr uint32_t kPuppetBones = 0x3D00E950;  // seven bones from here
 constexpr uint32_t kTorsoMesh = 0x3D00E960, kArmMesh = 0x3D00E961, kHeadMesh = 0x3D00E962;
 constexpr uint32_t kKnotMesh = 0x3D00E963;
@@ -187,16 +190,16 @@ tools::Vec RestOf(uint32_t bone) {
 
 // The puppet's wave: the arms swing out and in against each other, three quarters of a second each way;
 // the body and the head stay in place (the head's turn is its procedural bone's).
-tools::ListDesc PuppetWave() {
+tools::ListDesc PuppetWave(bool rest) {
   tools::ListDesc list;
-  constexpr uint16_t kWave = 45, kWaves = 2;
+  const uint16_t kWave = 45, kWaves = rest ? 1 : 2;
   for (uint16_t arm = 1; arm <= 2; ++arm) {
     tools::TrackSpec turn;
     turn.flags = 0x8000;
     turn.gizmo = arm;
     for (uint16_t i = 0; i < kWaves; ++i) {
       const bool out = (i + arm) % 2 == 0;
-      const float angle = out ? kModsArmOut : kModsArmIn;
+      const float angle = out && !rest ? kModsArmOut : kModsArmIn;
       turn.events.push_back(TurnKey(kWave, arm == 1 ? -angle : angle));
     }
     list.tracks.push_back(turn);
@@ -265,13 +268,20 @@ std::vector<uint32_t> AddPuppet(tools::Level* level) {
   for (uint8_t i = 0; i < kPuppetBoneCount; ++i) shape.push_back({i, i, 255});
   level->AddRaw(kPuppetShape, tools::EncodeShape(shape));
   level->AddRaw(kPuppetInfo, tools::EncodeSkeletonInfo({.version = 2, .mirror = mirror, .lod = lod}));
-  // Its action kit: the wave, over and over, which the workshop's scripts set as the view comes in.
-  tools::AddTrackList(level, kPuppetWave, PuppetWave());
+  // Its action kit: the wave, over and over, and the rest with the arms at its sides, which the wave
+  // eases into over half a second; the workshop's scripts set the one and then the other.
+  tools::AddTrackList(level, kPuppetWave, PuppetWave(false));
+  tools::AddTrackList(level, kPuppetRest, PuppetWave(true));
   tools::ActionItemDesc wave;
   wave.lists[0] = kPuppetWave;
   wave.frequency = 60.0f;
+  wave.transitions = {{1, 1, kPlainFreeze, 30}};
   tools::AddAction(level, kPuppetWaveAction, {.items = {wave}, .loop = 0});
-  tools::AddActionKit(level, kPuppetKit, {kPuppetWaveAction});
+  tools::ActionItemDesc rest;
+  rest.lists[0] = kPuppetRest;
+  rest.frequency = 60.0f;
+  tools::AddAction(level, kPuppetRestAction, {.items = {rest}, .loop = 0});
+  tools::AddActionKit(level, kPuppetKit, {kPuppetWaveAction, kPuppetRestAction});
 
   tools::ObjectDesc o;
   o.identity = kBase | kAnim | kInitial | kGizmos | kExtended;

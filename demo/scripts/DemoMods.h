@@ -32,6 +32,8 @@ constexpr float kModsSag = -0.02f;
 // and a rope of three knots hangs from its second arm's hand.
 constexpr float kModsPuppetX = kModsX - 2.2f, kModsPuppetY = -9.0f;
 constexpr float kModsArmIn = 0.15f, kModsArmOut = 1.1f, kModsHeadShare = 0.35f;
+// After kModsWaveFrames in the workshop the puppet rests its arms at its sides, easing them down.
+constexpr int32_t kModsWaveFrames = 240;
 constexpr uint32_t kModsTorsoColour = 0xFF3050D0u, kModsArmColour = 0xFFD0A070u;
 constexpr uint32_t kModsHeadColour = 0xFFE0B090u, kModsKnotColour = 0xFFC030C0u;
 

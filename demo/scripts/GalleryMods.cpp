@@ -39,6 +39,7 @@ struct Workshop {
   int32_t frame = -1;  // the workshop's own frame, from the press on
   float lastX = 0.0f;
   bool trailed = false, swung = false, swayed = false, waved = false, looked = false, roped = false;
+  bool eased = false, rested = false;
   float knotFrom = 0.0f, knotTo = 0.0f;
 };
 
@@ -124,6 +125,18 @@ void WatchPuppet() {
     OSReport("demo: the puppet's head turns after its arm (%.2f of its lean)\n",
              static_cast<double>(headLean / armLean));
   }
+  const ANI_st_GameObjectAnim_* part = ANI_pst_GetPart(g_workshop.puppet);
+  if (!g_workshop.eased && g_workshop.frame > kModsWaveFrames && part != nullptr &&
+      (part->uc_AnimUsed & ANI_C_Layer_Blend) != 0) {
+    g_workshop.eased = true;
+    OSReport("demo: the puppet eases its arms down from its wave\n");
+  }
+  if (!g_workshop.rested && g_workshop.eased && part != nullptr &&
+      (part->uc_AnimUsed & ANI_C_Layer_Blend) == 0 && std::fabs(armLean) < 2.0f * kModsArmIn) {
+    g_workshop.rested = true;
+    OSReport("demo: the puppet rests its arms at its sides (%.2f)\n",
+             static_cast<double>(std::fabs(armLean)));
+  }
   const float x = knot->pst_GlobalMatrix->T.x - kModsPuppetX;
   if (g_workshop.frame < 10) g_workshop.knotFrom = g_workshop.knotTo = x;
   g_workshop.knotFrom = std::fmin(g_workshop.knotFrom, x);
@@ -170,6 +183,8 @@ bool GalleryModsFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tds
   const MATH_tdst_Vector_ trolley = {x, kModsRailY, kModsRailZ};
   AI_EvalFunc_OBJSetPos_C(g_workshop.trolley, &trolley);
   Watch(x);
+  if (g_workshop.frame == kModsWaveFrames && g_workshop.puppet != nullptr)
+    AI_EvalFunc_ACTActionSet_C(g_workshop.puppet, 1);
   WatchPuppet();
   ++g_workshop.frame;
   return true;

@@ -121,7 +121,9 @@ std::vector<Frame> GalleryMods::frames_;
 TEST_F(GalleryMods, ItsScriptsSeeTheChainTheLampAndThePuppetAtWork) {
   EXPECT_EQ(MissingInOrder(log_, {"demo: the gallery opens", "demo: the view steps into the workshop\n",
                                   "demo: the workshop's chain trails behind its trolley",
-                                  "demo: the chain swings on as the trolley stops"}),
+                                  "demo: the chain swings on as the trolley stops",
+                                  "demo: the puppet eases its arms down from its wave\n",
+                                  "demo: the puppet rests its arms at its sides"}),
             "")
       << log_;
   for (const char* line :
