@@ -325,7 +325,7 @@ void ANI_UpdateBonesFromStoredVisu(ANI_st_GameObjectAnim_* part) {
     GRO_tdst_Visu_* stored = part->dpst_Visu[j];
     part->dpst_Visu[j] = nullptr;
     if (stored == nullptr) continue;
-    OBJ_tdst_GameObject_* bone = Member(part->pst_Skeleton, j);
+    OBJ_tdst_GameObject_* bone = j < Count(part->pst_Skeleton) ? Member(part->pst_Skeleton, j) : nullptr;
     GRO_tdst_Visu_* worn = WornVisual(bone);
     if (worn == nullptr || worn->pst_Object != stored->pst_Object ||
         worn->pst_Material != stored->pst_Material) {
