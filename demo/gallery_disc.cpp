@@ -4,6 +4,7 @@
 
 #include "demo/gallery_graphics.h"
 #include "demo/gallery_hall.h"
+#include "demo/gallery_mods.h"
 #include "demo/gallery_stations.h"
 #include "demo/scripts/DemoGallery.h"
 #include "demo/stage_disc.h"
@@ -161,6 +162,7 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
   for (uint32_t key : AddGalleryStations(level, kWalker)) keys.push_back(key);
   for (uint32_t key : AddGalleryWing(level)) keys.push_back(key);
   for (uint32_t key : AddGalleryHall(level)) keys.push_back(key);
+  for (uint32_t key : AddGalleryMods(level)) keys.push_back(key);
   return keys;
 }
 

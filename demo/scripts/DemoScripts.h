@@ -65,6 +65,11 @@ void CloseGalleryStations();
 void OpenGalleryHall(WOR_tdst_World_* world);
 bool GalleryHallFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tdst_Matrix_& stageView);
 void CloseGalleryHall();
+// The gallery's workshop (GalleryMods.cpp): the cross's down takes the view there; while it holds the view,
+// GalleryModsFrame places it (after the gallery's own placing) and answers true.
+void OpenGalleryMods(WOR_tdst_World_* world);
+bool GalleryModsFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tdst_Matrix_& stageView);
+void CloseGalleryMods();
 void ShowGalleryLine();
 // The gallery's far wing (GalleryGraphics.cpp): found when the gallery opens; once a frame it moves the
 // wing's cart and, while the cross has taken the view there, the view (it answers whether it did).

@@ -12,6 +12,8 @@ struct MATH_tdst_Matrix_;
 struct OBJ_tdst_GameObject_;
 struct OBJ_tdst_Group_;
 struct WOR_tdst_World_;
+struct GRO_tdst_Struct_;
+struct GRO_tdst_Visu_;
 
 struct ANI_tdst_ShellHooks_ {
   LOA_tdpfnul_Callback pfnul_LoadGroup;  // the group loader's callback (the skeleton model)
@@ -60,6 +62,11 @@ struct ANI_tdst_ShellHooks_ {
   // plane and returns 1 (0 for any other object); after the bones, the renderer's plane is given up.
   int32_t (*pfnb_SetupReflection)(OBJ_tdst_GameObject_* object);
   void (*pfn_ClearReflection)();
+  // Frees a visual with what it refers to and owns (its graphic object, material, texture and particle
+  // buffers); its record stays when it lies in the owner's own block (null owner: none).
+  void (*pfn_FreeVisual)(const OBJ_tdst_GameObject_* owner, GRO_tdst_Visu_* visual);
+  // The vertex count of a geometry graphic object (type 1); 0 when unknown.
+  uint32_t (*pfnul_GeometryPointCount)(const GRO_tdst_Struct_* geometry);
 };
 
 // Null clears the table; it is read at each call, so it must outlive its use.

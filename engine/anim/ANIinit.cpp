@@ -1,25 +1,27 @@
 // The animation part's life: creation, reference resolution and loading, skeleton instancing, layer
 // allocation, duplication, stop, reinitialisation and release; and the layer frequency and frame.
 #include <cstring>
-#include "platform/host/hook_table.h"
 
 #include "engine/anim/ACTcompute.h"
 #include "engine/anim/AGanimgraph.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/anim/ANIanimask.h"
-#include "engine/anim/ANIpose.h"
 #include "engine/anim/ANIhooks.h"
 #include "engine/anim/ANIplay.h"
+#include "engine/anim/ANIpose.h"
 #include "engine/anim/EVEload.h"
 #include "engine/anim/EVEplay.h"
 #include "engine/base/BIGopen.h"
 #include "engine/base/LOAref.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/TAB.h"
+#include "engine/base/Tools_LogMsg.h"
 #include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
+#include "graphics/display/GRO.h"
 #include "graphics/display/LIGHT.h"
+#include "platform/host/hook_table.h"
 
 namespace {
 
@@ -263,10 +265,86 @@ void ANI_InitSkeleton(OBJ_tdst_Group_* group, OBJ_tdst_GameObject_* owner) {
   }
 }
 
+namespace {
+
+GRO_tdst_Visu_* WornVisual(OBJ_tdst_GameObject_* bone) {
+  if (bone == nullptr || (bone->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || bone->pst_Base == nullptr)
+    return nullptr;
+  return static_cast<GRO_tdst_Visu_*>(bone->pst_Base->pst_Visu);
+}
+
+void FreeVisual(const OBJ_tdst_GameObject_* owner, GRO_tdst_Visu_* visual) {
+  if (visual == nullptr) return;
+  const ANI_tdst_ShellHooks_& h = ANI_gst_ShellHooks();
+  if (h.pfn_FreeVisual != nullptr) h.pfn_FreeVisual(owner, visual);
+}
+
+// A geometry visual made for another vertex count than its geometry's gets a colour buffer of the
+// geometry's count, keeping the colours that still have a vertex.
+void FitVertexCount(const OBJ_tdst_GameObject_* bone, GRO_tdst_Visu_* visual) {
+  const GRO_tdst_Struct_* geometry = visual->pst_Object;
+  const ANI_tdst_ShellHooks_& h = ANI_gst_ShellHooks();
+  if (geometry == nullptr || geometry->i_Type != GRO_Geometric || h.pfnul_GeometryPointCount == nullptr)
+    return;
+  const uint32_t n = h.pfnul_GeometryPointCount(geometry);
+  if (n == 0) return;
+  GEO_tdst_VertexColors_& vc = visual->st_VertexColors;
+  const bool colours = vc.dul_Colors != nullptr && vc.ul_Count != n;
+  const bool made = visual->ul_NbVertices != 0 && visual->ul_NbVertices != n;
+  if (!colours && !made) return;
+  BFManager* m = BFManager::GetInstance();
+  const uint32_t key =
+      m != nullptr ? m->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(bone)) : 0xFFFFFFFFu;
+  LOG_Msg(64, 2, "Object (%x) has changed vertex count, stored visu has been updated, please save\n", key);
+  uint32_t* fresh = nullptr;
+  if (vc.dul_Colors != nullptr && n != 0) {
+    fresh = static_cast<uint32_t*>(Zeroed(n * sizeof(uint32_t)));
+    if (fresh != nullptr) {
+      const uint32_t keep = vc.ul_Count < n ? vc.ul_Count : n;
+      std::memcpy(fresh, vc.dul_Colors, keep * sizeof(uint32_t));
+      for (uint32_t i = keep; i < n; ++i) fresh[i] = keep != 0 ? vc.dul_Colors[keep - 1] : 0xFFFFFFFFu;
+    }
+  }
+  if ((vc.ul_Flags & GEO_C_VertexColorsBorrowed) == 0) _MEM_Free(vc.dul_Colors);
+  vc.dul_Colors = fresh;
+  vc.ul_Count = fresh != nullptr ? n : 0;
+  vc.ul_Flags &= ~GEO_C_VertexColorsBorrowed;
+  visual->ul_NbVertices = n;
+}
+
+}  // namespace
+
 void ANI_UpdateBonesFromStoredVisu(ANI_st_GameObjectAnim_* part) {
-  // The stored visuals stay with the object code, which frees them with the part; only the render
-  // refresh request is cleared here.
-  if (part != nullptr) part->uc_RenderRefresh = 0;
+  if (part == nullptr) return;
+  part->uc_RenderRefresh = 0;
+  if (part->dpst_Visu == nullptr) return;
+  // The object file keeps each bone's visual as it was saved: a bone that still wears the same graphic
+  // object and material takes the stored one (its colours, lighting and draw state); any other is
+  // dropped.
+  for (uint32_t j = 0; j < part->ul_NbVisu; ++j) {
+    GRO_tdst_Visu_* stored = part->dpst_Visu[j];
+    part->dpst_Visu[j] = nullptr;
+    if (stored == nullptr) continue;
+    OBJ_tdst_GameObject_* bone = j < Count(part->pst_Skeleton) ? Member(part->pst_Skeleton, j) : nullptr;
+    GRO_tdst_Visu_* worn = WornVisual(bone);
+    if (worn == nullptr || worn->pst_Object != stored->pst_Object ||
+        worn->pst_Material != stored->pst_Material) {
+      FreeVisual(nullptr, stored);
+      continue;
+    }
+    // A particle generator keeps running on the bone's buffers.
+    if (worn->pst_Object != nullptr && worn->pst_Object->i_Type == GRO_ParticleGenerator) {
+      void* buffers = stored->p_ParticleBuffers;
+      stored->p_ParticleBuffers = worn->p_ParticleBuffers;
+      worn->p_ParticleBuffers = buffers;
+    }
+    FreeVisual(bone, worn);
+    bone->pst_Base->pst_Visu = stored;
+    FitVertexCount(bone, stored);
+  }
+  _MEM_Free(part->dpst_Visu);
+  part->dpst_Visu = nullptr;
+  part->ul_NbVisu = 0;
 }
 
 void ANI_FreeShape(ANI_tdst_Shape_** shape) {

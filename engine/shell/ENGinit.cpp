@@ -515,6 +515,11 @@ const ANI_tdst_ShellHooks_ kAnimHooks = {
       return 1;
     },
     [] { gs_st_Globals.ul_ReflectionValid = 0; },
+    &OBJ_GameObject_FreeVisualOf,
+    [](const GRO_tdst_Struct_* geometry) -> uint32_t {
+      const auto* mesh = reinterpret_cast<const GEO_tdst_Object_*>(geometry);
+      return mesh != nullptr && mesh->l_NbPoints > 0 ? static_cast<uint32_t>(mesh->l_NbPoints) : 0u;
+    },
 };
 
 void ENG_InitHooks() {

@@ -264,6 +264,12 @@ void OBJ_GameObject_FreeVisual(GRO_tdst_Visu_* visual) {
   GRO_FreeVisu(&visual);
 }
 
+void OBJ_GameObject_FreeVisualOf(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual) {
+  if (visual == nullptr) return;
+  ReleaseVisualParts(visual);
+  OBJ_FreeVisualRecord(object, visual);
+}
+
 bool OBJ_GameObject_AddToDelayedVisualFree(OBJ_tdst_GameObject_* object) {
   if ((object->ul_IdentityFlags & OBJ_IdFlag_Visual) == 0 || object->pst_Base == nullptr ||
       object->pst_Base->pst_Visu == nullptr)

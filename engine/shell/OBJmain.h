@@ -94,3 +94,5 @@ void OBJ_GameObject_SetDelayedVisualFreeState(bool active);
 // Frees the object visuals whose release was deferred and is now due (all of them with `all`).
 void OBJ_GameObject_DoDelayedVisualFree(bool all);
 void OBJ_GameObject_FreeVisual(GRO_tdst_Visu_* visual);
+// The same for an object's visual: its record stays when it lies in the object's own block.
+void OBJ_GameObject_FreeVisualOf(const OBJ_tdst_GameObject_* object, GRO_tdst_Visu_* visual);

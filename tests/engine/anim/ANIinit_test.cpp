@@ -4,6 +4,8 @@
 
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
+#include "engine/anim/ANIhooks.h"
+#include "graphics/display/GRO.h"
 #include "tests/engine/anim/anim_fixture.h"
 #include "tools/animwriter.h"
 
@@ -290,6 +292,83 @@ TEST_F(AnimPart, ReinitialisationPlaysTheOwnLeadFromItsStart) {
   EXPECT_NE(c.part->uc_Flags & ANI_C_Flag_Restart, 0);
   EXPECT_EQ(c.part->pst_CurrentShape, &initial);
   c.part->pst_DefaultShape = c.part->pst_CurrentShape = nullptr;
+}
+
+// The visuals the object file stored for the bones: a bone still wearing the same graphic object and
+// material takes its stored visual (a particle generator keeping its buffers, a geometry visual saved for
+// another vertex count refitted to its geometry's); every other stored visual is freed, and so is the
+// array.
+std::vector<GRO_tdst_Visu_*> g_freed;
+TEST_F(AnimPart, StoredVisualsReplaceTheMatchingBonesVisualsAndTheRestAreFreed) {
+  ANI_tdst_ShellHooks_ hooks = anim_test::Hooks();
+  hooks.pfn_FreeVisual = [](const OBJ_tdst_GameObject_*, GRO_tdst_Visu_* v) {
+    g_freed.push_back(v);
+    GRO_FreeVisu(&v);
+  };
+  hooks.pfnul_GeometryPointCount = [](const GRO_tdst_Struct_* g) { return g->ul_NbPoints; };
+  ANI_SetShellHooks(&hooks);
+  g_freed.clear();
+  GRO_tdst_Struct_ mesh{}, generator{}, material{}, other{};
+  mesh.i_Type = GRO_Geometric;
+  mesh.ul_NbPoints = 4;
+  generator.i_Type = GRO_ParticleGenerator;
+  material.i_Type = other.i_Type = GRO_MaterialMulti;
+  auto visual = [](GRO_tdst_Struct_* object, GRO_tdst_Struct_* mat) {
+    GRO_tdst_Visu_* v = _GRO_AllocVisu(nullptr);
+    v->pst_Object = object;
+    v->pst_Material = mat;
+    return v;
+  };
+  Character c(4);
+  GRO_tdst_Struct_* worn[4][2] = {
+      {&mesh, &material}, {&mesh, &material}, {&generator, &material}, {&mesh, &material}};
+  std::vector<GRO_tdst_Visu_*> wornVisuals;
+  for (size_t i = 0; i < 4; ++i) {
+    c.bones[i]->o.ul_IdentityFlags |= OBJ_IdFlag_Visual;
+    wornVisuals.push_back(visual(worn[i][0], worn[i][1]));
+    c.bones[i]->base.pst_Visu = wornVisuals.back();
+  }
+  uint32_t particles = 0;
+  wornVisuals[2]->p_ParticleBuffers = &particles;
+  // Stored: bone 0 the same, bone 1 another material, bone 2 the same generator, bone 3 the same mesh
+  // saved with two vertex colours for a geometry that now has four, and one more than there are bones.
+  c.part->ul_NbVisu = 5;
+  c.part->dpst_Visu = static_cast<GRO_tdst_Visu_**>(_MEM_p_Alloc(5 * sizeof(GRO_tdst_Visu_*), nullptr));
+  GRO_tdst_Visu_* stored[5] = {visual(&mesh, &material), visual(&mesh, &other), visual(&generator, &material),
+                               visual(&mesh, &material), visual(&mesh, &material)};
+  stored[0]->uc_Lighting = 7;
+  auto* colours = static_cast<uint32_t*>(_MEM_p_Alloc(2 * sizeof(uint32_t), nullptr));
+  colours[0] = 0xFF0000FFu;
+  colours[1] = 0xFF00FF00u;
+  stored[3]->st_VertexColors = {2, colours, 0};
+  stored[3]->ul_NbVertices = 2;
+  for (int i = 0; i < 5; ++i) c.part->dpst_Visu[i] = stored[i];
+  c.part->uc_RenderRefresh = 0x80;
+
+  ANI_UpdateBonesFromStoredVisu(c.part);
+
+  EXPECT_EQ(c.part->uc_RenderRefresh, 0);
+  EXPECT_EQ(c.part->dpst_Visu, nullptr);
+  EXPECT_EQ(c.part->ul_NbVisu, 0u);
+  EXPECT_EQ(c.bones[0]->base.pst_Visu, stored[0]);
+  EXPECT_EQ(static_cast<GRO_tdst_Visu_*>(c.bones[0]->base.pst_Visu)->uc_Lighting, 7);
+  EXPECT_EQ(c.bones[1]->base.pst_Visu, wornVisuals[1]) << "another material: the bone keeps its own";
+  EXPECT_EQ(c.bones[2]->base.pst_Visu, stored[2]);
+  EXPECT_EQ(stored[2]->p_ParticleBuffers, &particles) << "the generator runs on the bone's buffers";
+  ASSERT_EQ(c.bones[3]->base.pst_Visu, stored[3]);
+  const GEO_tdst_VertexColors_& vc = stored[3]->st_VertexColors;
+  ASSERT_EQ(vc.ul_Count, 4u);
+  EXPECT_EQ(stored[3]->ul_NbVertices, 4u);
+  EXPECT_EQ(vc.dul_Colors[0], 0xFF0000FFu);
+  EXPECT_EQ(vc.dul_Colors[1], 0xFF00FF00u);
+  const std::vector<GRO_tdst_Visu_*> freed = {wornVisuals[0], stored[1], wornVisuals[2], wornVisuals[3],
+                                              stored[4]};
+  EXPECT_EQ(g_freed, freed);
+  for (anim_test::Object* b : c.bones) {
+    auto* v = static_cast<GRO_tdst_Visu_*>(b->base.pst_Visu);
+    v->p_ParticleBuffers = nullptr;
+    GRO_FreeVisu(&v);
+  }
 }
 
 TEST_F(AnimPart, SharedShapeAndInfoLoseOneUserPerRelease) {

@@ -588,8 +588,9 @@ TEST_F(LoadedStateTest, AWorldOfEveryKindOfObjectLoadsToTheSameState) {
   level.AddWorld(kWorld, w);
   level.AddObjectList(kList, keys);
   // The state both forms gave when each part was a block of its own (with the matrix block zeroed
-  // first, as the record's own block is now).
-  constexpr uint64_t kDigest = 2043927663759235465ull;
+  // first, as the record's own block is now), and with the animated object's stored visuals consumed
+  // as its animation part loads (it has no skeleton, so none is kept).
+  constexpr uint64_t kDigest = 10436907971561659482ull;
   const uint32_t chunks = OBJ_ul_PoolChunkCount();
   for (DataForm form : {DataForm::kScript, DataForm::kBinary}) {
     SCOPED_TRACE(form == DataForm::kBinary ? "binary" : "script");

@@ -1,0 +1,40 @@
+// The gallery's workshop, where the cross's down takes the view from the gallery: where it stands in the
+// stage's world, beyond the far wing, and what its scripts find there. A trolley runs to and fro along a
+// rail under the workshop's ceiling; a chain of three beads hangs from it, each bead following the one above
+// it with a delay (lazy modifiers), a knot between the lower two turning halfway between them (a bone
+// refine), and a lamp hangs beside the chain on a spring. Shared by the disc maker and the scripts.
+#pragma once
+
+#include <cstdint>
+
+namespace demo {
+
+// The workshop's middle on the floor's level; the view stands kModsX to the right of the stage's, looking
+// along -y at the rail kModsRailY away.
+constexpr float kModsX = 340.0f, kModsFloor = -2.0f;
+constexpr float kModsRailY = -10.0f, kModsRailZ = 1.6f;
+// The trolley runs kModsRun either side of the middle, once there and back every kModsRunFrames.
+constexpr float kModsRun = 1.6f;
+constexpr int32_t kModsRunFrames = 180;
+// The chain hangs kModsChainX left of the trolley (the view looks along -y, so +x is on its left), a link
+// of kModsLink between beads; the lamp hangs kModsLampDrop below the trolley on its right.
+constexpr float kModsChainX = 0.45f, kModsLink = 0.7f;
+constexpr float kModsLampX = -0.45f, kModsLampDrop = 1.0f;
+// The beads' colours (ARGB), from the top: red, orange, yellow; the trolley is white, the lamp green.
+constexpr uint32_t kModsBeadColours[3] = {0xFFE02020u, 0xFFF08020u, 0xFFF0E020u};
+constexpr uint32_t kModsTrolleyColour = 0xFFF0F0F0u, kModsLampColour = 0xFF20D040u;
+// The beads' laziness, from the top (0 follows at once, 1 never), and the chain's sag per second.
+constexpr float kModsLaziness[3] = {0.8f, 0.85f, 0.9f};
+constexpr float kModsSag = -0.02f;
+
+// The puppet on the view's right, on the floor before the wall: its arms wave between kModsArmIn and
+// kModsArmOut radians out from its sides, its head turns kModsHeadShare of the way after the first arm,
+// and a rope of three knots hangs from its second arm's hand.
+constexpr float kModsPuppetX = kModsX - 2.2f, kModsPuppetY = -9.0f;
+constexpr float kModsArmIn = 0.15f, kModsArmOut = 1.1f, kModsHeadShare = 0.35f;
+// After kModsWaveFrames in the workshop the puppet rests its arms at its sides, easing them down.
+constexpr int32_t kModsWaveFrames = 240;
+constexpr uint32_t kModsTorsoColour = 0xFF3050D0u, kModsArmColour = 0xFFD0A070u;
+constexpr uint32_t kModsHeadColour = 0xFFE0B090u, kModsKnotColour = 0xFFC030C0u;
+
+}  // namespace demo
