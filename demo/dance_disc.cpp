@@ -303,6 +303,12 @@ tools::InputTraceWriter GalleryHallTrace() {
                          kGalleryTraceOpen + kGalleryHallTraceUp);
 }
 
+tools::InputTraceWriter GalleryClockTrace() {
+  return SceneVisitTrace("a visit to the gallery's clock room from the menu, and back", kButtonDown, 2,
+                         kGalleryTraceOpen, kClockTraceStay, kClockTraceEnd, kButtonDown,
+                         kGalleryTraceOpen + kClockTraceDown);
+}
+
 tools::InputTraceWriter JukeboxTrace() {
   return SceneVisitTrace("a visit to the jukebox from the menu, and back", kButtonUp, 1, kJukeboxTraceOpen,
                          kJukeboxTraceStay, kJukeboxTraceEnd);
@@ -361,6 +367,7 @@ bool WriteDanceTraces(const std::string& discDir) {
          Write(fs::path(discDir) / kGalleryTrace, GalleryTrace().Text()) &&
          Write(fs::path(discDir) / kWingTrace, GalleryWingTrace().Text()) &&
          Write(fs::path(discDir) / kGalleryHallTrace, GalleryHallTrace().Text()) &&
+         Write(fs::path(discDir) / kClockTrace, GalleryClockTrace().Text()) &&
          Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text()) &&
          Write(fs::path(discDir) / kPracticeTrace, PracticeTrace().Text()) &&
          Write(fs::path(discDir) / kScreeningTrace, ScreeningTrace().Text());

@@ -20,6 +20,7 @@ tools::InputTraceWriter BadDanceTrace();
 tools::InputTraceWriter FourPlayerTrace();
 tools::InputTraceWriter GalleryTrace();
 tools::InputTraceWriter GalleryHallTrace();
+tools::InputTraceWriter GalleryClockTrace();
 tools::InputTraceWriter JukeboxTrace();
 tools::InputTraceWriter PracticeTrace();
 tools::InputTraceWriter ScreeningTrace();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "demo/gallery_effects.h"
 #include "demo/gallery_graphics.h"
 #include "demo/gallery_hall.h"
 #include "demo/gallery_stations.h"
@@ -161,6 +162,7 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
   for (uint32_t key : AddGalleryStations(level, kWalker)) keys.push_back(key);
   for (uint32_t key : AddGalleryWing(level)) keys.push_back(key);
   for (uint32_t key : AddGalleryHall(level)) keys.push_back(key);
+  for (uint32_t key : AddGalleryClockRoom(level)) keys.push_back(key);
   return keys;
 }
 

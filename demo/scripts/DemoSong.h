@@ -101,6 +101,13 @@ constexpr const char* kGalleryHallTrace = "input/gallery_hall.trace";
 constexpr uint32_t kGalleryHallTraceUp = 30;
 constexpr uint32_t kGalleryHallTraceStay = 480;
 constexpr uint32_t kGalleryHallTraceEnd = kGalleryTraceOpen + kGalleryHallTraceStay + 60;
+// A visit to the gallery's clock room: the gallery opened as above, the cross's down
+// kClockTraceDown frames into it, then B after kClockTraceStay frames in the gallery; the last record
+// is at kClockTraceEnd.
+constexpr const char* kClockTrace = "input/gallery_clock.trace";
+constexpr uint32_t kClockTraceDown = 30;
+constexpr uint32_t kClockTraceStay = 540;
+constexpr uint32_t kClockTraceEnd = kGalleryTraceOpen + kClockTraceStay + 60;
 // A visit to the jukebox: up from Play to the menu's last entry, the jukebox's, A on kJukeboxTraceOpen,
 // then B after kJukeboxTraceStay frames in it, back to the menu; the last record is at kJukeboxTraceEnd.
 constexpr const char* kJukeboxTrace = "input/jukebox.trace";

@@ -253,6 +253,7 @@ void OpenGallery() {
   OpenGalleryFan(g_gallery.world, g_gallery.walker);
   OpenGalleryWing(g_gallery.world);
   OpenGalleryHall(g_gallery.world);
+  OpenGalleryEffects(g_gallery.world);
   GalleryFrame();
 }
 
@@ -272,6 +273,7 @@ bool GalleryFrame() {
     WOR_View_SetViewPoint(view, &at, nullptr, 0, 1);
   }
   GalleryHallFrame(g_gallery.frame, view, g_gallery.stageView);
+  GalleryEffectsFrame(g_gallery.frame, view, g_gallery.stageView);
   MATH_tdst_Vector_ walker = WalkerAt(g_gallery.frame);
   AI_EvalFunc_OBJSetPos_C(g_gallery.walker, &walker);
   MoveTrail();
@@ -294,6 +296,7 @@ void CloseGallery() {
   CloseGalleryFan();
   CloseGalleryWing();
   CloseGalleryHall();
+  CloseGalleryEffects();
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
   constexpr int32_t kOnObject = 2;
