@@ -1,12 +1,13 @@
 // The gallery's clock room, where the cross's down takes the view from the gallery: the screen goes black
-// for a moment as the view moves on, a frame of the gauges' panels closes about the screen with the room's
-// clock, a gauge on the right that empties as the view walks towards the back wall, and the room plays
-// with time. First the screen rewinds (its picture pinched and swirled), then it slows down (a motion blur
-// under a grey veil), then it hastens (a zoom blur under a red veil, speed lines streaming past the view,
-// a zoom pulse and a flash), and as the clock runs out a last pinch ticks. All along, a fountain throws
-// its spray across the basin on the right, and the lamp on the back wall shines with its flare, which
-// fades each time the sliding screen passes in front of the lamp and shines again once it has passed. The
-// scripts say in the log what the screen's time effects, the flare and the spray do.
+// for a moment as the view moves on, a brass frame closes about the screen with the room's clock, a gauge
+// on the right that empties as the view walks towards the back wall, and the room plays with time. First
+// the screen rewinds (its picture pinched and swirled, the sliding screen trailed by an echo of itself
+// where it stood a moment ago), then it slows down (a motion blur under a grey veil), then it hastens (a
+// zoom blur under a red veil, speed lines streaming past the view, a zoom pulse and a flash), and as the
+// clock runs out a last pinch ticks. All along, a fountain throws its spray across the basin on the right,
+// and the lamp on the back wall shines with its flare, which fades each time the sliding screen passes in
+// front of the lamp and shines again once it has passed. The scripts say in the log what the screen's time
+// effects, the flare and the spray do.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "graphics/effects/GFXBars.h"
 #include "graphics/effects/GFXFlare.h"
 #include "graphics/effects/GFXVMREffects.h"
+#include "graphics/effects/GFXline.h"
 #include "graphics/effects/GFXspeed.h"
 #include "graphics/effects/GFXwater.h"
 #include "platform/os/os_report.h"
@@ -38,8 +40,8 @@ namespace demo {
 
 namespace {
 
-constexpr int8_t kFlareType = 4, kSpeedType = 8, kWaterType = 10, kFadeType = 11, kBarType = 23,
-                 kTimeType = 26;
+constexpr int8_t kFlareType = 4, kSpeedType = 8, kWaterType = 10, kFadeType = 11, kEchoType = 17,
+                 kBarType = 23, kTimeType = 26;
 constexpr int32_t kDrawnBit = 0;
 // The cover's delay and colour.
 constexpr int32_t kFadeDelay = 11000, kFadeFirst = 11100;
@@ -67,6 +69,9 @@ constexpr int32_t kRewindFrom = 30, kRewindTo = 120, kSlowFrom = 160, kSlowTo = 
 constexpr int32_t kZoomPulseAt = 320, kFlashAt = 345, kHasteTo = 380, kTickAt = 425;
 // The spray: a drop every kSprayEvery frames, at most kSprayDrops alive.
 constexpr int32_t kSprayEvery = 2, kSprayDrops = 48;
+// While the screen rewinds, the sliding screen leaves an echo of itself where it stood kEchoLag frames
+// before.
+constexpr int32_t kEchoLag = 30;
 // Speed lines: a ring of them about the view's path, renewed every kSpeedEvery frames while the room
 // hastens.
 constexpr int32_t kSpeedEvery = 15, kSpeedLines = 8;
@@ -80,11 +85,12 @@ struct Room {
   OBJ_tdst_GameObject_* frameOwner = nullptr;
   int32_t pressed = -1;  // the gallery frame the cross's down was pressed on
   int32_t frame = -1;    // the room's own frame, from the move on
-  int32_t flare = -1, water = -1;
+  int32_t flare = -1, water = -1, echo = -1;
   int32_t speed[kSpeedLines] = {-1, -1, -1, -1, -1, -1, -1, -1};
   uint32_t sprayed = 0;
   bool rewound = false, slowed = false, hastened = false, pulsed = false, flashed = false, ticked = false;
   bool restored = false, shone = false, hidden = false, shoneAgain = false, spray = false, streamed = false;
+  bool echoed = false;
 };
 
 Room g_room;
@@ -240,14 +246,35 @@ void Programme() {
   }
 }
 
-// The screen slides between the view and the lamp and back.
+// Where the sliding screen stands on the room's frame f: between the view and the lamp and back.
+MATH_tdst_Vector_ ScreenAt(int32_t f) {
+  const float phase = static_cast<float>((f < 0 ? 0 : f) % kClockScreenPeriod) / kClockScreenPeriod;
+  const float across = 0.5f - 0.5f * std::cos(6.2831853f * phase);  // 0 .. 1 .. 0
+  return {kClockScreenFrom + (kClockScreenTo - kClockScreenFrom) * across, kClockScreenY, kClockScreenZ};
+}
+
 void SlideTheScreen() {
   if (g_room.screen == nullptr) return;
-  const float phase = static_cast<float>(g_room.frame % kClockScreenPeriod) / kClockScreenPeriod;
-  const float across = 0.5f - 0.5f * std::cos(6.2831853f * phase);  // 0 .. 1 .. 0
-  const MATH_tdst_Vector_ at = {kClockScreenFrom + (kClockScreenTo - kClockScreenFrom) * across,
-                                kClockScreenY, kClockScreenZ};
+  const MATH_tdst_Vector_ at = ScreenAt(g_room.frame);
   AI_EvalFunc_OBJSetPos_C(g_room.screen, &at);
+}
+
+// The rewind's echo: the sliding screen drawn once more where it stood a moment ago, from the rewind's
+// start to its stop.
+void Echo() {
+  if (g_room.screen == nullptr) return;
+  if (g_room.frame == kRewindFrom) {
+    g_room.echo = World(kEchoType, g_room.screen);
+    if (g_room.echo >= 0) OSReport("demo: the rewind leaves an echo of the sliding screen where it stood\n");
+  }
+  GFX_tdst_List_* node = Node(List(), g_room.echo);
+  if (node == nullptr) return;
+  if (g_room.frame >= kRewindTo) {
+    GFX_Del(List(), static_cast<uint16_t>(g_room.echo));
+    g_room.echo = -1;
+    return;
+  }
+  static_cast<GFX_tdst_Gao_*>(node->data)->st_Place = ScreenAt(g_room.frame - kEchoLag);
 }
 
 // What the screen's time effects, the flare, the spray and the speed lines do, said once each.
@@ -365,6 +392,7 @@ bool GalleryEffectsFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_
   if (g_room.frame >= kHasteFrom && g_room.frame < kHasteTo && (g_room.frame - kHasteFrom) % kSpeedEvery == 0)
     StreamPast(at.T.y, at.T.z);
   SlideTheScreen();
+  Echo();
   Spray();
   Watch();
   ++g_room.frame;
@@ -373,7 +401,7 @@ bool GalleryEffectsFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_
 
 void CloseGalleryEffects() {
   if (g_room.world == nullptr) return;
-  for (int32_t id : {g_room.flare, g_room.water})
+  for (int32_t id : {g_room.flare, g_room.water, g_room.echo})
     if (Node(List(), id) != nullptr) GFX_Del(List(), static_cast<uint16_t>(id));
   for (int32_t id : g_room.speed)
     if (Node(List(), id) != nullptr) GFX_Del(List(), static_cast<uint16_t>(id));

@@ -1,8 +1,8 @@
 // The gallery's clock room, visited with the disc's clock trace: the cross's down in the gallery walks the
 // view on to it behind a black screen. The log says what the room's scripts see of its time effects, its
 // spray, its speed lines and the lamp's flare; the frames show the brass frame about the screen, the
-// clock's gauge emptying, and the lamp's flare shining, fading while the sliding screen stands in front of
-// the lamp, and shining again once it has passed.
+// clock's gauge emptying, the echo the sliding screen leaves while the screen rewinds, and the lamp's flare
+// shining, fading while the sliding screen stands in front of the lamp, and shining again once it has passed.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -52,6 +52,17 @@ int FlarePixels(const Frame& f) {
     for (int x = 60; x < 400; ++x) {
       const png_byte* p = At(f, x, y);
       n += p[0] >= 250 && p[1] >= 250 && p[2] >= 250 ? 1 : 0;
+    }
+  return n;
+}
+
+// The sliding screen's dark brown board (and its echo's).
+int BoardPixels(const Frame& f) {
+  int n = 0;
+  for (int y = 100; y < 380; y += 2)
+    for (int x = 0; x < 640; x += 2) {
+      const png_byte* p = At(f, x, y);
+      n += p[0] > 50 && p[0] < 80 && p[1] > 20 && p[1] < 45 && p[2] > 12 && p[2] < 36 ? 1 : 0;
     }
   return n;
 }
@@ -123,7 +134,8 @@ TEST_F(GalleryClock, ItsScriptsSeeTheScreenRewindSlowDownAndHasten) {
                                   "demo: the lamp's flare shines again once the screen has passed\n"}),
             "")
       << log_;
-  for (const char* line : {"demo: the fountain's spray flies across the basin",
+  for (const char* line : {"demo: the rewind leaves an echo of the sliding screen where it stood\n",
+                           "demo: the fountain's spray flies across the basin",
                            "demo: speed lines stream past the hastening view\n"})
     EXPECT_NE(log_.find(line), std::string::npos) << line << "\n" << log_;
   EXPECT_EQ(log_.find("demo: the gallery closes"), std::string::npos) << log_;
@@ -137,6 +149,16 @@ TEST_F(GalleryClock, AFrameAndAnEmptyingGaugeStandAboutTheRoom) {
   const int full = GaugePixels(frames_[first_ + 2]), later = GaugePixels(frames_[first_ + 300]);
   EXPECT_GT(full, 1000);
   EXPECT_LT(later, full / 2);
+}
+
+TEST_F(GalleryClock, WhileTheScreenRewindsTheSlidingScreenLeavesAnEcho) {
+  // Two boards while the rewind runs (its first 120 frames), where the screen alone shows one after it.
+  ASSERT_GT(frames_.size(), first_ + 240);
+  int echoed = 0, alone = 0;
+  for (size_t i = first_; i < first_ + 110; ++i) echoed = std::max(echoed, BoardPixels(frames_[i]));
+  for (size_t i = first_ + 140; i < first_ + 240; ++i) alone = std::max(alone, BoardPixels(frames_[i]));
+  EXPECT_GT(alone, 1000);
+  EXPECT_GT(echoed, alone * 3 / 2);
 }
 
 TEST_F(GalleryClock, TheLampsFlareFadesBehindTheSlidingScreenAndShinesAgain) {
