@@ -11,14 +11,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "demo/scripts/DemoSong.h"
-#include "png_frames.h"
 #include "run_log.h"
+#include "scene_visit.h"
 
 namespace {
 
@@ -82,27 +80,11 @@ class GalleryClock : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = fs::temp_directory_path() / ("tavelin_gallery_clock_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "shots");
-    fs::create_directories(dir_ / "nand");
-    const std::string disc = TAVELIN_DEMO_DISC;
-    const std::string command =
-        "env -u DISPLAY TAVELIN_DISC='" + disc + "' TAVELIN_NAND='" + (dir_ / "nand").string() +
-        "' TAVELIN_INPUT='" + disc + "/" + demo::kClockTrace + "' TAVELIN_FRAMES=" + std::to_string(kFrames) +
-        " TAVELIN_SCREENSHOT='" + (dir_ / "shots").string() +
-        "' TAVELIN_SCREENSHOT_FROM=" + std::to_string(kShotsFrom) +
-        " SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" + (dir_ / "log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(dir_ / "log", std::ios::binary);
-    log_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::vector<fs::path> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "shots"))
-      if (e.path().extension() == ".png") names.push_back(e.path());
-    std::sort(names.begin(), names.end());
-    for (const fs::path& n : names) {
-      Frame f = app_test::ReadPng(n, PNG_FORMAT_RGB);
-      if (f.size() == 3u * kWidth * kHeight) frames_.push_back(std::move(f));
-    }
+    app_test::SceneVisit v =
+        app_test::VisitScene(dir_, TAVELIN_APP, TAVELIN_DEMO_DISC, demo::kClockTrace, kFrames, kShotsFrom);
+    ASSERT_EQ(v.status, 0) << v.command;
+    log_ = std::move(v.log);
+    frames_ = std::move(v.frames);
     // The room's frames: from the first with its brass frame about the screen.
     while (first_ < frames_.size() && !Framed(frames_[first_])) ++first_;
   }
