@@ -47,7 +47,7 @@ constexpr float kRest[3] = {0.0f, 0.0f, 1.0f};
 enum class Dance { kAsCued, kOtherMove, kStill, kShake, kWeak };
 
 constexpr uint32_t kButtonA = 0x0800, kButtonB = 0x0400, kButtonDown = 0x0004, kButtonUp = 0x0008;
-constexpr uint32_t kButtonRight = 0x0002;
+constexpr uint32_t kButtonRight = 0x0002, kButtonOne = 0x0200;
 
 // One record of a trace, for merging the players' remotes into one trace by frame.
 struct Sample {
@@ -309,6 +309,12 @@ tools::InputTraceWriter GalleryModsTrace() {
                          kGalleryTraceOpen + kGalleryModsTraceDown);
 }
 
+tools::InputTraceWriter GalleryClockTrace() {
+  return SceneVisitTrace("a visit to the gallery's clock room from the menu, and back", kButtonDown, 2,
+                         kGalleryTraceOpen, kClockTraceStay, kClockTraceEnd, kButtonOne,
+                         kGalleryTraceOpen + kClockTraceOne);
+}
+
 tools::InputTraceWriter JukeboxTrace() {
   return SceneVisitTrace("a visit to the jukebox from the menu, and back", kButtonUp, 1, kJukeboxTraceOpen,
                          kJukeboxTraceStay, kJukeboxTraceEnd);
@@ -342,7 +348,7 @@ tools::InputTraceWriter PracticeTrace() {
 }
 
 tools::InputTraceWriter ScreeningTrace() {
-  constexpr uint32_t kButtonOne = 0x0200, kButtonPlus = 0x0010;
+  constexpr uint32_t kButtonPlus = 0x0010;
   std::vector<Sample> samples;
   auto rest = [&](uint32_t frame, uint32_t buttons, bool pointer = false) {
     samples.push_back({frame, 0, buttons, {kRest[0], kRest[1], kRest[2]}, pointer});
@@ -355,8 +361,9 @@ tools::InputTraceWriter ScreeningTrace() {
     rest(frame + kTracePressFrames, 0);
   }
   rest(kScreeningTraceEnd, 0);
-  return Trace("a visit to the screening room from the menu: its titles, its reels, the pause screen, and back",
-               std::move(samples));
+  return Trace(
+      "a visit to the screening room from the menu: its titles, its reels, the pause screen, and back",
+      std::move(samples));
 }
 
 bool WriteDanceTraces(const std::string& discDir) {
@@ -368,6 +375,7 @@ bool WriteDanceTraces(const std::string& discDir) {
          Write(fs::path(discDir) / kWingTrace, GalleryWingTrace().Text()) &&
          Write(fs::path(discDir) / kGalleryHallTrace, GalleryHallTrace().Text()) &&
          Write(fs::path(discDir) / kGalleryModsTrace, GalleryModsTrace().Text()) &&
+         Write(fs::path(discDir) / kClockTrace, GalleryClockTrace().Text()) &&
          Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text()) &&
          Write(fs::path(discDir) / kPracticeTrace, PracticeTrace().Text()) &&
          Write(fs::path(discDir) / kScreeningTrace, ScreeningTrace().Text());

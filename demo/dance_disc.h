@@ -21,6 +21,7 @@ tools::InputTraceWriter FourPlayerTrace();
 tools::InputTraceWriter GalleryTrace();
 tools::InputTraceWriter GalleryHallTrace();
 tools::InputTraceWriter GalleryModsTrace();
+tools::InputTraceWriter GalleryClockTrace();
 tools::InputTraceWriter JukeboxTrace();
 tools::InputTraceWriter PracticeTrace();
 tools::InputTraceWriter ScreeningTrace();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "demo/gallery_effects.h"
 #include "demo/gallery_graphics.h"
 #include "demo/gallery_hall.h"
 #include "demo/gallery_mods.h"
@@ -163,6 +164,7 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
   for (uint32_t key : AddGalleryWing(level)) keys.push_back(key);
   for (uint32_t key : AddGalleryHall(level)) keys.push_back(key);
   for (uint32_t key : AddGalleryMods(level)) keys.push_back(key);
+  for (uint32_t key : AddGalleryClockRoom(level)) keys.push_back(key);
   return keys;
 }
 

@@ -70,6 +70,11 @@ void CloseGalleryHall();
 void OpenGalleryMods(WOR_tdst_World_* world);
 bool GalleryModsFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tdst_Matrix_& stageView);
 void CloseGalleryMods();
+// The gallery's clock room (GalleryEffects.cpp): the remote's 1 button walks the view on to it; while it
+// holds the view, GalleryEffectsFrame places it (after the gallery's own placing) and answers true.
+void OpenGalleryEffects(WOR_tdst_World_* world);
+bool GalleryEffectsFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tdst_Matrix_& stageView);
+void CloseGalleryEffects();
 void ShowGalleryLine();
 // The gallery's far wing (GalleryGraphics.cpp): found when the gallery opens; once a frame it moves the
 // wing's cart and, while the cross has taken the view there, the view (it answers whether it did).

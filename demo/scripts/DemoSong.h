@@ -108,6 +108,13 @@ constexpr const char* kGalleryModsTrace = "input/gallery_mods.trace";
 constexpr uint32_t kGalleryModsTraceDown = 30;
 constexpr uint32_t kGalleryModsTraceStay = 420;
 constexpr uint32_t kGalleryModsTraceEnd = kGalleryTraceOpen + kGalleryModsTraceStay + 60;
+// A visit to the gallery's clock room: the gallery opened as above, the remote's 1 button
+// kClockTraceOne frames into it, then B after kClockTraceStay frames in the gallery; the last record
+// is at kClockTraceEnd.
+constexpr const char* kClockTrace = "input/gallery_clock.trace";
+constexpr uint32_t kClockTraceOne = 30;
+constexpr uint32_t kClockTraceStay = 540;
+constexpr uint32_t kClockTraceEnd = kGalleryTraceOpen + kClockTraceStay + 60;
 // A visit to the jukebox: up from Play to the menu's last entry, the jukebox's, A on kJukeboxTraceOpen,
 // then B after kJukeboxTraceStay frames in it, back to the menu; the last record is at kJukeboxTraceEnd.
 constexpr const char* kJukeboxTrace = "input/jukebox.trace";

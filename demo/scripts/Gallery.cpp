@@ -254,6 +254,7 @@ void OpenGallery() {
   OpenGalleryWing(g_gallery.world);
   OpenGalleryHall(g_gallery.world);
   OpenGalleryMods(g_gallery.world);
+  OpenGalleryEffects(g_gallery.world);
   GalleryFrame();
 }
 
@@ -274,6 +275,7 @@ bool GalleryFrame() {
   }
   GalleryHallFrame(g_gallery.frame, view, g_gallery.stageView);
   GalleryModsFrame(g_gallery.frame, view, g_gallery.stageView);
+  GalleryEffectsFrame(g_gallery.frame, view, g_gallery.stageView);
   MATH_tdst_Vector_ walker = WalkerAt(g_gallery.frame);
   AI_EvalFunc_OBJSetPos_C(g_gallery.walker, &walker);
   MoveTrail();
@@ -297,6 +299,7 @@ void CloseGallery() {
   CloseGalleryWing();
   CloseGalleryHall();
   CloseGalleryMods();
+  CloseGalleryEffects();
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
   constexpr int32_t kOnObject = 2;

@@ -9,6 +9,7 @@
 #include "engine/base/RandomManager.h"
 #include "engine/base/TAB.h"
 #include "engine/modifiers/MDFhierarchy.h"
+#include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/objects/WORstruct.h"
 #include "engine/physics/DYN.h"
@@ -64,7 +65,12 @@ void RegisterOnParticles(MDF_Disturber* m, OBJ_tdst_GameObject_* owner, const MA
     rec.f_Kind = -1.0f;
     rec.st_SliceNormal = owner->pst_GlobalMatrix->I;
   }
-  WOR_tdst_World_* world = owner->pst_World;
+  // The current world's particle table: a world merged into the super world keeps no table of its own,
+  // so the owner's world is only the fallback while the shell has not filled its hooks.
+  const MDF_tdst_ObjectFXHooks_* hooks = MDF_pst_GetObjectFXHooks();
+  WOR_tdst_World_* world =
+      hooks != nullptr && hooks->pfnp_CurrentWorld != nullptr ? hooks->pfnp_CurrentWorld() : nullptr;
+  if (world == nullptr) world = owner->pst_World;
   if (world == nullptr) return;
   const MATH_tdst_Vector_& at = owner->pst_GlobalMatrix->T;
   TAB_PFtable_ForEach<OBJ_tdst_GameObject_>(&world->st_ParticleObjects, [&](OBJ_tdst_GameObject_* o) {

@@ -4,6 +4,7 @@
 
 #include "engine/base/RandomManager.h"
 #include "engine/base/TAB.h"
+#include "engine/modifiers/MDFmodifier_CharacterFXBeam.h"
 #include "engine/objects/WORstruct.h"
 #include "graphics/display/GRO.h"
 #include "graphics/effects/PAGDispersion.h"
@@ -154,6 +155,56 @@ TEST_F(Disturber, ParticlesInWhoseBoxItStandsAndTheGrassAreDisturbed) {
   walker.x.pst_Modifiers = nullptr;
   for (const GRA_Disturber& g : g_GRA_Disturbers.Write()) EXPECT_NE(g.pst_Modifier, m);
   TAB_PFtable_Close(&world.st_ParticleObjects);
+}
+
+// The particle table read is the current world's: an owner whose own world was merged into the super
+// world (and holds no particle objects) still disturbs the super world's.
+WOR_tdst_World_* g_current = nullptr;
+WOR_tdst_World_* Current() { return g_current; }
+
+TEST_F(Disturber, ParticlesOfTheCurrentWorldAreDisturbedWhateverTheOwnersWorld) {
+  WOR_tdst_World_ super{}, merged{};
+  TAB_PFtable_Init(&super.st_ParticleObjects, 4, 0.1f);
+  TAB_PFtable_Init(&merged.st_ParticleObjects, 4, 0.1f);
+  PAG_tdst_Struct_ definition{};
+  definition.st_Id.i_Type = 11;
+  definition.ul_Options = 0x80;
+  PAG_tdst_Generator_ slot{};
+  slot.l_Id = 1;
+  PAG_tdst_Buffers_ buffers{};
+  buffers.pst_Generators = &slot;
+  buffers.l_NbSlots = 1;
+  GRO_tdst_Visu_ visu{};
+  visu.pst_Object = &definition.st_Id;
+  visu.p_ParticleBuffers = &buffers;
+  Object mist;
+  mist.o.ul_IdentityFlags |= OBJ_IdFlag_Visual;
+  mist.base.pst_Visu = &visu;
+  mist.bv.st_GMin = {-1, -1, -1};
+  mist.bv.st_GMax = {1, 1, 1};
+  mist.At({0, 0, 0});
+  TAB_PFtable_AddElemWithDataAndResize(&super.st_ParticleObjects, &mist.o, 0);
+  MDF_tdst_ObjectFXHooks_ hooks{};
+  hooks.pfnp_CurrentWorld = &Current;
+  g_current = &super;
+  MDF_SetObjectFXHooks(&hooks);
+
+  Object screen;
+  screen.o.pst_World = &merged;
+  tools::MdfDisturberDesc d;
+  d.particleMode = 1;
+  MDF_Disturber* m = Make(screen, d);
+  ASSERT_NE(m, nullptr);
+  screen.At({0.3f, 0, 0});
+  m->Apply(nullptr);
+  MDF_SetObjectFXHooks(nullptr);
+  ASSERT_NE(slot.pst_Disturbers, nullptr);
+  EXPECT_EQ(slot.pst_Disturbers->uw_Count, 1u);
+  PAG_DeleteGeneratorDisturberData(&slot);
+  MDF_Modifier_DestroyList(screen.x.pst_Modifiers);
+  screen.x.pst_Modifiers = nullptr;
+  TAB_PFtable_Close(&super.st_ParticleObjects);
+  TAB_PFtable_Close(&merged.st_ParticleObjects);
 }
 
 }  // namespace
