@@ -6,8 +6,9 @@
 // sound, pauses and goes on; the menu's music, the tune the remote's speaker chooses, pauses and plays on;
 // the jukebox's controls pause that music, turn it down with the mixer's preset and its volume and shut
 // its gate, each for a second; the record from the music package takes over and stops in its chorus; the
-// shuffle deals one of the crowd's tones, which pauses, goes on and stops; and the menu's music starts
-// again once the jukebox closes.
+// shuffle deals one of the crowd's tones, which pauses, goes on and stops; the chimes played on the lead
+// dancer hold while the dancer's sounds are paused for the score's jingle, go on with the chime that came
+// next and stop with the dancer's sounds; and the menu's music starts again once the jukebox closes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -137,6 +138,11 @@ TEST_F(Jukebox, TheMenuOpensItAndItPlaysItsProgram) {
                  "demo: the jukebox pauses the shuffle: done\n",
                  "demo: the jukebox resumes the shuffle: done\n",
                  "demo: the jukebox stops the shuffle: done\n",
+                 "demo: the jukebox plays the gallery's chimes on the lead dancer\n",
+                 "demo: the jukebox pauses the lead dancer's sounds: done\n",
+                 "demo: the jukebox plays the score's jingle\n",
+                 "demo: the jukebox resumes the lead dancer's sounds: done\n",
+                 "demo: the jukebox stops the lead dancer's sounds: done\n",
                  "demo: the jukebox leaves its audio state: done\n",
                  "demo: the jukebox closes after",
                  "demo: the menu's music plays\n",
@@ -383,6 +389,56 @@ TEST_F(Jukebox, TheControlsActOnTheWholeMusicTheRecordTakesOverAndTheShuffleDeal
   EXPECT_GE(again, 1u) << "the shuffle's resume";
   EXPECT_LE(again, 3u) << "the shuffle's stop";
   quiet = 0;
+  while (w < n && level_[w] < 50.0) ++w, ++quiet;
+  EXPECT_GE(quiet, 1u) << "after the stop";
+}
+
+TEST_F(Jukebox, TheDancersChimesHoldForTheJingleAndGoOnWhereTheyStopped) {
+  const std::vector<double> low = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoJingleHz[0]);
+  const std::vector<double> high = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoJingleHz[1]);
+  const size_t n = low.size();
+  // The score's last jingle: its low note, which the jukebox plays last.
+  size_t jingle = n;
+  for (size_t w = n; w-- > 0;)
+    if (low[w] > 500.0) {
+      jingle = w;
+      break;
+    }
+  ASSERT_LT(jingle, n) << "the last jingle";
+  while (jingle > 0 && low[jingle - 1] > 500.0) --jingle;
+  ASSERT_GE(jingle, 8u);
+  // Before it, the dancer's chimes from the loop's first: the first and the second, then none.
+  std::vector<int> before;
+  for (size_t w = jingle - 8; w < jingle; ++w) {
+    const int c = Chime(w, 300.0);
+    if (c >= 0 && (before.empty() || before.back() != c)) before.push_back(c);
+  }
+  EXPECT_EQ(before, (std::vector<int>{0, 1})) << "the chimes before the pause";
+  // While the dancer's sounds are paused the jingle rings alone: its notes, and no chime.
+  size_t w = jingle;
+  size_t held = 0;
+  for (; w < n && Chime(w, 100.0) < 0; ++w) ++held;
+  EXPECT_GE(held, 6u) << "the chimes held, quarter " << jingle;
+  double rang = 0.0;
+  for (size_t q = jingle; q < w; ++q) rang = std::max(rang, high[q]);
+  EXPECT_GT(rang, 2000.0) << "the jingle's high notes";
+  // The resume goes on with the third chime, then the fourth; the stop ends them within a chime.
+  std::vector<int> after;
+  size_t last = w;
+  for (; w < n && w < last + 4; ++w) {
+    const int c = Chime(w, 300.0);
+    if (c < 0) continue;
+    if (after.empty() || after.back() != c) after.push_back(c);
+    last = w;
+  }
+  ASSERT_GE(after.size(), 2u) << "the chimes after the resume";
+  EXPECT_EQ(after[0], 2);
+  EXPECT_EQ(after[1], 3);
+  EXPECT_LE(after.size(), 3u) << "the stop";
+  // After the stop (and the last chime's tail, a quarter), silence until the menu's music starts again as
+  // the jukebox closes.
+  w = last + 2;
+  size_t quiet = 0;
   while (w < n && level_[w] < 50.0) ++w, ++quiet;
   EXPECT_GE(quiet, 1u) << "after the stop";
   ASSERT_LT(w + 2, n) << "the menu's music again";

@@ -195,13 +195,21 @@ bool WriteDemoRecordPackage(const std::string& directory) {
   record.stream = MultitrackStream(
       {{{}, FloatsToPcm(tune)}, {{}, SinePcm(kDemoRecordHz[2], frames, kRate, 1, 2500.0)}}, 24);
   record.markers = {{"verse", 0.0f}, {"chorus", 3.0f}};
+  // Streamed from its own file, its first bytes held in the resource so that it starts at once: the file
+  // holds the bytes after them.
+  record.streamed = 1;
+  record.prefetch = kDemoRecordPrefetchBytes;
+  record.byteRate = 2 * 2 * kRate;
   char name[32];
   std::snprintf(name, sizeof name, "Music_0x%08x", kDemoRecordPackageKey);
   const std::string base = directory + "/" + name;
   PackageDesc package;
   package.objects = {{kRecord, MultitrackResource(record)},
                      {kDemoRecordEventId, PlayEventObject(kRecord, kNullId, false)}};
-  return WriteFile(base + ".pk", PackageFile(package)) && WriteFile(base + ".lpk", PackageFile({}));
+  package.streamed = {{kRecord, std::string(name) + ".spk", 0}};
+  const Bytes rest(record.stream.begin() + kDemoRecordPrefetchBytes, record.stream.end());
+  return WriteFile(base + ".pk", PackageFile(package)) && WriteFile(base + ".lpk", PackageFile({})) &&
+         WriteFile(base + ".spk", StreamedSoundFile(rest));
 }
 
 std::vector<Bytes> DemoMultilayerParameters() { return {TableRecord(kCrowdParameter, 12)}; }

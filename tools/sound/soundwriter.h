@@ -317,6 +317,9 @@ constexpr uint32_t kDemoRecordPackageKey = 0x00000001u;
 constexpr uint32_t kDemoRecordEventId = 0x00010045u;
 constexpr double kDemoRecordHz[3] = {622.0, 1480.0, 311.0};
 constexpr float kDemoRecordSeconds = 6.0f;
+// The record streams from the package's stream file ("Music_0x%08x.spk"); its first bytes (a quarter
+// second of its two tracks) are held in the resource.
+constexpr uint32_t kDemoRecordPrefetchBytes = 32768;
 // Writes the package's two files and its stream file into the directory; false when one cannot be written.
 bool WriteDemoRecordPackage(const std::string& directory);
 // The jukebox's shuffle: a random that deals the crowd's three looping tones (kDemoCrowdFreeHz,
