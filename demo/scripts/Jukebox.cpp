@@ -11,8 +11,9 @@
 // package holds, takes over from the menu's music, and stops every music in the record's chorus; then it
 // deals one of the crowd's tones from its shuffle, pauses, resumes and stops it. Then it plays the chimes
 // on the lead dancer, holds the dancer's sounds while the score's jingle rings, lets them go on, and stops
-// them. The jukebox keeps an audio state of its own while it is open. B (or A) goes back to the menu,
-// whose music plays on or comes back.
+// them. Last, it plays the record's first take and asks for the second, which takes over at the next
+// part with its own drone. The jukebox keeps an audio state of its own while it is open. B (or A) goes back
+// to the menu, whose music plays on or comes back.
 #include <cstdint>
 
 #include "demo/scripts/DemoFind.h"
@@ -37,8 +38,9 @@ constexpr int32_t kPushState = 9, kPopState = 10;
 // The messages of every sound played on a game object.
 constexpr int32_t kPauseObject = 16, kResumeObject = 17, kStopObject = 18;
 constexpr uint32_t kNoSound = 0xFFFFFFFFu, kEngineType = 13;  // the type of the engine's own messages
-constexpr uint32_t kMusicType = 4;   // music, stoppable: it takes over from the menu's
-constexpr int32_t kMusicMaster = 0;  // the master type of the music types
+constexpr uint32_t kMusicType = 4;    // music, stoppable: it takes over from the menu's
+constexpr uint32_t kEffectType = 13;  // sound effect, stoppable
+constexpr int32_t kMusicMaster = 0;   // the master type of the music types
 
 // The events the jukebox plays, and what it says of each: the disc's tunes, and the events that stop them,
 // follow one with another or change their volume.
@@ -53,12 +55,14 @@ enum Track {
   kShuffle,
   kDancerChimes,
   kJingle,
+  kTakeOne,
+  kTakeTwo,
   kTracks
 };
 constexpr uint32_t kTrackEvents[kTracks] = {
-    kJukeboxFadeEventId,  kGalleryMusicEventId,   kJukeboxNextEventId,   kJukeboxBassOutEventId,
-    kJukeboxCheerEventId, kJukeboxSpeakerEventId, kJukeboxRecordEventId, kJukeboxShuffleEventId,
-    kGalleryMusicEventId, kJingleEventId};
+    kJukeboxFadeEventId,  kGalleryMusicEventId,   kJukeboxNextEventId,    kJukeboxBassOutEventId,
+    kJukeboxCheerEventId, kJukeboxSpeakerEventId, kJukeboxRecordEventId,  kJukeboxShuffleEventId,
+    kGalleryMusicEventId, kJingleEventId,         kJukeboxTakeOneEventId, kJukeboxTakeTwoEventId};
 constexpr const char* kTrackNames[kTracks] = {"the fade of the menu's music",
                                               "the gallery's chimes",
                                               "the menu's jingle over its bass line once the chimes are gone",
@@ -68,7 +72,9 @@ constexpr const char* kTrackNames[kTracks] = {"the fade of the menu's music",
                                               "the record",
                                               "the shuffle",
                                               "the gallery's chimes on the lead dancer",
-                                              "the score's jingle"};
+                                              "the score's jingle",
+                                              "the record's first take",
+                                              "the record's second take"};
 
 // The mixer's presets of the music's volume line, in dB: the quiet one takes it 20 dB down.
 constexpr int32_t kQuietPreset = 0, kFullPreset = 1, kPresets = 2;
@@ -149,6 +155,10 @@ constexpr Cue kProgram[] = {
     {2056, Step::kPlay, kJingle},
     {2170, Step::kResumeDancer, kDancerChimes},
     {2260, Step::kStopDancer, kDancerChimes},
+    // The record's two takes: the second, asked for half a second into the first's first part (before
+    // its end is near), takes over at that part's end and plays the last two parts.
+    {2300, Step::kPlay, kTakeOne},
+    {2330, Step::kPlay, kTakeTwo},
 };
 constexpr float kRampDb = -20.0f, kRampSeconds = 1.5f;
 // Every sound's pause fades the music out, and its resume fades it back in, over half a second; after the
@@ -158,7 +168,7 @@ constexpr float kPauseFade = 0.5f, kUsualPauseFade = 0.2f;
 struct Jukebox {
   bool open = false;
   int32_t frame = 0;
-  int32_t playing[kTracks] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t playing[kTracks] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   OBJ_tdst_GameObject_* dancer = nullptr;  // the lead dancer, on whom the jukebox plays its last tune
   bool paused = false;                     // every sound, by the pause of them all
   bool musicStopped = false;               // every music, the menu's too
@@ -205,7 +215,11 @@ void Run(const Cue& cue) {
                                                             kTrackEvents[cue.track])
                       : -1;
       } else {
-        playing = Send(kPlayEvent, kTrackEvents[cue.track], -1, 0.0f);
+        // The takes play as effects: a music would stop the music before it.
+        playing = cue.track == kTakeOne || cue.track == kTakeTwo
+                      ? AI_EvalFunc_AUDIO_SendMessage_C(kPlayEvent, kEffectType, kTrackEvents[cue.track],
+                                                        nullptr, -1, 0.0f)
+                      : Send(kPlayEvent, kTrackEvents[cue.track], -1, 0.0f);
       }
       OSReport("demo: the jukebox plays %s%s\n", name, playing >= 0 ? "" : ": refused");
       break;
