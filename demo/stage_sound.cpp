@@ -19,7 +19,9 @@ static_assert(kCrowdEventId == soundtool::kDemoCrowdEventId &&
               kJukeboxSpeakerEventId == soundtool::kDemoJukeboxSpeakerEventId &&
               kJukeboxRecordEventId == soundtool::kDemoRecordEventId &&
               kJukeboxRecordPackageKey == soundtool::kDemoRecordPackageKey &&
-              kJukeboxShuffleEventId == soundtool::kDemoJukeboxShuffleEventId);
+              kJukeboxShuffleEventId == soundtool::kDemoJukeboxShuffleEventId &&
+              kJukeboxTakeOneEventId == soundtool::kDemoTakeOneEventId &&
+              kJukeboxTakeTwoEventId == soundtool::kDemoTakeTwoEventId);
 constexpr uint32_t kSoundZone = 0x3D00C580;
 constexpr uint32_t kBase = 0x1000, kExtended = 0x2000, kInitial = 0x10000;
 // Audio-manager messages and the hum's audio type (music, stoppable).

@@ -60,6 +60,8 @@ constexpr uint32_t kJukeboxRecordEventId = 0x00010045;
 constexpr uint32_t kJukeboxRecordPackageKey = 0x00000001;
 // The jukebox's shuffle of the crowd's tones.
 constexpr uint32_t kJukeboxShuffleEventId = 0x00010046;
+// The record's two takes, in its package: themes on one channel, the second taking over from the first.
+constexpr uint32_t kJukeboxTakeOneEventId = 0x00010047, kJukeboxTakeTwoEventId = 0x00010048;
 
 // The dancer's character-effect group that a well-judged move starts.
 constexpr int32_t kDancerEffectGroup = 1;

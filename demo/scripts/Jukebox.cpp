@@ -6,18 +6,24 @@
 // score's jingle with a judged move's sound, paused and resumed; a switch on the remote speaker's volume
 // picks the last tune, the menu's music, paused and resumed. Then the jukebox's own controls act on that
 // music as a whole: a pause and a resume of every music, the mixer's quiet preset and back, the music's
-// volume set to a quarter and back, its gate closed and opened again. Last, the jukebox loads its record's
-// music package and puts the record on, which takes over from the menu's music, and stops every music in
-// the record's chorus; then it deals one of the crowd's tones from its shuffle, pauses, resumes and stops
-// it. The jukebox keeps an audio state of its own while it is open. B (or A) goes back to
-// the menu, whose music plays on or comes back.
+// volume set to a quarter and back, its gate closed and opened again. Next, the jukebox loads its record's
+// music package and puts the record on, which streams from the package's stream file after the head the
+// package holds, takes over from the menu's music, and stops every music in the record's chorus; then it
+// deals one of the crowd's tones from its shuffle, pauses, resumes and stops it. Then it plays the chimes
+// on the lead dancer, holds the dancer's sounds while the score's jingle rings, lets them go on, and stops
+// them. Last, it plays the record's first take and asks for the second, which takes over at the next
+// part with its own drone. The jukebox keeps an audio state of its own while it is open. B (or A) goes back
+// to the menu, whose music plays on or comes back.
 #include <cstdint>
 
+#include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoKeys.h"
 #include "demo/scripts/DemoScripts.h"
 #include "engine/base/INO.h"
+#include "engine/script/AIfunctions_anim.h"
 #include "engine/script/AIfunctions_audio.h"
 #include "engine/script/AIfunctions_input.h"
+#include "engine/shell/WORinit.h"
 #include "platform/os/os_report.h"
 
 namespace demo {
@@ -29,16 +35,34 @@ constexpr int32_t kPauseAll = 26, kResumeAll = 27;
 // The messages of every sound of a master type (the music's, 0) and of the audio state stack.
 constexpr int32_t kOpenGate = 19, kCloseGate = 20, kPauseType = 23, kResumeType = 24, kStopType = 25;
 constexpr int32_t kPushState = 9, kPopState = 10;
+// The messages of every sound played on a game object.
+constexpr int32_t kPauseObject = 16, kResumeObject = 17, kStopObject = 18;
 constexpr uint32_t kNoSound = 0xFFFFFFFFu, kEngineType = 13;  // the type of the engine's own messages
-constexpr uint32_t kMusicType = 4;   // music, stoppable: it takes over from the menu's
-constexpr int32_t kMusicMaster = 0;  // the master type of the music types
+constexpr uint32_t kMusicType = 4;    // music, stoppable: it takes over from the menu's
+constexpr uint32_t kEffectType = 13;  // sound effect, stoppable
+constexpr int32_t kMusicMaster = 0;   // the master type of the music types
 
 // The events the jukebox plays, and what it says of each: the disc's tunes, and the events that stop them,
 // follow one with another or change their volume.
-enum Track { kFade, kChimes, kNext, kBassOut, kCheer, kSpeaker, kRecord, kShuffle, kTracks };
+enum Track {
+  kFade,
+  kChimes,
+  kNext,
+  kBassOut,
+  kCheer,
+  kSpeaker,
+  kRecord,
+  kShuffle,
+  kDancerChimes,
+  kJingle,
+  kTakeOne,
+  kTakeTwo,
+  kTracks
+};
 constexpr uint32_t kTrackEvents[kTracks] = {
-    kJukeboxFadeEventId,  kGalleryMusicEventId,   kJukeboxNextEventId,   kJukeboxBassOutEventId,
-    kJukeboxCheerEventId, kJukeboxSpeakerEventId, kJukeboxRecordEventId, kJukeboxShuffleEventId};
+    kJukeboxFadeEventId,  kGalleryMusicEventId,   kJukeboxNextEventId,    kJukeboxBassOutEventId,
+    kJukeboxCheerEventId, kJukeboxSpeakerEventId, kJukeboxRecordEventId,  kJukeboxShuffleEventId,
+    kGalleryMusicEventId, kJingleEventId,         kJukeboxTakeOneEventId, kJukeboxTakeTwoEventId};
 constexpr const char* kTrackNames[kTracks] = {"the fade of the menu's music",
                                               "the gallery's chimes",
                                               "the menu's jingle over its bass line once the chimes are gone",
@@ -46,7 +70,11 @@ constexpr const char* kTrackNames[kTracks] = {"the fade of the menu's music",
                                               "the score's jingle with a judged move's sound",
                                               "the tune of the remote's speaker",
                                               "the record",
-                                              "the shuffle"};
+                                              "the shuffle",
+                                              "the gallery's chimes on the lead dancer",
+                                              "the score's jingle",
+                                              "the record's first take",
+                                              "the record's second take"};
 
 // The mixer's presets of the music's volume line, in dB: the quiet one takes it 20 dB down.
 constexpr int32_t kQuietPreset = 0, kFullPreset = 1, kPresets = 2;
@@ -68,6 +96,9 @@ enum class Step {
   kLoadRecord,
   kStopMusic,
   kStop,
+  kPauseDancer,
+  kResumeDancer,
+  kStopDancer,
 };
 struct Cue {
   int32_t frame;
@@ -117,6 +148,17 @@ constexpr Cue kProgram[] = {
     {1870, Step::kPause, kShuffle},
     {1930, Step::kResume, kShuffle},
     {1960, Step::kStop, kShuffle},
+    // The chimes on the lead dancer; its sounds are held for the score's jingle in the silence after their
+    // second chime (the jingle rings a second and a half), then go on with the third, and stop.
+    {2000, Step::kPlay, kDancerChimes},
+    {2055, Step::kPauseDancer, kDancerChimes},
+    {2056, Step::kPlay, kJingle},
+    {2170, Step::kResumeDancer, kDancerChimes},
+    {2260, Step::kStopDancer, kDancerChimes},
+    // The record's two takes: the second, asked for half a second into the first's first part (before
+    // its end is near), takes over at that part's end and plays the last two parts.
+    {2300, Step::kPlay, kTakeOne},
+    {2330, Step::kPlay, kTakeTwo},
 };
 constexpr float kRampDb = -20.0f, kRampSeconds = 1.5f;
 // Every sound's pause fades the music out, and its resume fades it back in, over half a second; after the
@@ -126,9 +168,10 @@ constexpr float kPauseFade = 0.5f, kUsualPauseFade = 0.2f;
 struct Jukebox {
   bool open = false;
   int32_t frame = 0;
-  int32_t playing[kTracks] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  bool paused = false;        // every sound, by the pause of them all
-  bool musicStopped = false;  // every music, the menu's too
+  int32_t playing[kTracks] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  OBJ_tdst_GameObject_* dancer = nullptr;  // the lead dancer, on whom the jukebox plays its last tune
+  bool paused = false;                     // every sound, by the pause of them all
+  bool musicStopped = false;               // every music, the menu's too
 };
 
 Jukebox g_jukebox;
@@ -145,6 +188,19 @@ int32_t SendToMusic(int32_t message) {
 
 const char* Done(bool done) { return done ? "done" : "refused"; }
 
+// The lead dancer: the stage's first dancer with an action kit (the menu stands over the stage).
+OBJ_tdst_GameObject_* FindLeadDancer() {
+  return DEMO_pst_FindObject(MAI_gst_MainHandles.pst_World, [](OBJ_tdst_GameObject_* o, uint32_t id) {
+    return (id & OBJ_IdFlag_Anim) != 0 && (id & OBJ_IdFlag_Bone) == 0 && AI_EvalFunc_ACTHasKit_C(o) != 0;
+  });
+}
+
+// A message to every sound played on the lead dancer.
+int32_t SendToDancer(int32_t message) {
+  if (g_jukebox.dancer == nullptr) return 0;
+  return AI_EvalFunc_AUDIO_AnimSendMessage_C(g_jukebox.dancer, message, kEngineType, kNoSound);
+}
+
 void Run(const Cue& cue) {
   int32_t& playing = g_jukebox.playing[cue.track];
   const char* name = kTrackNames[cue.track];
@@ -152,7 +208,19 @@ void Run(const Cue& cue) {
     case Step::kPlay:
       if (cue.track == kNext)
         AI_EvalFunc_AUDIO_SetMasterTypeFadeDurations_C(kMusicMaster, kPauseFade, kPauseFade);
-      playing = Send(kPlayEvent, kTrackEvents[cue.track], -1, 0.0f);
+      if (cue.track == kDancerChimes) {
+        g_jukebox.dancer = FindLeadDancer();
+        playing = g_jukebox.dancer != nullptr
+                      ? AI_EvalFunc_AUDIO_AnimSendMessage_C(g_jukebox.dancer, kPlayEvent, kMusicType,
+                                                            kTrackEvents[cue.track])
+                      : -1;
+      } else {
+        // The takes play as effects: a music would stop the music before it.
+        playing = cue.track == kTakeOne || cue.track == kTakeTwo
+                      ? AI_EvalFunc_AUDIO_SendMessage_C(kPlayEvent, kEffectType, kTrackEvents[cue.track],
+                                                        nullptr, -1, 0.0f)
+                      : Send(kPlayEvent, kTrackEvents[cue.track], -1, 0.0f);
+      }
       OSReport("demo: the jukebox plays %s%s\n", name, playing >= 0 ? "" : ": refused");
       break;
     case Step::kPause:
@@ -203,6 +271,19 @@ void Run(const Cue& cue) {
     case Step::kStopMusic:
       g_jukebox.musicStopped = true;
       OSReport("demo: the jukebox stops every music: %s\n", Done(SendToMusic(kStopType) != 0));
+      break;
+    case Step::kPauseDancer:
+      OSReport("demo: the jukebox pauses the lead dancer's sounds: %s\n",
+               Done(SendToDancer(kPauseObject) != 0));
+      break;
+    case Step::kResumeDancer:
+      OSReport("demo: the jukebox resumes the lead dancer's sounds: %s\n",
+               Done(SendToDancer(kResumeObject) != 0));
+      break;
+    case Step::kStopDancer:
+      g_jukebox.playing[kDancerChimes] = -1;
+      OSReport("demo: the jukebox stops the lead dancer's sounds: %s\n",
+               Done(SendToDancer(kStopObject) != 0));
       break;
     case Step::kGate:
       OSReport("demo: the jukebox %s the music's gate: %s\n", cue.value != 0 ? "opens" : "closes",

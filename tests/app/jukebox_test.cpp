@@ -6,7 +6,10 @@
 // sound, pauses and goes on; the menu's music, the tune the remote's speaker chooses, pauses and plays on;
 // the jukebox's controls pause that music, turn it down with the mixer's preset and its volume and shut
 // its gate, each for a second; the record from the music package takes over and stops in its chorus; the
-// shuffle deals one of the crowd's tones, which pauses, goes on and stops; and the menu's music starts
+// shuffle deals one of the crowd's tones, which pauses, goes on and stops; the chimes played on the lead
+// dancer hold while the dancer's sounds are paused for the score's jingle, go on with the chime that came
+// next and stop with the dancer's sounds; the record's second take takes over from its first at a part's
+// end, its drone fading in as the first's fades out, while the tune goes on; and the menu's music starts
 // again once the jukebox closes.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -137,6 +140,13 @@ TEST_F(Jukebox, TheMenuOpensItAndItPlaysItsProgram) {
                  "demo: the jukebox pauses the shuffle: done\n",
                  "demo: the jukebox resumes the shuffle: done\n",
                  "demo: the jukebox stops the shuffle: done\n",
+                 "demo: the jukebox plays the gallery's chimes on the lead dancer\n",
+                 "demo: the jukebox pauses the lead dancer's sounds: done\n",
+                 "demo: the jukebox plays the score's jingle\n",
+                 "demo: the jukebox resumes the lead dancer's sounds: done\n",
+                 "demo: the jukebox stops the lead dancer's sounds: done\n",
+                 "demo: the jukebox plays the record's first take\n",
+                 "demo: the jukebox plays the record's second take\n",
                  "demo: the jukebox leaves its audio state: done\n",
                  "demo: the jukebox closes after",
                  "demo: the menu's music plays\n",
@@ -385,6 +395,106 @@ TEST_F(Jukebox, TheControlsActOnTheWholeMusicTheRecordTakesOverAndTheShuffleDeal
   quiet = 0;
   while (w < n && level_[w] < 50.0) ++w, ++quiet;
   EXPECT_GE(quiet, 1u) << "after the stop";
+}
+
+TEST_F(Jukebox, TheDancersChimesHoldForTheJingleAndGoOnWhereTheyStopped) {
+  const std::vector<double> low = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoJingleHz[0]);
+  const std::vector<double> high = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoJingleHz[1]);
+  const size_t n = low.size();
+  // The score's last jingle: its low note, which the jukebox plays last.
+  size_t jingle = n;
+  for (size_t w = n; w-- > 0;)
+    if (low[w] > 500.0) {
+      jingle = w;
+      break;
+    }
+  ASSERT_LT(jingle, n) << "the last jingle";
+  while (jingle > 0 && low[jingle - 1] > 500.0) --jingle;
+  ASSERT_GE(jingle, 8u);
+  // Before it, the dancer's chimes from the loop's first: the first and the second, then none.
+  std::vector<int> before;
+  for (size_t w = jingle - 8; w < jingle; ++w) {
+    const int c = Chime(w, 300.0);
+    if (c >= 0 && (before.empty() || before.back() != c)) before.push_back(c);
+  }
+  EXPECT_EQ(before, (std::vector<int>{0, 1})) << "the chimes before the pause";
+  // While the dancer's sounds are paused the jingle rings alone: its notes, and no chime.
+  size_t w = jingle;
+  size_t held = 0;
+  for (; w < n && Chime(w, 100.0) < 0; ++w) ++held;
+  EXPECT_GE(held, 6u) << "the chimes held, quarter " << jingle;
+  double rang = 0.0;
+  for (size_t q = jingle; q < w; ++q) rang = std::max(rang, high[q]);
+  EXPECT_GT(rang, 2000.0) << "the jingle's high notes";
+  // The resume goes on with the third chime, then the fourth; the stop ends them within a chime.
+  std::vector<int> after;
+  size_t last = w;
+  for (; w < n && w < last + 4; ++w) {
+    const int c = Chime(w, 300.0);
+    if (c < 0) continue;
+    if (after.empty() || after.back() != c) after.push_back(c);
+    last = w;
+  }
+  ASSERT_GE(after.size(), 2u) << "the chimes after the resume";
+  EXPECT_EQ(after[0], 2);
+  EXPECT_EQ(after[1], 3);
+  EXPECT_LE(after.size(), 3u) << "the stop";
+  // After the stop (and the last chime's tail, a quarter), silence until the takes.
+  w = last + 2;
+  ASSERT_LT(w, n);
+  EXPECT_LT(level_[w], 50.0) << "after the stop";
+}
+
+TEST_F(Jukebox, TheSecondTakeTakesOverInStepWithItsOwnDrone) {
+  const std::vector<double> one = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoRecordHz[2]);
+  const std::vector<double> two = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoTakeTwoHz);
+  const std::vector<double> a = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoRecordHz[0]);
+  const std::vector<double> b = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoRecordHz[1]);
+  const size_t n = two.size();
+  // A part is six quarters. The second take's drone, first at full in quarter t, the first after the switch.
+  constexpr size_t kPart = static_cast<size_t>(soundtool::kDemoTakePartSeconds * 4.0f);
+  size_t t = 0;
+  while (t < n && two[t] < 1000.0) ++t;
+  ASSERT_LT(t, n) << "the second take's drone";
+  ASSERT_GE(t, kPart + 2);
+  ASSERT_LT(t + 2 * kPart + 4, n);
+  // The first take's first part before it: its drone at full, fading out in the part's last half second
+  // while the second's is not heard.
+  const double full = one[t - 5];
+  EXPECT_GT(full, 1000.0) << "the first take's drone";
+  for (size_t w = t - 5; w < t - 2; ++w) {
+    EXPECT_GT(one[w], 0.8 * full) << "quarter " << w;
+    EXPECT_LT(two[w], 50.0) << "quarter " << w;
+  }
+  EXPECT_LT(one[t - 1], 0.5 * full) << "the fade out";
+  // The second take's drone then, at full, for its last two parts (the switch keeps the place: it plays
+  // the parts after the one heard, not its first), and the first's gone.
+  for (size_t w = t; w < t + 2 * kPart - 1; ++w) {
+    EXPECT_GT(two[w], 0.8 * full) << "quarter " << w;
+    EXPECT_LT(one[w], 50.0) << "quarter " << w;
+  }
+  EXPECT_LT(two[t + 2 * kPart + 1], 50.0) << "the take's end";
+  // The tune's notes alternate across the switch, half a second (two quarters) each: no note rings longer,
+  // as one repeated at the switch would. The second take goes on at the first's place.
+  size_t runs = 0, longest = 0, run = 0;
+  int last = -1;
+  for (size_t w = t - kPart; w < t + 2 * kPart - 1; ++w) {
+    const int note = a[w] > 2000.0 && a[w] > 4.0 * b[w] ? 0 : b[w] > 2000.0 && b[w] > 4.0 * a[w] ? 1 : -1;
+    if (note < 0) continue;
+    if (note == last) {
+      ++run;
+    } else {
+      ++runs;
+      run = 1;
+      last = note;
+    }
+    longest = std::max(longest, run);
+  }
+  EXPECT_GE(runs, 8u) << "the tune's notes";
+  EXPECT_LE(longest, 3u) << "a note repeated at the switch";
+  // The menu's music starts again as the jukebox closes.
+  size_t w = t + 2 * kPart + 1;
+  while (w < n && level_[w] < 500.0) ++w;
   ASSERT_LT(w + 2, n) << "the menu's music again";
   EXPECT_GT(level_[w + 1], 500.0);
   EXPECT_GT(level_[w + 2], 500.0);

@@ -195,13 +195,58 @@ bool WriteDemoRecordPackage(const std::string& directory) {
   record.stream = MultitrackStream(
       {{{}, FloatsToPcm(tune)}, {{}, SinePcm(kDemoRecordHz[2], frames, kRate, 1, 2500.0)}}, 24);
   record.markers = {{"verse", 0.0f}, {"chorus", 3.0f}};
+  // Streamed from its own file, its first bytes held in the resource so that it starts at once: the file
+  // holds the bytes after them.
+  record.streamed = 1;
+  record.prefetch = kDemoRecordPrefetchBytes;
+  record.byteRate = 2 * 2 * kRate;
   char name[32];
   std::snprintf(name, sizeof name, "Music_0x%08x", kDemoRecordPackageKey);
   const std::string base = directory + "/" + name;
   PackageDesc package;
   package.objects = {{kRecord, MultitrackResource(record)},
                      {kDemoRecordEventId, PlayEventObject(kRecord, kNullId, false)}};
-  return WriteFile(base + ".pk", PackageFile(package)) && WriteFile(base + ".lpk", PackageFile({}));
+  package.streamed = {{kRecord, std::string(name) + ".spk", 0}};
+  // The record's two takes, themes of three multitrack parts of a second and a half (three of the tune's
+  // notes, so that the parts start on its two notes by turns) on multitrack channel
+  // kDemoTakesChannel: the record's tune over its drone, and the same tune over a higher drone. A take
+  // asked for while the other plays takes over at the next part with a synchronised switch: the drone (its
+  // track mask) fades out before the part's end and the new take's fades in over half a second.
+  constexpr uint32_t kTakeParts = 0x00020021, kTakeThemes = 0x00020027, kPart = 3 * kRate / 2;
+  constexpr uint32_t kChannelEvent = 44, kEventValid = 52;
+  for (uint32_t take = 0; take < 2; ++take) {
+    ThemeDesc theme;
+    theme.trackMask = 0x2;
+    theme.transitionType = 3;
+    theme.fadeIn = theme.fadeOut = 0x8000;
+    for (uint32_t k = 0; k < 3; ++k) {
+      std::vector<float> notes(tune.begin() + k * kPart, tune.begin() + (k + 1) * kPart);
+      MultitrackDesc part;
+      part.id = kTakeParts + 3 * take + k;
+      part.channel = kDemoTakesChannel;
+      // Its byte rate sets how early its end is told, which is when the theme names the next part.
+      part.byteRate = 2 * 2 * kRate;
+      part.elements = {{.rate = kRate, .channels = 1, .frames = kPart},
+                       {.rate = kRate, .channels = 1, .frames = kPart}};
+      part.stream = MultitrackStream(
+          {{{}, FloatsToPcm(notes)},
+           {{}, SinePcm(take == 0 ? kDemoRecordHz[2] : kDemoTakeTwoHz, kPart, kRate, 1, 2500.0)}},
+          8);
+      package.objects.push_back({part.id, MultitrackResource(part)});
+      theme.parts.push_back({part.id});
+    }
+    package.objects.push_back({kTakeThemes + take, ThemeResource(theme)});
+    // Played on one theme channel per game object and type.
+    package.objects.push_back(
+        {take == 0 ? kDemoTakeOneEventId : kDemoTakeTwoEventId, EventObject(1, {{8, kTakeThemes + take},
+                                                                                {16, 0x10000u},
+                                                                                {28, kNullId},
+                                                                                {kChannelEvent, 1},
+                                                                                {kEventValid, 1}})});
+  }
+  const Bytes rest(record.stream.begin() + kDemoRecordPrefetchBytes, record.stream.end());
+  return WriteFile(base + ".pk", PackageFile(package)) && WriteFile(base + ".lpk", PackageFile({})) &&
+         WriteFile(base + ".spk", StreamedSoundFile(rest));
 }
 
 std::vector<Bytes> DemoMultilayerParameters() { return {TableRecord(kCrowdParameter, 12)}; }

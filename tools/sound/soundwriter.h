@@ -317,6 +317,18 @@ constexpr uint32_t kDemoRecordPackageKey = 0x00000001u;
 constexpr uint32_t kDemoRecordEventId = 0x00010045u;
 constexpr double kDemoRecordHz[3] = {622.0, 1480.0, 311.0};
 constexpr float kDemoRecordSeconds = 6.0f;
+// The record streams from the package's stream file ("Music_0x%08x.spk"); its first bytes (a quarter
+// second of its two tracks) are held in the resource.
+constexpr uint32_t kDemoRecordPrefetchBytes = 32768;
+// The record's two takes in the same package, themes on one theme channel: kDemoTakeOneEventId plays its
+// tune over the drone, kDemoTakeTwoEventId over a drone of kDemoTakeTwoHz, each in three parts of a second
+// and a half (kDemoTakePartSeconds), multitracks of multitrack channel kDemoTakesChannel. The second take
+// asked for while the first plays takes over with a synchronised switch: at the next part, at the same
+// place in the tune, its drone fading in as the first's fades out.
+constexpr uint32_t kDemoTakeOneEventId = 0x00010047u, kDemoTakeTwoEventId = 0x00010048u;
+constexpr uint32_t kDemoTakesChannel = 1;
+constexpr double kDemoTakeTwoHz = 466.0;
+constexpr float kDemoTakePartSeconds = 1.5f;
 // Writes the package's two files and its stream file into the directory; false when one cannot be written.
 bool WriteDemoRecordPackage(const std::string& directory);
 // The jukebox's shuffle: a random that deals the crowd's three looping tones (kDemoCrowdFreeHz,

@@ -638,8 +638,12 @@ void AssoPlay::StopWithFade(float duration, _SND_tdeFadeType type) {
 float AssoPlay::ComputePlaybackPosition() { return m_hVoice != -1 ? SND_fn_fGetPosSnd(m_hVoice) : -1.0f; }
 float AssoPlay::GetLength() const { return m_hVoice != -1 ? SND_fn_fGetLengthSnd(m_hVoice) : -1.0f; }
 
-int32_t AssoPlay::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t, int32_t startPosition) {
+int32_t AssoPlay::Initialize(float fadeDuration, _SND_tdeFadeType fadeType, uint32_t startPart,
+                             int32_t startPosition) {
   GetEventParam(1);
+  // The part a theme starts with (none for a request's own): left at 0, every theme started at its first
+  // part by name, and a synchronised switch went to the next theme's first part instead of the same place.
+  m_stSoundParam.ulRequestWord = startPart;
   if (fadeDuration == 0.0f) {
     fadeDuration = GetFadeDuration(*m_pEvent);
     fadeType = GetTypeOfFade(*m_pEvent);

@@ -115,6 +115,15 @@ TEST_F(Associations, SoundsOfOneObjectShareAChannelUntilItFadesOut) {
   EXPECT_EQ(FakeSound::voices[3].channel, 1);
 }
 
+// A request's start part reaches the voice's parameters: none (4095) for the game's requests, so that a
+// theme starts with its first part and a synchronised switch keeps its place.
+TEST_F(Associations, ARequestsStartPartReachesThePlayedParameters) {
+  FakeData::events.push_back(FakeData::Play(0x10, 0x20));
+  Send(0x10);
+  ASSERT_EQ(FakeSound::voices.size(), 1u);
+  EXPECT_EQ(LastVoice().last.ulRequestWord, SND_C_THEME_NO_STARTING_PART);
+}
+
 // The pitch factor is drawn once per play within the detune range around 1.0; a range of 0 draws nothing.
 TEST_F(Associations, DetuneDrawsThePitchWithinItsRange) {
   struct Case {

@@ -565,3 +565,52 @@ TEST_F(ThemeVoiceTest, APartWithAnotherOutputLayoutEndsTheTheme) {
 
 }  // namespace
 }  // namespace play_test
+
+namespace play_test {
+namespace {
+
+// A theme of multitrack parts plays them one after another, as one of samples does (each part's end is told
+// early enough, by its byte rate, for the next to be named), and a second theme asked for on its channel
+// while the first plays takes over in step: at the next boundary not yet named, with the part of that place.
+TEST_F(ThemeVoiceTest, AThemeOfMultitrackPartsPlaysThemAllAndSwitchesInStep) {
+  constexpr uint32_t kMulti = 0x200003A0, kChannel = 6, kFrames = 3000;
+  // Take t's part k sums its two tracks to 1000 + 100 k plus 2000 (take 0) or 4000 (take 1).
+  for (uint32_t take = 0; take < 2; ++take)
+    for (uint32_t k = 0; k < 3; ++k) {
+      soundtool::MultitrackDesc desc;
+      desc.id = kMulti + 3 * take + k;
+      desc.channel = kChannel;
+      desc.elements = {{.frames = kFrames}, {.frames = kFrames}};
+      desc.byteRate = 2 * 2 * 32000;
+      desc.stream = soundtool::MultitrackStream({{{}, Dc(kFrames, static_cast<int16_t>(1000 + 100 * k))},
+                                                 {{}, Dc(kFrames, take == 0 ? 2000 : 4000)}},
+                                                4);
+      Load(desc.id, soundtool::MultitrackResource(desc));
+    }
+  for (uint32_t take = 0; take < 2; ++take)
+    Load(kTheme + take, soundtool::ThemeResource({.parts = {P{kMulti + 3 * take}, P{kMulti + 3 * take + 1},
+                                                            P{kMulti + 3 * take + 2}},
+                                                  .passes = 1,
+                                                  .trackMask = 2,
+                                                  .transitionType = 3}));
+  auto level = [](const std::initializer_list<int16_t> values) {
+    std::vector<int16_t> out;
+    for (int16_t v : values) out.insert(out.end(), kFrames, v);
+    return out;
+  };
+  ASSERT_NE(PlayTheme(kTheme, 7), SND_C_NO_HANDLE);
+  EXPECT_TRUE(Plays(PullDelivering(3 * kFrames + 4096), level({3000, 3100, 3200})));
+  // Each part's end is told as it starts (its byte rate says half a second, more than a part): the second
+  // part is named in the first, so the second theme, asked for then, comes in at the third place.
+  for (void* slot : played_) SND_fn_vStopSnd(slot);
+  played_.clear();
+  ASSERT_NE(PlayTheme(kTheme, 8), SND_C_NO_HANDLE);
+  std::vector<int16_t> out = PullDelivering(1024);
+  ASSERT_NE(PlayTheme(kTheme + 1, 8), SND_C_NO_HANDLE);
+  const std::vector<int16_t> more = PullDelivering(3 * kFrames + 4096);
+  out.insert(out.end(), more.begin(), more.end());
+  EXPECT_TRUE(Plays(out, level({3000, 3100, 5200})));
+}
+
+}  // namespace
+}  // namespace play_test
