@@ -92,6 +92,36 @@ void EvtObj_Clean(COL_tdst_EventObject_* eventObject) {
   eventObject->ul_NbElements = 0;
 }
 
+COL_tdst_EventObject_* EvtObj_Copy(const COL_tdst_EventObject_* eventObject) {
+  if (eventObject == nullptr || eventObject->apst_Elements == nullptr || eventObject->ul_NbElements == 0)
+    return nullptr;
+  const uint32_t count = eventObject->ul_NbElements;
+  auto* e = static_cast<COL_tdst_EventObject_*>(_MEM_p_Alloc(sizeof(COL_tdst_EventObject_), nullptr));
+  auto* slots =
+      static_cast<GEObject**>(_MEM_p_Alloc(count * static_cast<uint32_t>(sizeof(GEObject*)), nullptr));
+  if (e == nullptr || slots == nullptr) {
+    _MEM_Free(e);
+    _MEM_Free(slots);
+    return nullptr;
+  }
+  std::memset(slots, 0, count * sizeof(GEObject*));
+  e->ul_NbElements = count;
+  e->apst_Elements = slots;
+  for (uint32_t i = 0; i < count; ++i) {
+    const GEObject* from = eventObject->apst_Elements[i];
+    if (from == nullptr) continue;
+    if (from->GetSaveType() == kDynLine)
+      slots[i] = new (std::nothrow) GEDynLine(*static_cast<const GEDynLine*>(from));
+    else if (from->GetSaveType() == kLine)
+      slots[i] = new (std::nothrow) GELine(*static_cast<const GELine*>(from));
+    if (slots[i] == nullptr) {
+      FreeEventObject(e);
+      return nullptr;
+    }
+  }
+  return e;
+}
+
 void EvtObj_Reinit(COL_tdst_EventObject_* eventObject) {
   if (eventObject == nullptr || eventObject->apst_Elements == nullptr) return;
   for (uint32_t i = 0; i < eventObject->ul_NbElements; ++i)
