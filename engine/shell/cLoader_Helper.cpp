@@ -1,5 +1,4 @@
 #include "engine/shell/cLoader_Helper.h"
-#include "platform/host/hook_table.h"
 
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
@@ -20,6 +19,7 @@
 #include "framework/system.h"
 #include "framework/thread.h"
 #include "graphics/display/GDInterface.h"
+#include "platform/host/hook_table.h"
 #include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_report.h"
 #include "platform/vi/vi.h"
@@ -206,7 +206,8 @@ void cLoader::FinishCurrentLoad() {
     m_pSynchro->Sync();
     Quor::System::Sleep(1);
     CriticalSections::Enter(CriticalSections::eCS_BackgroundLoader);
-    const bool done = m_iIdle.load() != 0 && (m_bEnabled == 0 || m_ulRequestedWOL.load() == m_ulCurrentWOL.load());
+    const bool done =
+        m_iIdle.load() != 0 && (m_bEnabled == 0 || m_ulRequestedWOL.load() == m_ulCurrentWOL.load());
     CriticalSections::Leave(CriticalSections::eCS_BackgroundLoader);
     if (done) break;
   }
@@ -253,8 +254,10 @@ void cLoader::WaitForData() {
 
 void cLoader::InitializeHelpers() {
   GarbageCollector::Initialize();
-  if (ObjectDestroyHelper::sm_pInstance == nullptr) ObjectDestroyHelper::sm_pInstance = new ObjectDestroyHelper();
-  if (ObjectDetachHelper::sm_pInstance == nullptr) ObjectDetachHelper::sm_pInstance = new ObjectDetachHelper();
+  if (ObjectDestroyHelper::sm_pInstance == nullptr)
+    ObjectDestroyHelper::sm_pInstance = new ObjectDestroyHelper();
+  if (ObjectDetachHelper::sm_pInstance == nullptr)
+    ObjectDetachHelper::sm_pInstance = new ObjectDetachHelper();
   if (ObjectDeactivateHelper::sm_pInstance == nullptr)
     ObjectDeactivateHelper::sm_pInstance = new ObjectDeactivateHelper();
 }
@@ -280,7 +283,8 @@ void cLoader::NotifyRemove(OBJ_tdst_GameObject_* object) {
 }
 
 uint32_t cLoader::QueueObjectForDetach(OBJ_tdst_GameObject_* object) {
-  return ObjectDetachHelper::sm_pInstance != nullptr ? ObjectDetachHelper::sm_pInstance->AddObject(object) : 0;
+  return ObjectDetachHelper::sm_pInstance != nullptr ? ObjectDetachHelper::sm_pInstance->AddObject(object)
+                                                     : 0;
 }
 
 void cLoader::DetachQueuedObjects(WOR_tdst_World_* world) {
@@ -292,12 +296,14 @@ void cLoader::QueueWorldForDeactivate(WOR_tdst_World_* world) {
 }
 
 void cLoader::DeactivateQueuedObjects() {
-  if (ObjectDeactivateHelper::sm_pInstance != nullptr) ObjectDeactivateHelper::sm_pInstance->DeactivateAllObjects();
+  if (ObjectDeactivateHelper::sm_pInstance != nullptr)
+    ObjectDeactivateHelper::sm_pInstance->DeactivateAllObjects();
 }
 
 bool cLoader::AddToGarbageCollect(uint32_t kind, void* pointer) {
   if (!OnLoaderThread() || m_bTimeSlicing.load() == 0 || m_bFinishing.load() != 0) return false;
-  return GarbageCollector::sm_pInstance != nullptr && GarbageCollector::sm_pInstance->AddObject(kind, pointer);
+  return GarbageCollector::sm_pInstance != nullptr &&
+         GarbageCollector::sm_pInstance->AddObject(kind, pointer);
 }
 
 void cLoader::DoGarbageCollect() {
@@ -348,7 +354,8 @@ void cLoader::LoadWOL() {
   // at its hand-overs; without hand-overs it is collected here.
   while (HasEntriesToGarbageCollect()) {
     cLoaderAutoCriticalSection section;
-    if (m_bTimeSlicing.load() == 0 || m_bFinishing.load() != 0 || m_ulThreadId.load() == 0) DoGarbageCollect();
+    if (m_bTimeSlicing.load() == 0 || m_bFinishing.load() != 0 || m_ulThreadId.load() == 0)
+      DoGarbageCollect();
   }
   {
     Quor::MemAutoLock lock;
@@ -445,10 +452,12 @@ void cLoader::MergeLoadedWorlds() {
       WOR_MergeWorld(m_pSuperWorld, w, 0, merge != nullptr ? merge : m_pSuperWorld);
       // A last world without a colour of its own leaves the screen's colour as the merge left it, so
       // that the world change does not hand the super world a black backdrop.
-      if (key == m_ulLastFetchedWOW)
+      if (key == m_ulLastFetchedWOW) {
         m_ulBackgroundColor = w->b_HasBackgroundColor != 0 || m_pSuperWorld == nullptr
                                   ? w->ul_BackgroundColor
                                   : m_pSuperWorld->ul_BackgroundColor;
+        m_bKeptBackgroundColor = true;
+      }
     }
     CheckUsedTime();
     state = eMerged;
@@ -525,7 +534,8 @@ void cLoader::ChangeWorld(uint32_t key, int32_t deactivateOnly) {
   }
   for (uint32_t k : *m_pActiveSet)
     if (WOR_tdst_World_* w = RegisteredWorld(k)) WOR_ActivateWorldObjects(w);
-  if (m_pSuperWorld != nullptr) m_pSuperWorld->ul_BackgroundColor = m_ulBackgroundColor;
+  if (m_pSuperWorld != nullptr && m_bKeptBackgroundColor)
+    m_pSuperWorld->ul_BackgroundColor = m_ulBackgroundColor;
   m_ulShownWOL = m_ulMergedWOL.load();
   WOR_gb_FirstTrameAfterLoad = 1;
   cLoader_RestartFrames();
