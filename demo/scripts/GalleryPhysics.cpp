@@ -368,31 +368,20 @@ void CabinFrame(int32_t frame) {
   Cabin& c = g_station.cabin;
   if (c.o == nullptr || c.o->pst_GlobalMatrix == nullptr || CabinDyna() == nullptr) return;
   constexpr float kThere = 0.03f;
-  switch (c.run) {
-    case CableRun::kTop:
-      if (frame - c.stopped >= kCableWait && Run(false)) {
-        c.run = CableRun::kDown;
-        OSReport("demo: the cable car leaves its top station\n");
-      }
-      break;
-    case CableRun::kDown:
-      if (FromPoint(c.o, kCableFoot) < kThere) {
-        Arrive("foot", frame, false);
-        c.run = CableRun::kFoot;
-      }
-      break;
-    case CableRun::kFoot:
-      if (frame - c.stopped >= kCableWait && Run(true)) {
-        c.run = CableRun::kUp;
-        OSReport("demo: the haul rope takes the cable car back up\n");
-      }
-      break;
-    case CableRun::kUp:
-      if (FromPoint(c.o, kCableTop) < kThere) {
-        Arrive("top", frame, true);
-        c.run = CableRun::kTop;
-      }
-      break;
+  // At a station it waits, then runs: down from the top, hauled up from the foot.
+  if (c.run == CableRun::kTop || c.run == CableRun::kFoot) {
+    const bool up = c.run == CableRun::kFoot;
+    if (frame - c.stopped >= kCableWait && Run(up)) {
+      c.run = up ? CableRun::kUp : CableRun::kDown;
+      OSReport(up ? "demo: the haul rope takes the cable car back up\n"
+                  : "demo: the cable car leaves its top station\n");
+    }
+    return;
+  }
+  const bool up = c.run == CableRun::kUp;
+  if (FromPoint(c.o, up ? kCableTop : kCableFoot) < kThere) {
+    Arrive(up ? "top" : "foot", frame, up);
+    c.run = up ? CableRun::kTop : CableRun::kFoot;
   }
 }
 
