@@ -21,6 +21,7 @@
 #include "engine/script/AIfunctions_collision.h"
 #include "engine/script/AIfunctions_object.h"
 #include "engine/script/AIfunctions_placement.h"
+#include "engine/script/AIfunctions_time.h"
 #include "engine/script/AIfunctions_waypoint.h"
 #include "engine/script/AIfunctions_world.h"
 #include "engine/shell/OBJaccess.h"
@@ -72,12 +73,12 @@ struct Runner {
   bool carrying = false;
 };
 
-// The cable car's cabin: where it is on its run, and the frame it last stopped on.
+// The cable car's cabin: where it is on its run, and the timer of its wait at a station.
 enum class CableRun { kTop, kDown, kFoot, kUp };
 struct Cabin {
   OBJ_tdst_GameObject_* o = nullptr;
   CableRun run = CableRun::kTop;
-  int32_t stopped = kCableStartFrame - kCableWait;
+  int32_t timer = 0;  // the station's timer it waits on; 0 before the first run
 };
 
 struct Station {
@@ -361,7 +362,7 @@ void Arrive(const char* station, int32_t frame, bool hauled) {
   // The station's buffer holds it there.
   AI_EvalFunc_DYNFlagsSet_C(c.o, 0, kCabinParts | DYN_C_ImposedMove);
   dyna->st_P = {0.0f, 0.0f, 0.0f};
-  c.stopped = frame;
+  c.timer = AI_EvalFunc_TIMER_Create_C(c.o, kCableWait);
 }
 
 void CabinFrame(int32_t frame) {
@@ -371,7 +372,9 @@ void CabinFrame(int32_t frame) {
   // At a station it waits, then runs: down from the top, hauled up from the foot.
   if (c.run == CableRun::kTop || c.run == CableRun::kFoot) {
     const bool up = c.run == CableRun::kFoot;
-    if (frame - c.stopped >= kCableWait && Run(up)) {
+    const bool waited =
+        c.timer != 0 ? AI_EvalFunc_TIMER_GetTime_C(c.timer) <= 0.0f : frame >= kCableStartFrame;
+    if (waited && Run(up)) {
       c.run = up ? CableRun::kUp : CableRun::kDown;
       OSReport(up ? "demo: the haul rope takes the cable car back up\n"
                   : "demo: the cable car leaves its top station\n");

@@ -240,8 +240,9 @@ TEST_F(GalleryPhysics, TheCableCarRunsDownLevelAndIsHauledBackUp) {
   const Arrival up = arrival("top");
   EXPECT_LT(Distance(up.at, top), 0.03f);
   EXPECT_NEAR(up.speed, demo::kCableHaulSpeed, 0.01f);
-  EXPECT_NEAR(static_cast<float>(up.frame - down.frame - demo::kCableWait),
-              60.0f * length / demo::kCableHaulSpeed, 2.0f);
+  // It waits its time at the foot, then rides up.
+  EXPECT_NEAR(static_cast<float>(up.frame - down.frame),
+              60.0f * (demo::kCableWait + length / demo::kCableHaulSpeed), 3.0f);
   EXPECT_NEAR(up.facing.x, -sx, 0.01f);
   EXPECT_NEAR(up.facing.y, -sy, 0.01f);
   EXPECT_NEAR(up.facing.z, 0.0f, 0.01f);
