@@ -8,8 +8,8 @@
 #include "engine/base/MATHmatrix.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/physics/COL.h"
-#include "engine/physics/COL_private.h"
 #include "engine/physics/COLevent.h"
+#include "engine/physics/COL_private.h"
 #include "framework/MEMdyn.h"
 
 COL_tdst_GlobalVars_ COL_gst_GlobalVars;
@@ -195,8 +195,7 @@ void MakeTriangleRuns(COL_tdst_OK3_* ok3, const COL_tdst_IndexedTriangles_* mesh
     const COL_tdst_OK3_Box_& box = ok3->dst_Box[b];
     if (box.dst_Element == nullptr) continue;
     entries += box.ul_NbElements;
-    for (uint32_t e = 0; e < box.ul_NbElements; ++e)
-      nbRuns += (box.dst_Element[e].uw_NbTriangles + g - 1) / g;
+    for (uint32_t e = 0; e < box.ul_NbElements; ++e) nbRuns += (box.dst_Element[e].uw_NbTriangles + g - 1) / g;
   }
   auto* boxFirst = static_cast<uint32_t*>(Zeroed(uint64_t{ok3->ul_NbBoxes} * sizeof(uint32_t)));
   auto* entryFirst = static_cast<uint32_t*>(Zeroed((entries + 1) * sizeof(uint32_t)));
@@ -220,8 +219,8 @@ void MakeTriangleRuns(COL_tdst_OK3_* ok3, const COL_tdst_IndexedTriangles_* mesh
         COL_tdst_OK3_Group_& r = bounds[run];
         r.st_Min = {INFINITY, INFINITY, INFINITY};
         r.st_Max = {-INFINITY, -INFINITY, -INFINITY};
-        for (uint32_t i = k; i < k + g && i < en.uw_NbTriangles && el != nullptr &&
-                             el->dst_Triangle != nullptr && en.duw_Triangle != nullptr;
+        for (uint32_t i = k; i < k + g && i < en.uw_NbTriangles && el != nullptr && el->dst_Triangle != nullptr &&
+                             en.duw_Triangle != nullptr;
              ++i) {
           const uint32_t t = en.duw_Triangle[i];
           if (t >= el->uw_NbTriangles) continue;
@@ -255,22 +254,18 @@ bool COL_OK3_MakeGroups(COL_tdst_OK3_* ok3, const COL_tdst_IndexedTriangles_* me
   auto* runs =
       static_cast<COL_tdst_OK3_Group_*>(Zeroed(uint64_t{first + second + 1} * sizeof(COL_tdst_OK3_Group_)));
   if (runs == nullptr) return false;
-  auto widen = [](COL_tdst_OK3_Group_* run, const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& hi,
-                  bool start) {
+  auto widen = [](COL_tdst_OK3_Group_* run, const MATH_tdst_Vector_& lo, const MATH_tdst_Vector_& hi, bool start) {
     if (start) {
       run->st_Min = lo;
       run->st_Max = hi;
       return;
     }
-    run->st_Min = {std::fmin(run->st_Min.x, lo.x), std::fmin(run->st_Min.y, lo.y),
-                   std::fmin(run->st_Min.z, lo.z)};
-    run->st_Max = {std::fmax(run->st_Max.x, hi.x), std::fmax(run->st_Max.y, hi.y),
-                   std::fmax(run->st_Max.z, hi.z)};
+    run->st_Min = {std::fmin(run->st_Min.x, lo.x), std::fmin(run->st_Min.y, lo.y), std::fmin(run->st_Min.z, lo.z)};
+    run->st_Max = {std::fmax(run->st_Max.x, hi.x), std::fmax(run->st_Max.y, hi.y), std::fmax(run->st_Max.z, hi.z)};
   };
   for (uint32_t b = 0; b < ok3->ul_NbBoxes; ++b)
     widen(&runs[b / g], ok3->dst_Box[b].st_Min, ok3->dst_Box[b].st_Max, b % g == 0);
-  for (uint32_t r = 0; r < first; ++r)
-    widen(&runs[first + r / g], runs[r].st_Min, runs[r].st_Max, r % g == 0);
+  for (uint32_t r = 0; r < first; ++r) widen(&runs[first + r / g], runs[r].st_Min, runs[r].st_Max, r % g == 0);
   COL_tdst_OK3_Group_* all = &runs[first + second];
   for (uint32_t r = 0; r < second; ++r) widen(all, runs[first + r].st_Min, runs[first + r].st_Max, r == 0);
   for (uint32_t p = 0; mesh != nullptr && mesh->dst_Point != nullptr && p < mesh->ul_NbPoints; ++p)

@@ -1,4 +1,5 @@
 #include "engine/shell/cLoader_Helper.h"
+#include "platform/host/hook_table.h"
 
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
@@ -19,7 +20,6 @@
 #include "framework/system.h"
 #include "framework/thread.h"
 #include "graphics/display/GDInterface.h"
-#include "platform/host/hook_table.h"
 #include "platform/os/os_interrupt_host.h"
 #include "platform/os/os_report.h"
 #include "platform/vi/vi.h"
@@ -206,8 +206,7 @@ void cLoader::FinishCurrentLoad() {
     m_pSynchro->Sync();
     Quor::System::Sleep(1);
     CriticalSections::Enter(CriticalSections::eCS_BackgroundLoader);
-    const bool done =
-        m_iIdle.load() != 0 && (m_bEnabled == 0 || m_ulRequestedWOL.load() == m_ulCurrentWOL.load());
+    const bool done = m_iIdle.load() != 0 && (m_bEnabled == 0 || m_ulRequestedWOL.load() == m_ulCurrentWOL.load());
     CriticalSections::Leave(CriticalSections::eCS_BackgroundLoader);
     if (done) break;
   }
@@ -254,10 +253,8 @@ void cLoader::WaitForData() {
 
 void cLoader::InitializeHelpers() {
   GarbageCollector::Initialize();
-  if (ObjectDestroyHelper::sm_pInstance == nullptr)
-    ObjectDestroyHelper::sm_pInstance = new ObjectDestroyHelper();
-  if (ObjectDetachHelper::sm_pInstance == nullptr)
-    ObjectDetachHelper::sm_pInstance = new ObjectDetachHelper();
+  if (ObjectDestroyHelper::sm_pInstance == nullptr) ObjectDestroyHelper::sm_pInstance = new ObjectDestroyHelper();
+  if (ObjectDetachHelper::sm_pInstance == nullptr) ObjectDetachHelper::sm_pInstance = new ObjectDetachHelper();
   if (ObjectDeactivateHelper::sm_pInstance == nullptr)
     ObjectDeactivateHelper::sm_pInstance = new ObjectDeactivateHelper();
 }
@@ -283,8 +280,7 @@ void cLoader::NotifyRemove(OBJ_tdst_GameObject_* object) {
 }
 
 uint32_t cLoader::QueueObjectForDetach(OBJ_tdst_GameObject_* object) {
-  return ObjectDetachHelper::sm_pInstance != nullptr ? ObjectDetachHelper::sm_pInstance->AddObject(object)
-                                                     : 0;
+  return ObjectDetachHelper::sm_pInstance != nullptr ? ObjectDetachHelper::sm_pInstance->AddObject(object) : 0;
 }
 
 void cLoader::DetachQueuedObjects(WOR_tdst_World_* world) {
@@ -296,14 +292,12 @@ void cLoader::QueueWorldForDeactivate(WOR_tdst_World_* world) {
 }
 
 void cLoader::DeactivateQueuedObjects() {
-  if (ObjectDeactivateHelper::sm_pInstance != nullptr)
-    ObjectDeactivateHelper::sm_pInstance->DeactivateAllObjects();
+  if (ObjectDeactivateHelper::sm_pInstance != nullptr) ObjectDeactivateHelper::sm_pInstance->DeactivateAllObjects();
 }
 
 bool cLoader::AddToGarbageCollect(uint32_t kind, void* pointer) {
   if (!OnLoaderThread() || m_bTimeSlicing.load() == 0 || m_bFinishing.load() != 0) return false;
-  return GarbageCollector::sm_pInstance != nullptr &&
-         GarbageCollector::sm_pInstance->AddObject(kind, pointer);
+  return GarbageCollector::sm_pInstance != nullptr && GarbageCollector::sm_pInstance->AddObject(kind, pointer);
 }
 
 void cLoader::DoGarbageCollect() {
@@ -354,8 +348,7 @@ void cLoader::LoadWOL() {
   // at its hand-overs; without hand-overs it is collected here.
   while (HasEntriesToGarbageCollect()) {
     cLoaderAutoCriticalSection section;
-    if (m_bTimeSlicing.load() == 0 || m_bFinishing.load() != 0 || m_ulThreadId.load() == 0)
-      DoGarbageCollect();
+    if (m_bTimeSlicing.load() == 0 || m_bFinishing.load() != 0 || m_ulThreadId.load() == 0) DoGarbageCollect();
   }
   {
     Quor::MemAutoLock lock;
