@@ -45,6 +45,10 @@ constexpr uint32_t kAnnex = 0x3D00E060, kAnnexObjects = 0x3D00E061, kHopper = 0x
 constexpr uint32_t kPennant = 0x3D00E066, kPennantMesh = 0x3D00E067, kPennantMaterial = 0x3D00E068,
                    kPennantTexture = 0x3D00E069;
 constexpr uint32_t kGatePosts[2] = {0x3D00E050, 0x3D00E051};
+constexpr uint32_t kCable = 0x3D00E080, kCableMesh = 0x3D00E081, kCableMaterial = 0x3D00E082,
+                   kCableTexture = 0x3D00E083;
+constexpr uint32_t kCabin = 0x3D00E084, kCabinMesh = 0x3D00E085, kCabinMaterial = 0x3D00E086,
+                   kCabinTexture = 0x3D00E087;
 constexpr uint32_t kGateMesh = 0x3D00E052, kGateMaterial = 0x3D00E053, kGateTexture = 0x3D00E054;
 // Each ball's two colours (BGRA): red on white, white on red, purple on white.
 constexpr uint32_t kBallColours[kPhysicsBalls][2] = {
@@ -215,6 +219,48 @@ std::vector<uint32_t> AddGatePosts(tools::Level* level) {
   return keys;
 }
 
+// The cable car: its cable, a thin dark strip facing the view from the top station down to the foot, both
+// sides drawn; and its cabin, a red box hanging below the cable at the top station, dynamics its own.
+std::vector<uint32_t> AddCableCar(tools::Level* level) {
+  level->AddRaw(kCableTexture, StageTexture(kCableTexture, [](int, int) -> uint32_t { return 0xFF282C30u; }));
+  level->AddRaw(kCableMaterial, StageMaterial(kCableTexture));
+  constexpr float kHalf = 0.02f;
+  // Placed at its foot, so that the cabin alone stands at the top station.
+  const tools::Vec from{kCableTop[0] - kCableFoot[0], 0, kCableTop[2] - kCableFoot[2]}, to{0, 0, 0};
+  tools::GeometryDesc g;
+  for (const tools::Vec& p : {from, to})
+    for (const float side : {-kHalf, kHalf}) {
+      g.vertices.positions.push_back({p.x, 0, p.z + side});
+      g.vertices.normals.push_back({0, 1, 0});
+      g.vertices.uv0.push_back({p.x == 0 ? 1.0f : 0.0f, side > 0 ? 1.0f : 0.0f});
+      g.vertices.colours.push_back(0xFFFFFFFF);
+    }
+  tools::ElementDesc e;
+  e.indices = tools::TriangleList({0, 1, 2, 1, 3, 2, 0, 2, 1, 1, 2, 3}, 1 | 2 | 4 | 8);
+  g.elements = {e};
+  level->AddRaw(kCableMesh, tools::GeometryRecord(g, tools::DataForm::kBinary));
+  tools::ObjectDesc cable =
+      Placed("PhysicsCable", kCableFoot, {from.x, -0.05f, -kHalf}, {0, 0.05f, from.z + kHalf});
+  cable.visual.geometry = kCableMesh;
+  cable.visual.material = kCableMaterial;
+  cable.visual.flags &= ~kLit;
+  level->AddObject(kCable, cable);
+  // The cabin: red, its roof dark.
+  level->AddRaw(kCabinTexture, StageTexture(kCabinTexture, [](int, int y) -> uint32_t {
+                  return y < 4 ? 0xFF202830u : 0xFF3030C8u;
+                }));
+  level->AddRaw(kCabinMaterial, StageMaterial(kCabinTexture));
+  const tools::Vec lo{-kCabinHalfWidth, -kCabinHalfLength, -kCabinHeight},
+      hi{kCabinHalfWidth, kCabinHalfLength, 0};
+  level->AddRaw(kCabinMesh, BoxMesh(lo, hi, 1));
+  tools::ObjectDesc cabin = Placed(kCabinName, kCableTop, lo, hi);
+  cabin.identity |= kDyna;
+  cabin.visual.geometry = kCabinMesh;
+  cabin.visual.material = kCabinMaterial;
+  level->AddObject(kCabin, cabin);
+  return {kCable, kCabin};
+}
+
 }  // namespace
 
 uint32_t AddGalleryAnnex(tools::Level* level) {
@@ -322,6 +368,7 @@ std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
   keys.push_back(kBead);
   for (uint32_t key : AddRunnerRound(level)) keys.push_back(key);
   for (uint32_t key : AddGatePosts(level)) keys.push_back(key);
+  for (uint32_t key : AddCableCar(level)) keys.push_back(key);
   constexpr float r = kPhysicsBallRadius;
   for (int b = 0; b < kPhysicsBalls; ++b) {
     const uint32_t first = kBallColours[b][0], second = kBallColours[b][1];

@@ -59,6 +59,20 @@ constexpr const char* kSwingBeadName = "PhysicsSwingBead";
 constexpr float kSwingStart[3] = {kSwingApex[0] + kSwingRound * 0.70710678f, kSwingApex[1],
                                   kSwingApex[2] + kSwingRound * 0.70710678f};
 
+// The cable car across the bowl from the swing: a cabin that runs down a straight cable from its top
+// station to its foot under gravity, hanging level from its pulley and turning to face the way it goes,
+// its pulley's friction light along the cabin and heavier across it. It leaves on the station's frame
+// kCableStartFrame. At the foot a buffer stops it; after kCableWait seconds on the station's timer the haul
+// rope takes it back up at kCableHaulSpeed, and after as long at the top it runs down again.
+constexpr float kCableTop[3] = {kPhysicsX - 5.6f, kPhysicsY, kPhysicsTop + 1.0f};
+constexpr float kCableFoot[3] = {kPhysicsX - 2.9f, kPhysicsY, kPhysicsTop - 0.3f};
+constexpr int32_t kCableStartFrame = 20;
+constexpr float kCableWait = 1.0f;       // seconds
+constexpr float kCableHaulSpeed = 1.5f;  // units a second
+// The cabin hangs below the cable: its half width across its way, half length along it, and height.
+constexpr float kCabinHalfWidth = 0.14f, kCabinHalfLength = 0.2f, kCabinHeight = 0.3f;
+constexpr const char* kCabinName = "PhysicsCableCabin";
+
 // The runner's round: a waypoint network on the gallery's floor about the bowl's pedestal. Its root is in
 // front of the pedestal (towards the view); the round goes on to its left, behind it, to its right and back
 // to the root, and from the root a second way leads out to a look-out nearer the view, with a way back. The

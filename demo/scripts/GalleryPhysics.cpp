@@ -3,8 +3,8 @@
 // rolls down; the balls knock into one another (the two-body response, which sets them spinning) and come
 // to rest at the bottom, upright once their spin has turned them there. A feeder then drops copies of two
 // of them, made as the gallery runs, and lifts the first out again when the second has landed. Beside the
-// bowl a bead swings on its wire, and a runner walks the waypoint network about the pedestal. The scripts
-// say what they see.
+// bowl a bead swings on its wire, a cable car runs down its cable and is hauled back up, and a runner
+// walks the waypoint network about the pedestal. The scripts say what they see.
 #include <cmath>
 #include <cstdint>
 
@@ -21,8 +21,10 @@
 #include "engine/script/AIfunctions_collision.h"
 #include "engine/script/AIfunctions_object.h"
 #include "engine/script/AIfunctions_placement.h"
+#include "engine/script/AIfunctions_time.h"
 #include "engine/script/AIfunctions_waypoint.h"
 #include "engine/script/AIfunctions_world.h"
+#include "engine/shell/OBJaccess.h"
 #include "engine/shell/WORinit.h"
 #include "platform/os/os_report.h"
 
@@ -71,6 +73,14 @@ struct Runner {
   bool carrying = false;
 };
 
+// The cable car's cabin: where it is on its run, and the timer of its wait at a station.
+enum class CableRun { kTop, kDown, kFoot, kUp };
+struct Cabin {
+  OBJ_tdst_GameObject_* o = nullptr;
+  CableRun run = CableRun::kTop;
+  int32_t timer = 0;  // the station's timer it waits on; 0 before the first run
+};
+
 struct Station {
   bool open = false;
   OBJ_tdst_GameObject_* inGate = nullptr;  // what the light gate's eye saw last frame
@@ -79,6 +89,7 @@ struct Station {
   bool met[kSlots][kSlots] = {};
   Bead bead;
   Runner runner;
+  Cabin cabin;
 };
 
 Station g_station;
@@ -285,6 +296,98 @@ void WatchSwing() {
   b.lastVx = vx;
 }
 
+// The cabin's dynamics: gravity and the pulley's friction (along the cabin's own axes: light along its
+// length, heavier across it and up and down), held on the cable, hanging level and facing its way.
+constexpr uint32_t kCabinParts = DYN_C_ForcesPart | DYN_C_ConstraintPart | DYN_C_OrientAlongSpeed |
+                                 DYN_C_OrientLowInertia | DYN_C_Bank | DYN_C_LocalFriction;
+
+DYN_tdst_Dyna_* CabinDyna() {
+  OBJ_tdst_GameObject_* o = g_station.cabin.o;
+  return o != nullptr && o->pst_Base != nullptr ? o->pst_Base->pst_Dyna : nullptr;
+}
+
+float FromPoint(const OBJ_tdst_GameObject_* o, const float (&p)[3]) {
+  const MATH_tdst_Vector_& at = o->pst_GlobalMatrix->T;
+  return std::sqrt((at.x - p[0]) * (at.x - p[0]) + (at.y - p[1]) * (at.y - p[1]) +
+                   (at.z - p[2]) * (at.z - p[2]));
+}
+
+// The cabin's run starts: down the cable under gravity, or (hauled) up it at the rope's speed.
+bool Run(bool hauled) {
+  Cabin& c = g_station.cabin;
+  DYN_tdst_Dyna_* dyna = CabinDyna();
+  if (dyna == nullptr) return false;
+  AI_EvalFunc_DYNFlagsSet_C(c.o, kCabinParts | (hauled ? DYN_C_ImposedMove : 0u) | DYN_C_On,
+                            hauled ? 0u : DYN_C_ImposedMove);
+  if (dyna->pst_Forces == nullptr || dyna->pst_Constraint == nullptr) {
+    OSReport("demo: the cable car cannot run\n");
+    c.o = nullptr;
+    return false;
+  }
+  dyna->pst_Forces->st_Gravity = {0.0f, 0.0f, kGravity};
+  dyna->pst_Forces->af_Friction[0] = 0.6f;
+  dyna->pst_Forces->af_Friction[1] = 0.15f;
+  dyna->pst_Forces->af_Friction[2] = 0.6f;
+  DYN_tdst_Constraint_* k = dyna->pst_Constraint;
+  k->c_Type = 1;
+  k->st_A = {kCableTop[0], kCableTop[1], kCableTop[2]};
+  k->st_B = {kCableFoot[0], kCableFoot[1], kCableFoot[2]};
+  dyna->st_P = {0.0f, 0.0f, 0.0f};
+  if (hauled) {
+    // The rope imposes the cabin's momentum up the cable: an imposed speed is a move each frame.
+    MATH_tdst_Vector_ up = {kCableTop[0] - kCableFoot[0], kCableTop[1] - kCableFoot[1],
+                            kCableTop[2] - kCableFoot[2]};
+    const float length = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+    const float scale = kCableHaulSpeed / (60.0f * length * dyna->f_InvMass);
+    dyna->pst_Forces->st_K1 = {up.x * scale, up.y * scale, up.z * scale};
+  }
+  return true;
+}
+
+// The cabin stops at a station: where, how fast it came in, which way it faces and where its roof points.
+void Arrive(const char* station, int32_t frame, bool hauled) {
+  Cabin& c = g_station.cabin;
+  DYN_tdst_Dyna_* dyna = CabinDyna();
+  MATH_tdst_Vector_ facing{}, roof{};
+  AI_EvalFunc_OBJ_SightGet_C(c.o, &facing);
+  AI_EvalFunc_OBJ_BankingGet_C(c.o, &roof);
+  const MATH_tdst_Vector_& at = c.o->pst_GlobalMatrix->T;
+  OSReport(
+      "demo: the cable car comes into its %s station on its frame %d at (%.3f, %.3f, %.3f), at %.2f units a "
+      "second, facing (%.3f, %.3f, %.3f), its roof to (%.3f, %.3f, %.3f)\n",
+      station, frame, static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+      static_cast<double>(DYN_f_GetNormSpeed(dyna) * (hauled ? 60.0f : 1.0f)), static_cast<double>(facing.x),
+      static_cast<double>(facing.y), static_cast<double>(facing.z), static_cast<double>(roof.x),
+      static_cast<double>(roof.y), static_cast<double>(roof.z));
+  // The station's buffer holds it there.
+  AI_EvalFunc_DYNFlagsSet_C(c.o, 0, kCabinParts | DYN_C_ImposedMove);
+  dyna->st_P = {0.0f, 0.0f, 0.0f};
+  c.timer = AI_EvalFunc_TIMER_Create_C(c.o, kCableWait);
+}
+
+void CabinFrame(int32_t frame) {
+  Cabin& c = g_station.cabin;
+  if (c.o == nullptr || c.o->pst_GlobalMatrix == nullptr || CabinDyna() == nullptr) return;
+  constexpr float kThere = 0.03f;
+  // At a station it waits, then runs: down from the top, hauled up from the foot.
+  if (c.run == CableRun::kTop || c.run == CableRun::kFoot) {
+    const bool up = c.run == CableRun::kFoot;
+    const bool waited =
+        c.timer != 0 ? AI_EvalFunc_TIMER_GetTime_C(c.timer) <= 0.0f : frame >= kCableStartFrame;
+    if (waited && Run(up)) {
+      c.run = up ? CableRun::kUp : CableRun::kDown;
+      OSReport(up ? "demo: the haul rope takes the cable car back up\n"
+                  : "demo: the cable car leaves its top station\n");
+    }
+    return;
+  }
+  const bool up = c.run == CableRun::kUp;
+  if (FromPoint(c.o, up ? kCableTop : kCableFoot) < kThere) {
+    Arrive(up ? "top" : "foot", frame, up);
+    c.run = up ? CableRun::kTop : CableRun::kFoot;
+  }
+}
+
 // Which of the round's waypoints an object is, by where it stands; -1 for none.
 int32_t RoundIndex(const OBJ_tdst_GameObject_* o) {
   if (o == nullptr || o->pst_GlobalMatrix == nullptr) return -1;
@@ -394,6 +497,11 @@ void OpenGalleryPhysics() {
   }
   StartSwing();
   StartRunner(world);
+  g_station.cabin.o = DEMO_pst_FindVisibleAt(world, kCableTop[0], kCableTop[1], kCableTop[2]);
+  if (CabinDyna() == nullptr) {
+    OSReport("demo: the cable car is missing its cabin\n");
+    g_station.cabin.o = nullptr;
+  }
 }
 
 void GalleryPhysicsFrame(int32_t frame) {
@@ -411,45 +519,47 @@ void GalleryPhysicsFrame(int32_t frame) {
   WatchGate();
   WatchSwing();
   RunnerFrame(frame);
+  CabinFrame(frame);
 }
 
 void CloseGalleryPhysics() {
   if (!g_station.open) return;
-  // The copies go; the balls go back above the bowl, held there until the gallery opens again.
+  // The copies go.
   OSReport("demo: the physics station clears its bowl\n");
   for (int32_t i = kPhysicsBalls; i < kSlots; ++i) LiftOut(i);
-  for (int32_t i = 0; i < kPhysicsBalls; ++i) {
-    Ball& b = g_station.balls[i];
-    DYN_tdst_Dyna_* dyna = Dyna(b);
-    if (dyna == nullptr || b.o->pst_GlobalMatrix == nullptr) continue;
-    AI_EvalFunc_DYNFlagsSet_C(b.o, 0, kParts);
-    dyna->st_P = {0.0f, 0.0f, 0.0f};
-    MATH_SetIdentityMatrix(b.o->pst_GlobalMatrix);
-    MATH_tdst_Vector_ at = {kPhysicsDropAt[i][0], kPhysicsDropAt[i][1], kPhysicsDropAt[i][2]};
-    AI_EvalFunc_OBJSetPos_C(b.o, &at);
-  }
-  OBJ_tdst_GameObject_* bead = g_station.bead.o;
-  if (bead != nullptr && bead->pst_Base->pst_Dyna != nullptr && bead->pst_GlobalMatrix != nullptr) {
-    AI_EvalFunc_DYNFlagsSet_C(bead, 0, DYN_C_ForcesPart | DYN_C_ConstraintPart);
-    bead->pst_Base->pst_Dyna->st_P = {0.0f, 0.0f, 0.0f};
-    MATH_tdst_Vector_ at = {kSwingStart[0], kSwingStart[1], kSwingStart[2]};
-    AI_EvalFunc_OBJSetPos_C(bead, &at);
-  }
-  // The pennant goes back to the look-out, standing on its own.
-  if (OBJ_tdst_GameObject_* pennant = g_station.runner.pennant;
-      pennant != nullptr && pennant->pst_GlobalMatrix != nullptr) {
-    if (g_station.runner.carrying) AI_EvalFunc_OBJ_HierarchyReset_C(pennant);
-    MATH_SetIdentityMatrix(pennant->pst_GlobalMatrix);
-    MATH_tdst_Vector_ at = {kRoundAt[4][0], kRoundAt[4][1], kGalleryFloor};
-    AI_EvalFunc_OBJSetPos_C(pennant, &at);
-  }
-  // The runner goes back to the root, facing as it was.
-  if (OBJ_tdst_GameObject_* runner = g_station.runner.o;
-      runner != nullptr && runner->pst_GlobalMatrix != nullptr) {
-    MATH_SetIdentityMatrix(runner->pst_GlobalMatrix);
-    MATH_tdst_Vector_ at = {kRoundAt[0][0], kRoundAt[0][1], kGalleryFloor};
-    AI_EvalFunc_OBJSetPos_C(runner, &at);
-  }
+  // The station's own objects, and the round's waypoints with their ways, go back as they were loaded:
+  // the balls above the bowl and the bead at its arm's end, still until the gallery opens again, the cabin
+  // at its top station, the runner on the root and the pennant standing on the look-out on its own.
+  OBJ_tdst_GameObject_* put[kPhysicsBalls + 4 + kRoundWaypoints] = {};
+  uint32_t count = 0;
+  for (int32_t i = 0; i < kPhysicsBalls; ++i) put[count++] = g_station.balls[i].o;
+  for (OBJ_tdst_GameObject_* o :
+       {g_station.bead.o, g_station.cabin.o, g_station.runner.o, g_station.runner.pennant})
+    put[count++] = o;
+  WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
+  for (int32_t w = 0; w < kRoundWaypoints; ++w)
+    put[count++] = DEMO_pst_FindObject(world, [w](OBJ_tdst_GameObject_* o, uint32_t id) {
+      return (id & OBJ_IdFlag_Waypoint) != 0 && RoundIndex(o) == w;
+    });
+  uint32_t reset = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (put[i] != nullptr) {
+      AI_EvalFunc_OBJReinit_C(put[i], 0);
+      ++reset;
+    }
+  const auto where = [](const OBJ_tdst_GameObject_* o) {
+    return o != nullptr && o->pst_GlobalMatrix != nullptr ? o->pst_GlobalMatrix->T : MATH_tdst_Vector_{};
+  };
+  const MATH_tdst_Vector_ red = where(put[0]), pennant = where(g_station.runner.pennant);
+  OSReport(
+      "demo: the physics station puts %u objects back as they were loaded: the red ball at (%.3f, %.3f, "
+      "%.3f), "
+      "the pennant at (%.3f, %.3f, %.3f) %s\n",
+      reset, static_cast<double>(red.x), static_cast<double>(red.y), static_cast<double>(red.z),
+      static_cast<double>(pennant.x), static_cast<double>(pennant.y), static_cast<double>(pennant.z),
+      g_station.runner.pennant != nullptr && OBJ_pst_GetFather(g_station.runner.pennant) == nullptr
+          ? "on its own"
+          : "still carried");
   g_station = Station();
   // Back to the list the gallery came from: the annex goes.
   const uint32_t objects = ObjectCount();

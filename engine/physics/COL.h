@@ -311,7 +311,7 @@ void COL_Free(OBJ_tdst_GameObject_* object);
 void COL_Reinit(OBJ_tdst_GameObject_* object);
 // The target gets a new instance sharing the source's set, with copies of the own zones.
 void COL_DuplicateInstance(OBJ_tdst_GameObject_* target, OBJ_tdst_GameObject_* source, int32_t flag);
-// The target gets a map sharing the source's collision objects (not the map's own event objects).
+// The target gets a map sharing the source's collision objects, with a copy of the map's own event objects.
 void COL_DuplicateColMap(OBJ_tdst_GameObject_* target, OBJ_tdst_GameObject_* source, int32_t flag);
 
 // ---- Loading ------------------------------------------------------------------------------------------

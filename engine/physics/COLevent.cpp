@@ -27,6 +27,22 @@ GEObject* MakeElement(uint32_t kind) {
   return nullptr;
 }
 
+// An event object of `count` empty slots; null when memory runs out.
+COL_tdst_EventObject_* NewEventObject(uint32_t count) {
+  auto* e = static_cast<COL_tdst_EventObject_*>(_MEM_p_Alloc(sizeof(COL_tdst_EventObject_), nullptr));
+  auto* slots =
+      static_cast<GEObject**>(_MEM_p_Alloc(count * static_cast<uint32_t>(sizeof(GEObject*)), nullptr));
+  if (e == nullptr || slots == nullptr) {
+    _MEM_Free(e);
+    _MEM_Free(slots);
+    return nullptr;
+  }
+  std::memset(slots, 0, count * sizeof(GEObject*));
+  e->ul_NbElements = count;
+  e->apst_Elements = slots;
+  return e;
+}
+
 void FreeEventObject(COL_tdst_EventObject_* e) {
   EvtObj_Clean(e);
   _MEM_Free(e);
@@ -49,18 +65,12 @@ uint32_t EvtObj_Load(COL_tdst_EventObject_** destination, const char* buffer, co
     return 0;
   }
   if (count == 0) return 4;
-  auto* e = static_cast<COL_tdst_EventObject_*>(_MEM_p_Alloc(sizeof(COL_tdst_EventObject_), nullptr));
-  auto* slots =
-      static_cast<GEObject**>(_MEM_p_Alloc(count * static_cast<uint32_t>(sizeof(GEObject*)), nullptr));
-  if (e == nullptr || slots == nullptr) {
-    _MEM_Free(e);
-    _MEM_Free(slots);
+  COL_tdst_EventObject_* e = NewEventObject(count);
+  if (e == nullptr) {
     if (ok != nullptr) *ok = false;
     return 0;
   }
-  std::memset(slots, 0, count * sizeof(GEObject*));
-  e->ul_NbElements = count;
-  e->apst_Elements = slots;
+  GEObject** slots = e->apst_Elements;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t kind = r.U32();
     if (r.failed()) break;
@@ -90,6 +100,28 @@ void EvtObj_Clean(COL_tdst_EventObject_* eventObject) {
   _MEM_Free(eventObject->apst_Elements);
   eventObject->apst_Elements = nullptr;
   eventObject->ul_NbElements = 0;
+}
+
+COL_tdst_EventObject_* EvtObj_Copy(const COL_tdst_EventObject_* eventObject) {
+  if (eventObject == nullptr || eventObject->apst_Elements == nullptr || eventObject->ul_NbElements == 0)
+    return nullptr;
+  const uint32_t count = eventObject->ul_NbElements;
+  COL_tdst_EventObject_* e = NewEventObject(count);
+  if (e == nullptr) return nullptr;
+  GEObject** slots = e->apst_Elements;
+  for (uint32_t i = 0; i < count; ++i) {
+    const GEObject* from = eventObject->apst_Elements[i];
+    if (from == nullptr) continue;
+    if (from->GetSaveType() == kDynLine)
+      slots[i] = new (std::nothrow) GEDynLine(*static_cast<const GEDynLine*>(from));
+    else if (from->GetSaveType() == kLine)
+      slots[i] = new (std::nothrow) GELine(*static_cast<const GELine*>(from));
+    if (slots[i] == nullptr) {
+      FreeEventObject(e);
+      return nullptr;
+    }
+  }
+  return e;
 }
 
 void EvtObj_Reinit(COL_tdst_EventObject_* eventObject) {

@@ -22,6 +22,9 @@ uint32_t EvtObj_Load(COL_tdst_EventObject_** destination, const char* buffer, co
 // Frees every element and the pointer array and sets the count to 0; the record stays with its owner.
 void EvtObj_Clean(COL_tdst_EventObject_* eventObject);
 void EvtObj_Reinit(COL_tdst_EventObject_* eventObject);
+// A copy of the event objects with elements of its own (each of the same kind, in the same place, a
+// dynamic line with its loaded position); null for null, for an empty list or when memory runs out.
+COL_tdst_EventObject_* EvtObj_Copy(const COL_tdst_EventObject_* eventObject);
 // The map's own event objects when its flag bit 0 is set, else those of its first collision object.
 COL_tdst_EventObject_* COL_pst_GetEventObject(OBJ_tdst_GameObject_* object);
 // Every dynamic line takes the matrix applied to its loaded vertices (as points) and normal (as a direction).

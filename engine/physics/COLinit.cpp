@@ -494,6 +494,9 @@ void COL_DuplicateColMap(OBJ_tdst_GameObject_* target, OBJ_tdst_GameObject_* sou
   t->uc_Activation = s->uc_Activation;
   t->uc_Flags = s->uc_Flags;
   t->uc_Extra = s->uc_Extra;
+  // The map's own event objects belong to it: the copy gets its own, so that a flag bit 0 copied with the
+  // map does not point the copy at none (a collision object's event objects are shared with it).
+  t->pst_EventObject = EvtObj_Copy(s->pst_EventObject);
   if (s->uc_NbCob == 0 || s->dpst_Cob == nullptr) return;
   t->dpst_Cob = static_cast<COL_tdst_Cob_**>(Zeroed(uint64_t{s->uc_NbCob} * sizeof(COL_tdst_Cob_*)));
   if (t->dpst_Cob == nullptr) return;

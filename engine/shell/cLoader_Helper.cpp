@@ -445,10 +445,12 @@ void cLoader::MergeLoadedWorlds() {
       WOR_MergeWorld(m_pSuperWorld, w, 0, merge != nullptr ? merge : m_pSuperWorld);
       // A last world without a colour of its own leaves the screen's colour as the merge left it, so
       // that the world change does not hand the super world a black backdrop.
-      if (key == m_ulLastFetchedWOW)
+      if (key == m_ulLastFetchedWOW) {
         m_ulBackgroundColor = w->b_HasBackgroundColor != 0 || m_pSuperWorld == nullptr
                                   ? w->ul_BackgroundColor
                                   : m_pSuperWorld->ul_BackgroundColor;
+        m_bKeptBackgroundColor = true;
+      }
     }
     CheckUsedTime();
     state = eMerged;
@@ -525,7 +527,8 @@ void cLoader::ChangeWorld(uint32_t key, int32_t deactivateOnly) {
   }
   for (uint32_t k : *m_pActiveSet)
     if (WOR_tdst_World_* w = RegisteredWorld(k)) WOR_ActivateWorldObjects(w);
-  if (m_pSuperWorld != nullptr) m_pSuperWorld->ul_BackgroundColor = m_ulBackgroundColor;
+  if (m_pSuperWorld != nullptr && m_bKeptBackgroundColor)
+    m_pSuperWorld->ul_BackgroundColor = m_ulBackgroundColor;
   m_ulShownWOL = m_ulMergedWOL.load();
   WOR_gb_FirstTrameAfterLoad = 1;
   cLoader_RestartFrames();

@@ -151,6 +151,9 @@ class cLoader {
   uint32_t m_bKeepGenerated = 0;
   uint32_t m_bUpdatePrefetch = 0;
   uint32_t m_ulBackgroundColor = 0;
+  // Host: set once a merge has kept a colour in m_ulBackgroundColor. Until then a world change leaves the
+  // screen's colour as the worlds merged so far made it (the start list's, loaded without the loader).
+  bool m_bKeptBackgroundColor = false;
   std::map<uint32_t, int32_t> m_LoadedMap;
   WOR_tdst_World_* m_pMergeWorld = nullptr;
 

@@ -2,10 +2,10 @@
 // dropped into a bowl fall under gravity, land on its slope, knock into one another, spin and come to rest
 // on the bowl's surface, each clear of the others; beside them a bead swings to and fro on its curved wire,
 // never leaving it and never rising above where it let go. A feeder copies two of the balls as the gallery
-// runs and drops the copies in, and lifts the first copy out once the second has landed; a runner walks
-// the waypoint network about the pedestal. The station's scripts say what they see. The
-// same run shows the stage world's grid, the map of its floor, registered and decompressed when the world
-// merged: the scripts read its cells.
+// runs and drops the copies in, and lifts the first copy out once the second has landed; a cable car runs
+// down its cable and is hauled back up; a runner walks the waypoint network about the pedestal. The station's
+// scripts say what they see. The same run shows the stage world's grid, the map of its floor, registered and
+// decompressed when the world merged: the scripts read its cells.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -165,21 +165,113 @@ TEST_F(GalleryPhysics, TheBallsRestOnTheBowlEachClearOfTheOthers) {
 
 TEST_F(GalleryPhysics, ABallThatRightsItselfStandsItsMarkUpright) {
   // The mark is the ball's collision map's dynamic line from its bottom to its top: when the solid turns
-  // the ball upright, the line stands vertical again, a diameter long.
+  // the ball upright, the line stands vertical again, a diameter long. A copy made by the feeder has a mark
+  // of its own, as its map says.
   int marks = 0;
+  bool copied = false;
   size_t at = 0;
-  while ((at = log_.find("'s mark runs from (", at)) != std::string::npos) {
+  while ((at = log_.find(" ball stops turning, upright", at)) != std::string::npos) {
+    const size_t name = log_.rfind("demo: the ", at) + 10;
+    const std::string colour = log_.substr(name, at - name);
+    const std::string mark = "demo: the " + colour + " ball's mark runs from (";
+    const size_t line = log_.find('\n', at) + 1;
+    ASSERT_EQ(log_.compare(line, mark.size(), mark), 0) << colour << " has no mark\n" << log_;
     Point a{}, b{};
-    ASSERT_EQ(std::sscanf(log_.c_str() + at, "'s mark runs from (%f, %f, %f) to (%f, %f, %f)", &a.x, &a.y,
-                          &a.z, &b.x, &b.y, &b.z),
+    ASSERT_EQ(std::sscanf(log_.c_str() + line + mark.size(), "%f, %f, %f) to (%f, %f, %f)", &a.x, &a.y, &a.z,
+                          &b.x, &b.y, &b.z),
               6);
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(b.z - a.z, 2 * demo::kPhysicsBallRadius, 1e-4f);
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << colour;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << colour;
+    EXPECT_NEAR(b.z - a.z, 2 * demo::kPhysicsBallRadius, 1e-4f) << colour;
     ++marks;
+    copied = copied || colour == "white2" || colour == "red2";
     ++at;
   }
   EXPECT_GE(marks, 1) << log_;
+  EXPECT_TRUE(copied) << "no copy rights itself\n" << log_;
+}
+
+TEST_F(GalleryPhysics, TheCableCarRunsDownLevelAndIsHauledBackUp) {
+  struct Arrival {
+    int frame = 0;
+    Point at{}, facing{}, roof{};
+    float speed = 0;
+  };
+  auto arrival = [](const char* station) {
+    Arrival a;
+    const std::string head =
+        std::string("demo: the cable car comes into its ") + station + " station on its frame ";
+    const size_t at = log_.find(head);
+    EXPECT_NE(at, std::string::npos) << station << log_;
+    if (at == std::string::npos) return a;
+    EXPECT_EQ(
+        std::sscanf(log_.c_str() + at + head.size(),
+                    "%d at (%f, %f, %f), at %f units a second, facing (%f, %f, %f), its roof to (%f, %f, %f)",
+                    &a.frame, &a.at.x, &a.at.y, &a.at.z, &a.speed, &a.facing.x, &a.facing.y, &a.facing.z,
+                    &a.roof.x, &a.roof.y, &a.roof.z),
+        11)
+        << station;
+    return a;
+  };
+  EXPECT_EQ(MissingInOrder(log_, {"demo: the gallery opens", "demo: the cable car leaves its top station\n",
+                                  "demo: the cable car comes into its foot station",
+                                  "demo: the haul rope takes the cable car back up\n",
+                                  "demo: the cable car comes into its top station"}),
+            "")
+      << log_;
+  const Point top{demo::kCableTop[0], demo::kCableTop[1], demo::kCableTop[2]},
+      foot{demo::kCableFoot[0], demo::kCableFoot[1], demo::kCableFoot[2]};
+  const float length = Distance(top, foot), drop = top.z - foot.z;
+  // Down the cable: no faster than a free slide (its pulley's friction holds it back), in no less time.
+  const Arrival down = arrival("foot");
+  EXPECT_LT(Distance(down.at, foot), 0.03f);
+  const float free = std::sqrt(2.0f * 9.81f * drop);
+  EXPECT_LT(down.speed, free);
+  EXPECT_GT(down.speed, 0.75f * free);
+  const float slideFrames = 60.0f * std::sqrt(2.0f * length / (9.81f * drop / length));
+  EXPECT_GE(static_cast<float>(down.frame - demo::kCableStartFrame), slideFrames);
+  // It hangs level and faces its way: along the cable, seen from above.
+  const float sx = (foot.x - top.x) / std::hypot(foot.x - top.x, foot.y - top.y),
+              sy = (foot.y - top.y) / std::hypot(foot.x - top.x, foot.y - top.y);
+  EXPECT_NEAR(down.facing.x, sx, 0.01f);
+  EXPECT_NEAR(down.facing.y, sy, 0.01f);
+  EXPECT_NEAR(down.facing.z, 0.0f, 0.01f);
+  // Back up on the rope, at its speed, facing up the cable.
+  const Arrival up = arrival("top");
+  EXPECT_LT(Distance(up.at, top), 0.03f);
+  EXPECT_NEAR(up.speed, demo::kCableHaulSpeed, 0.01f);
+  // It waits its time at the foot, then rides up.
+  EXPECT_NEAR(static_cast<float>(up.frame - down.frame),
+              60.0f * (demo::kCableWait + length / demo::kCableHaulSpeed), 3.0f);
+  EXPECT_NEAR(up.facing.x, -sx, 0.01f);
+  EXPECT_NEAR(up.facing.y, -sy, 0.01f);
+  EXPECT_NEAR(up.facing.z, 0.0f, 0.01f);
+  for (const Arrival* a : {&down, &up}) EXPECT_GT(a->roof.z, 0.999f);
+}
+
+TEST_F(GalleryPhysics, ClosingPutsTheStationBackAsItWasLoaded) {
+  // Its three balls, the bead, the cabin, the runner, the pennant and the round's five waypoints.
+  const std::string head = "demo: the physics station puts ";
+  const size_t at = log_.find(head);
+  ASSERT_NE(at, std::string::npos) << log_;
+  unsigned count = 0;
+  Point red{}, pennant{};
+  char alone[16] = {};
+  ASSERT_EQ(
+      std::sscanf(log_.c_str() + at + head.size(),
+                  "%u objects back as they were loaded: the red ball at (%f, %f, %f), the pennant at (%f, "
+                  "%f, %f) %15[^\n]",
+                  &count, &red.x, &red.y, &red.z, &pennant.x, &pennant.y, &pennant.z, alone),
+      8);
+  EXPECT_EQ(count, 12u);
+  EXPECT_LT(
+      Distance(red, {demo::kPhysicsDropAt[0][0], demo::kPhysicsDropAt[0][1], demo::kPhysicsDropAt[0][2]}),
+      1e-4f);
+  EXPECT_LT(Distance(pennant, {demo::kRoundAt[4][0], demo::kRoundAt[4][1], demo::kGalleryFloor}), 1e-4f);
+  EXPECT_STREQ(alone, "on its own");
+  EXPECT_EQ(MissingInOrder(log_, {"demo: the physics station clears its bowl", head,
+                                  "demo: the physics station unloads the gallery's annex"}),
+            "");
 }
 
 TEST_F(GalleryPhysics, TheFeederAddsCopiesAndLiftsTheFirstOut) {

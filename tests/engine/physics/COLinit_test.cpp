@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/MATHmatrix.h"
 #include "engine/physics/COL.h"
 #include "engine/physics/COLevent.h"
 #include "engine/physics/GEDynLine.h"
@@ -82,12 +83,14 @@ TEST_F(ColRecords, ADuplicatedInstanceSharesTheSetAndOwnsCopiesOfItsZones) {
   EXPECT_EQ(c->apst_Zones[0]->uc_Type, COL_C_Zone_Sphere);
 }
 
-TEST_F(ColRecords, ADuplicatedMapSharesItsObjectsButNotItsOwnEventObjects) {
+TEST_F(ColRecords, ADuplicatedMapSharesItsObjectsAndHasItsOwnEventObjects) {
   auto source = std::make_unique<Object>(OBJ_IdFlag_ColMap);
   COL_tdst_ColMap_* m = COL_AllocColMap(&source->o);
   COL_ColMap_AddCob(&source->o, COL_C_Zone_Sphere, nullptr, nullptr, nullptr);
   COL_tdst_Cob_* cob = m->dpst_Cob[0];
-  const std::string events = tools::ColEventObjects({{1, 0, false, 0, {}, {1, 0, 0}, {0, 0, 1}, 0}});
+  // A fixed line and a dynamic one, the map's own.
+  const std::string events = tools::ColEventObjects({{1, 3, false, 0, {}, {1, 0, 0}, {0, 0, 1}, 0.5f},
+                                                     {2, 0, false, 0, {0, 0, -1}, {0, 0, 1}, {1, 0, 0}, 0}});
   EvtObj_Load(&m->pst_EventObject, events.data(), events.data() + events.size(), nullptr);
   m->uc_Flags = 1;
   m->uc_Activation = 0x3;
@@ -97,10 +100,36 @@ TEST_F(ColRecords, ADuplicatedMapSharesItsObjectsButNotItsOwnEventObjects) {
   EXPECT_EQ(copy.map()->dpst_Cob[0], cob);
   EXPECT_EQ(cob->uw_RefCount, 2);
   EXPECT_EQ(copy.map()->uc_Activation, 0x3);
-  EXPECT_EQ(copy.map()->pst_EventObject, nullptr);
+  EXPECT_EQ(copy.map()->uc_Flags, 1);
+  // The copy's flag finds event objects of its own: the same lines, made anew.
+  COL_tdst_EventObject_* e = COL_pst_GetEventObject(&copy.o);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(e, m->pst_EventObject);
+  ASSERT_EQ(e->ul_NbElements, 2u);
+  for (uint32_t k = 0; k < 2; ++k) {
+    ASSERT_NE(e->apst_Elements[k], nullptr);
+    EXPECT_NE(e->apst_Elements[k], m->pst_EventObject->apst_Elements[k]);
+    EXPECT_EQ(e->apst_Elements[k]->GetSaveType(), k + 1);
+  }
+  EXPECT_EQ(e->apst_Elements[0]->GetSubType(), 3u);
+  EXPECT_FLOAT_EQ(static_cast<GELine*>(e->apst_Elements[0])->GetValue(), 0.5f);
+  // Turning the copy moves its dynamic line from the loaded place; the source's stays.
+  MATH_tdst_Matrix_ up;
+  MATH_SetIdentityMatrix(&up);
+  up.T = {0, 0, 5};
+  EvtObj_Rotate(&copy.o, &up);
+  MATH_tdst_Vector_* v = nullptr;
+  static_cast<GEDynLine*>(e->apst_Elements[1])->GetVertice(1, &v);
+  EXPECT_FLOAT_EQ(v->z, 6.0f);
+  static_cast<GEDynLine*>(m->pst_EventObject->apst_Elements[1])->GetVertice(1, &v);
+  EXPECT_FLOAT_EQ(v->z, 1.0f);
+  // The copy outlives its source with its lines whole (the sanitizer sees a freed line read).
   source.reset();
   EXPECT_EQ(cob->uw_RefCount, 1);
   EXPECT_EQ(cob->uc_Type, COL_C_Zone_Sphere);
+  EvtObj_Reinit(e);
+  static_cast<GEDynLine*>(e->apst_Elements[1])->GetVertice(1, &v);
+  EXPECT_FLOAT_EQ(v->z, 1.0f);
 }
 
 TEST_F(ColRecords, ReinitialisationRestoresTheLoadedStateAndDropsFlagsOfMissingParts) {

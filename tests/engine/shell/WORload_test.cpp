@@ -190,6 +190,26 @@ TEST_F(WorldListTest, SwitchingListsKeepsSharedWorldsAndDropsTheRest) {
   }
 }
 
+TEST_F(WorldListTest, AChangeThroughTheLoaderThatMergesNoLastWorldKeepsTheScreensColour) {
+  tools::Level level;
+  AddWorld(&level, 0x10, 0x1000, 2, 0xAA);
+  AddWorld(&level, 0x20, 0x2000, 2);  // no colour of its own
+  level.AddWorldList(0xA, {{0x10, ".wow"}});
+  // B's last world is the start list's, which the loader holds from the first switch.
+  level.AddWorldList(0xB, {{0x20, ".wow"}, {0x10, ".wow"}});
+  Open(level, DataForm::kBinary);
+  WOR_Universe_Open(0xFFFFFFFFu);
+  WOR_tdst_World_* super = WOR_pst_Universe_AddWorldListDyn(nullptr, 0xA, 0, 0xFFFFFFFFu, 0);
+  ASSERT_NE(super, nullptr);
+  ASSERT_NE(gpLoader, nullptr);
+  EXPECT_EQ(super->ul_BackgroundColor, 0xAAu);
+  EXPECT_EQ(WOR_pst_Universe_AddWorldListDyn(nullptr, 0xB, 0, 0xFFFFFFFFu, 0), super);
+  EXPECT_NE(Registered(0x20), 0xFFFFFFFFu);
+  EXPECT_EQ(TAB_ul_PFtable_GetNbElems(&super->st_AllObjects), 4u);
+  EXPECT_EQ(super->ul_BackgroundColor, 0xAAu) << "the change must not hand the screen a colour no world gave";
+  WOR_Universe_Close(0);
+}
+
 TEST_F(WorldListTest, AWorldListLargerThanTheBanksFailsToLoadCleanly) {
   // 3,000 objects of 32 KiB of vertex colours each, more than both banks hold; the archive is test data,
   // made and served from the host's memory. A small list loads after it: the program goes on.
