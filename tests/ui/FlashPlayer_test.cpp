@@ -518,6 +518,17 @@ TEST(FlashRenderer, OnScreenMoviesArePlacedByTheirViewport) {
   EXPECT_EQ(r.GetLastViewport().Left, 160);
   EXPECT_EQ(r.GetLastViewport().Top, 224);
   EXPECT_EQ(r.GetLastViewport().BufferWidth, 640);
+  EXPECT_EQ(r.GetLastViewport().BufferHeight, 448);
+  EXPECT_EQ(r.GetLastViewport().Width, 640);
+  EXPECT_EQ(r.GetLastViewport().Height, 448);
+  // A movie smaller than the screen keeps its own size as well as its place.
+  r.SetMovieViewport(0.5f, 0.25f, 0.25f, 0.5f);
+  r.BeginDisplay(GColor(0), GViewport(854, 448, 0, 0, 854, 448, 0), 0, 100, 0, 100);
+  EXPECT_EQ(r.GetLastViewport().Left, 320);
+  EXPECT_EQ(r.GetLastViewport().Top, 112);
+  EXPECT_EQ(r.GetLastViewport().Width, 160);
+  EXPECT_EQ(r.GetLastViewport().Height, 224);
+  EXPECT_EQ(r.GetLastViewport().BufferWidth, 640);
   GDInterface display;
   GDInterface* savedDisplay = GDInterface::GetCurrent();
   GDInterface::SetCurrent(&display);
@@ -544,7 +555,8 @@ class CustomTextureDisplay : public GDInterface {
     uint8_t format;
     void* palette;
   };
-  void* CreateCustomTexture(uint32_t width, uint32_t height, void* data, uint8_t format, void* palette) override {
+  void* CreateCustomTexture(uint32_t width, uint32_t height, void* data, uint8_t format,
+                            void* palette) override {
     ++created;
     return new Texture{{}, width, height, data, format, palette};
   }
