@@ -176,6 +176,21 @@ std::vector<uint8_t> PauseMovie() {
   return kitwriter::WriteMovie(m);
 }
 
+// The clock: a panel the size of its stage, framed in white, the time in yellow across its middle; its
+// frames run at the reels' rate.
+std::vector<uint8_t> ClockMovie() {
+  kitwriter::MovieDesc m;
+  constexpr uint8_t kWhite[3] = {0xF0, 0xF0, 0xF0};
+  const int w = kClockWidth, h = kClockHeight;
+  m.widthTwips = w * 20, m.heightTwips = h * 20;
+  m.frameRate88 = kScreeningVideoRate * 256;
+  m.frameCount = kClockFrames;
+  m.showFrames = kClockFrames;
+  m.shapes = {Shape(1, 0, 0, w, h, kWhite, 1), Shape(2, 3, 3, w - 3, h - 3, kClockPanelRgb, 2)};
+  m.texts = {Field(10, "Time", 3, 12, w - 3, 20, 3)};
+  return kitwriter::WriteMovie(m);
+}
+
 // The text layers' movie: the screen in its background colour, one white field along its foot.
 std::vector<uint8_t> TextBaseMovie() {
   kitwriter::MovieDesc m;
@@ -207,6 +222,7 @@ std::vector<uint32_t> AddScreening(tools::Level* level) {
 std::vector<kitwriter::PackageEntry> ScreeningMovies() {
   return {{kMarqueeClipFile, MarqueeMovie()},
           {kPauseClipFile, PauseMovie()},
+          {kClockClipFile, ClockMovie()},
           {kTextBaseClipFile, TextBaseMovie()}};
 }
 

@@ -54,6 +54,15 @@ constexpr uint8_t kPausePanelRgb[3] = {0x20, 0x20, 0x28};
 constexpr uint8_t kTextBaseRgb[3] = {0x18, 0x28, 0x48};
 constexpr int kTextBaseLineTop = 380;
 
+// The programme's clock: a small Flash movie of its own size (kClockWidth x kClockHeight pixels) that the
+// room places in the screen's bottom right corner while the reels play, framed in white on a dark panel, the
+// time into the reels in its field "Time" (seconds, to the half second); its frames play at the movie's
+// rate and stop with the reels.
+constexpr const char* kClockClipFile = "DemoClock";
+constexpr int kClockLeft = 464, kClockTop = 384, kClockWidth = 160, kClockHeight = 48;
+constexpr uint16_t kClockFrames = 50;
+constexpr uint8_t kClockPanelRgb[3] = {0x10, 0x30, 0x20};
+
 // The trace: the menu's 1 button opens the room on kScreeningTraceOpen; + pauses the programme on
 // kScreeningTracePause and resumes it on kScreeningTraceResume; B goes back to the menu on
 // kScreeningTraceBack; the last record is on kScreeningTraceEnd.

@@ -1,7 +1,8 @@
 // The screening room, visited from the menu with the disc's screening trace: the opening titles over the
 // whole screen with their jingle, the two reels one after the other on the room's screen (a video drawn
 // into the screen's texture, the right way up), the marquee above it (a Flash movie drawn into its
-// texture), the pause screen that stops the reel where it is, and B back to the menu.
+// texture), the programme's clock (a Flash movie smaller than the screen, at its own place and size), the
+// pause screen that stops the reel where it is, and B back to the menu.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -134,19 +135,60 @@ std::string Screening::log_, Screening::mix_;
 std::vector<Frame> Screening::frames_;
 
 TEST_F(Screening, TheMenusOneButtonOpensItAndItsProgrammeRunsInOrder) {
-  EXPECT_EQ(
-      MissingInOrder(
-          log_,
-          {"demo: the screening room is chosen\n", "demo: on screen: Screening room - +: pause, B: back\n",
-           "demo: the screening room opens; its titles play\n", "demo: the marquee is drawn on its board\n",
-           "demo: the titles end on", "demo: the reels start on the room's frame", ", drawn on the screen\n",
-           "demo: the marquee shows reel 1 under \"Now showing", "demo: the pause screen is up on",
-           "(reel and time 1 : ", "demo: the pause screen goes after 60 frames", "demo: reel 2 follows on",
-           "demo: the marquee shows reel 2 under \"Now showing", "demo: the programme ends on",
-           "demo: the marquee shows reel 0 under \"The end", "demo: the screening room closes after",
-           "demo: back to the menu\n", "demo: on screen: menu > Play <"}),
-      "");
+  EXPECT_EQ(MissingInOrder(log_, {"demo: the screening room is chosen\n",
+                                  "demo: on screen: Screening room - +: pause, B: back\n",
+                                  "demo: the screening room opens; its titles play\n",
+                                  "demo: the marquee is drawn on its board\n",
+                                  "demo: the titles end on",
+                                  "demo: the reels start on the room's frame",
+                                  ", drawn on the screen\n",
+                                  "demo: the marquee shows reel 1 under \"Now showing",
+                                  "demo: the clock shows 0 s\n",
+                                  "demo: the pause screen is up on",
+                                  "(reel and time 1 : ",
+                                  "demo: the pause screen goes after 60 frames",
+                                  "demo: the clock shows 1 s\n",
+                                  "demo: reel 2 follows on",
+                                  "demo: the marquee shows reel 2 under \"Now showing",
+                                  "demo: the clock shows 2 s\n",
+                                  "demo: the programme ends on",
+                                  "demo: the marquee shows reel 0 under \"The end",
+                                  "demo: the screening room closes after",
+                                  "demo: back to the menu\n",
+                                  "demo: on screen: menu > Play <"}),
+            "");
   EXPECT_EQ(log_.find("cannot be shown"), std::string::npos) << log_;
+  // The clock stops with the programme.
+  const size_t end = log_.find("demo: the programme ends on");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(log_.find("demo: the clock shows", end), std::string::npos);
+}
+
+// While the reels play, the clock's movie is drawn at its own size where the room placed it: its white
+// frame and dark panel with the time in yellow, and nothing of it past its sides.
+TEST_F(Screening, TheClockKeepsItsOwnPlaceAndSize) {
+  using demo::kClockHeight, demo::kClockLeft, demo::kClockTop, demo::kClockWidth;
+  const int right = kClockLeft + kClockWidth, bottom = kClockTop + kClockHeight;
+  int shown = 0;
+  for (const Frame& f : frames_) {
+    if (Reel(f) < 0 || PauseScreen(f)) continue;
+    if (!White(At(f, kClockLeft + 1, kClockTop + 24)) || !White(At(f, right - 2, kClockTop + 24)) ||
+        !White(At(f, kClockLeft + 80, kClockTop + 1)) || !White(At(f, kClockLeft + 80, bottom - 2)))
+      continue;
+    if (!Near(At(f, kClockLeft + 8, kClockTop + 6), demo::kClockPanelRgb) ||
+        !Near(At(f, right - 8, bottom - 6), demo::kClockPanelRgb))
+      continue;
+    int digits = 0;
+    for (int y = kClockTop + 12; y < kClockTop + 36; ++y)
+      for (int x = kClockLeft + 4; x < right - 4; ++x) digits += Yellow(At(f, x, y)) ? 1 : 0;
+    // Outside its frame, the room's wall: neither the frame's white nor the panel's colour.
+    const Rgb outside[] = {At(f, kClockLeft - 6, kClockTop + 24), At(f, right + 6, kClockTop + 24),
+                           At(f, kClockLeft + 80, kClockTop - 6), At(f, kClockLeft + 80, bottom + 6)};
+    bool clear = true;
+    for (Rgb p : outside) clear = clear && !White(p) && !Near(p, demo::kClockPanelRgb);
+    if (digits > 10 && clear) ++shown;
+  }
+  EXPECT_GT(shown, 20);
 }
 
 // The titles fill the screen: their night-blue ground, and the gold frame closed in to a quarter of the
