@@ -585,6 +585,13 @@ class GFxFontMap : public GFxState {
 // size Z and Z bytes of zlib data that inflate to exactly the picture, rows from the top.
 constexpr uint16_t GFx_BitmapFontTag = 1001;
 
+// An image the movie takes from outside (an image file its exporter left beside it), in a tag of the
+// stand-in's own, code 1002, little-endian: u16 character id, u16 width and u16 height in pixels, the
+// file name, zero-terminated. The loader asks its image creator for the file when it makes the
+// definition; a shape whose first fill is a clipped bitmap (fill type 0x41, u16 bitmap id and its matrix)
+// of that id draws the image stretched over the shape's bounds.
+constexpr uint16_t GFx_ExternalImageTag = 1002;
+
 struct GFxBitmapGlyph {
   uint32_t Code = 0;
   uint16_t X = 0, Y = 0;
@@ -729,6 +736,15 @@ struct GFxPlacedShape {
   unsigned Depth = 0;
   GRectF Bounds;  // twips, after the placement's scale and translation
   GColor Color;
+  uint16_t BitmapId = 0;  // non-zero: filled with that external image instead of the colour
+};
+
+// An external image of the movie (tag 1002).
+struct GFxExternalImage {
+  enum { MaxFileName = 128 };
+  uint16_t Id = 0;
+  unsigned Width = 0, Height = 0;
+  char FileName[MaxFileName] = {};  // cut to fit
 };
 
 // A text field placed on the first frame. It shows the view's variable of its name when that is set, else
@@ -748,7 +764,7 @@ struct GFxPlacedText {
 
 // What a movie file's header gives. Frame rate in frames a second (8.8 fixed point in the file).
 struct GFxMovieHeader {
-  enum { MaxShapes = 32, MaxTexts = 16 };
+  enum { MaxShapes = 32, MaxTexts = 16, MaxImages = 4 };
   unsigned Version = 0;
   bool Compressed = false;
   uint32_t FileLength = 0;
@@ -766,6 +782,9 @@ struct GFxMovieHeader {
   // the place of a shape or text there).
   GFxPlacedText Texts[MaxTexts];
   unsigned TextCount = 0;
+  // External images defined before the first frame ends; further ones are not kept.
+  GFxExternalImage Images[MaxImages];
+  unsigned ImageCount = 0;
 };
 
 // Reads "FWS" or "CWS" (zlib) files: the stage rectangle, frame rate, frame count, the first

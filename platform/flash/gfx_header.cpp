@@ -84,6 +84,7 @@ struct ShapeDef {
   uint16_t Id;
   GRectF Bounds;
   GColor Color;
+  uint16_t BitmapId;
 };
 
 GRectF ReadRect(host::ByteReader& r) {
@@ -98,13 +99,22 @@ GRectF ReadRect(host::ByteReader& r) {
 }
 
 // A shape definition: its id, bounds and first fill style when that is solid (RGB, or RGBA from the
-// third version on). Shapes without a solid first fill are not kept.
+// third version on) or a clipped bitmap (its id; the bitmap's matrix is not read). Shapes with another
+// first fill are not kept.
 bool ReadShape(host::ByteReader r, uint16_t code, ShapeDef* shape) {
   shape->Id = r.U16();
   shape->Bounds = ReadRect(r);
+  shape->BitmapId = 0;
   unsigned count = r.U8();
   if (count == 0xFF && code != 2) count = r.U16();
-  if (count == 0 || r.U8() != 0x00) return false;
+  if (count == 0) return false;
+  const uint8_t fill = r.U8();
+  if (fill == 0x41) {
+    shape->BitmapId = r.U16();
+    shape->Color = GColor(255, 255, 255, 255);
+    return r.ok() && shape->BitmapId != 0;
+  }
+  if (fill != 0x00) return false;
   uint8_t red = r.U8(), green = r.U8(), blue = r.U8();
   uint8_t alpha = code == 32 ? r.U8() : 255;
   shape->Color = GColor(red, green, blue, alpha);
@@ -137,8 +147,8 @@ bool ReadEditText(host::ByteReader r, TextDef* def) {
   f.Bounds = ReadRect(r);
   const uint8_t flags1 = r.U8(), flags2 = r.U8();
   f.WordWrap = (flags1 & 0x40) != 0;
-  if (flags1 & 0x01) r.U16();    // font id: every font is the host's
-  if (flags2 & 0x80) {           // font class name
+  if (flags1 & 0x01) r.U16();  // font id: every font is the host's
+  if (flags2 & 0x80) {         // font class name
     char name[2];
     if (!ReadString(r, name, sizeof name)) return false;
   }
@@ -223,6 +233,7 @@ void Place(GFxMovieHeader* h, const ShapeDef* defs, unsigned defCount, const Tex
     GFxPlacedShape placed;
     placed.Depth = depth;
     placed.Color = defs[i].Color;
+    placed.BitmapId = defs[i].BitmapId;
     placed.Bounds = PlaceRect(defs[i].Bounds, m);
     RemoveDepth(h->Texts, &h->TextCount, depth);
     PutByDepth(h->Shapes, &h->ShapeCount, unsigned(GFxMovieHeader::MaxShapes), placed);
@@ -278,6 +289,14 @@ bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
     if (firstFrame && code == 26 && ReadPlace(tag, &depth, &id, &m))
       Place(h, defs, defCount, texts, textCount, depth, id, m);
     if (code == GFx_BitmapFontTag) h->HasBitmapFont = true;
+    if (firstFrame && code == GFx_ExternalImageTag && h->ImageCount < GFxMovieHeader::MaxImages) {
+      GFxExternalImage& image = h->Images[h->ImageCount];
+      image.Id = tag.U16();
+      image.Width = tag.U16();
+      image.Height = tag.U16();
+      if (ReadString(tag, image.FileName, sizeof image.FileName) && tag.ok() && image.Id != 0)
+        ++h->ImageCount;
+    }
     if (code == 9 && !h->HasBackground && length >= 3) {  // background colour, RGB
       size_t at = r.offset();
       uint8_t red = r.U8(), green = r.U8(), blue = r.U8();

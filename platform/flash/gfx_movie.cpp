@@ -77,9 +77,30 @@ class GFxMovieDefImpl final : public GFxMovieDef {
     if (fonts) fonts->AddRef();
   }
   ~GFxMovieDefImpl() override {
+    for (GImageInfoBase* image : m_pImages)
+      if (image) image->Release();
     if (m_pRenderConfig) m_pRenderConfig->Release();
     if (m_pFontLib) m_pFontLib->Release();
     if (m_pFont) m_pFont->Release();
+  }
+  // Asks the image creator for each external image's file; one it cannot make stays without a picture.
+  void CreateImages(GFxImageCreator* creator, GFxFileOpener* opener) {
+    for (unsigned i = 0; creator && i < m_Header.ImageCount; ++i) {
+      GFxImageCreateInfo info;
+      info.Type = GFxImageCreateInfo::Input_File;
+      info.pFileName = m_Header.Images[i].FileName;
+      info.pFileOpener = opener;
+      m_pImages[i] = creator->CreateImage(info);
+    }
+  }
+  // The image of a bitmap id and its size as the tag gives it; null when the movie has none.
+  GImageInfoBase* GetImage(uint16_t id, unsigned* width, unsigned* height) const {
+    for (unsigned i = 0; i < m_Header.ImageCount; ++i) {
+      if (m_Header.Images[i].Id != id) continue;
+      *width = m_Header.Images[i].Width, *height = m_Header.Images[i].Height;
+      return m_pImages[i];
+    }
+    return nullptr;
   }
   float GetFrameRate() const override { return m_Header.FrameRate; }
   unsigned GetFrameCount() const override { return m_Header.FrameCount; }
@@ -105,6 +126,7 @@ class GFxMovieDefImpl final : public GFxMovieDef {
   GFxRenderConfig* m_pRenderConfig;
   GFxFontLib* m_pFontLib;
   GFxBitmapFont* m_pFont;
+  GImageInfoBase* m_pImages[GFxMovieHeader::MaxImages] = {};
 };
 
 }  // namespace
@@ -150,10 +172,14 @@ GFxMovieDef* GFxLoader::CreateMovie(const char* fileName, unsigned) {
     GFxMovieHeader header;
     if (GFx_ReadMovieHeader(bytes, size_t(got), &header)) {
       GFxBitmapFont* font = header.HasBitmapFont ? GFx_ReadMovieFont(bytes, size_t(got)) : nullptr;
-      def = new GFxMovieDefImpl(header, fileName,
-                                static_cast<GFxRenderConfig*>(GetState(GFxState::State_RenderConfig)),
-                                static_cast<GFxFontLib*>(GetState(GFxState::State_FontLib)), font);
-      if (!def && font) font->Release();
+      GFxMovieDefImpl* made = new GFxMovieDefImpl(
+          header, fileName, static_cast<GFxRenderConfig*>(GetState(GFxState::State_RenderConfig)),
+          static_cast<GFxFontLib*>(GetState(GFxState::State_FontLib)), font);
+      if (made)
+        made->CreateImages(static_cast<GFxImageCreator*>(GetState(GFxState::State_ImageCreator)), opener);
+      else if (font)
+        font->Release();
+      def = made;
     }
     GMemory::Free(bytes);
   }
@@ -367,7 +393,34 @@ void GFxMovieViewImpl::DisplayShape(GRenderer* renderer, const GFxPlacedShape& s
   const int16_t r = Clamp16(shape.Bounds.Right), b = Clamp16(shape.Bounds.Bottom);
   const int16_t quad[8] = {l, t, r, t, r, b, l, b};
   uint16_t indices[6];
-  DrawQuads(renderer, quad, 1, indices, shape.Color);
+  if (shape.BitmapId == 0) {
+    DrawQuads(renderer, quad, 1, indices, shape.Color);
+    return;
+  }
+  // A bitmap fill: the image stretched over the bounds; without its picture the shape is left out.
+  unsigned width = 0, height = 0;
+  GImageInfoBase* image = m_pDef->GetImage(shape.BitmapId, &width, &height);
+  GTexture* texture = image ? image->GetTexture(renderer) : nullptr;
+  if (!texture || r <= l || b <= t) return;
+  if (image->GetWidth() != 0) width = image->GetWidth(), height = image->GetHeight();
+  GRenderer::FillTexture fill;
+  fill.pTexture = texture;
+  fill.WrapMode = GRenderer::Wrap_Clamp;
+  const float sx = float(width) / float(r - l), sy = float(height) / float(b - t);
+  fill.TextureMatrix.M_[0][0] = sx;
+  fill.TextureMatrix.M_[0][2] = -float(l) * sx;
+  fill.TextureMatrix.M_[1][1] = sy;
+  fill.TextureMatrix.M_[1][2] = -float(t) * sy;
+  static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+  renderer->SetMatrix(GMatrix2D());
+  renderer->SetCxform(GRenderer::Cxform());
+  renderer->FillStyleBitmap(&fill);
+  renderer->SetVertexData(quad, 4, GRenderer::Vertex_XY16i);
+  renderer->SetIndexData(kIndices, 6, GRenderer::Index_16);
+  renderer->DrawIndexedTriList(0, 0, 4, 0, 2);
+  renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
+  renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
+  renderer->FillStyleDisable();
 }
 
 void GFxMovieViewImpl::DisplayText(GRenderer* renderer, const GFxPlacedText& field) const {

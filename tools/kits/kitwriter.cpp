@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace kitwriter {
 
@@ -129,11 +130,28 @@ void Text(std::vector<uint8_t>& out, const MovieText& text) {
   Place(out, text.depth, text.id, text.x, text.y);
 }
 
+void Image(std::vector<uint8_t>& out, const MovieImage& image) {
+  std::vector<uint8_t> b;
+  U16(b, image.id);
+  U16(b, image.width);
+  U16(b, image.height);
+  b.insert(b.end(), image.fileName.begin(), image.fileName.end());
+  b.push_back(0);
+  Tag(out, 1002, b);
+}
+
 void Shape(std::vector<uint8_t>& out, const MovieShape& shape) {
   std::vector<uint8_t> define;
   U16(define, shape.id);
   Rect(define, shape.left, shape.right, shape.top, shape.bottom);
-  define.insert(define.end(), {1, 0x00, shape.red, shape.green, shape.blue, 0, 0x10, 0});
+  if (shape.bitmapId != 0) {
+    // A clipped bitmap fill with an empty matrix (no scale, no rotation, no translation).
+    define.insert(define.end(), {1, 0x41});
+    U16(define, shape.bitmapId);
+    define.insert(define.end(), {0x00, 0, 0x10, 0});
+  } else {
+    define.insert(define.end(), {1, 0x00, shape.red, shape.green, shape.blue, 0, 0x10, 0});
+  }
   Tag(out, 2, define);
   Place(out, shape.depth, shape.id, shape.x, shape.y);
 }
@@ -156,6 +174,7 @@ std::vector<uint8_t> WriteMovie(const MovieDesc& desc) {
   U16(body, desc.frameCount);
   if (desc.hasBackground) Tag(body, 9, {desc.red, desc.green, desc.blue});
   for (const MovieFont& font : desc.fonts) Font(body, font);
+  for (const MovieImage& image : desc.images) Image(body, image);
   for (const MovieShape& shape : desc.shapes) Shape(body, shape);
   for (const MovieText& text : desc.texts) Text(body, text);
   for (uint32_t i = 0; i < desc.showFrames; ++i) Tag(body, 1, {});
@@ -291,6 +310,64 @@ std::vector<uint8_t> WriteClipContainer(uint32_t version, const std::vector<Clip
     out.insert(out.end(), packed.begin(), packed.end());
   }
   out.insert(out.end(), movie.begin(), movie.end());
+  return out;
+}
+
+namespace {
+
+uint16_t Rgb565(const uint8_t* p) { return uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3); }
+
+void Expand565(uint16_t c, int out[3]) {
+  out[0] = ((c >> 11) & 31) * 255 / 31;
+  out[1] = ((c >> 5) & 63) * 255 / 63;
+  out[2] = (c & 31) * 255 / 31;
+}
+
+// One 4 x 4 block: its darkest and brightest colours as the ends, each texel the nearest of the four.
+void DxtBlock(std::vector<uint8_t>& out, uint32_t width, const std::vector<uint8_t>& rgb, uint32_t x0,
+              uint32_t y0) {
+  uint16_t hi = 0, lo = 0xFFFF;
+  int hiSum = -1, loSum = 1 << 30;
+  for (uint32_t y = y0; y < y0 + 4; ++y)
+    for (uint32_t x = x0; x < x0 + 4; ++x) {
+      const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+      const int sum = p[0] + p[1] + p[2];
+      if (sum > hiSum) hiSum = sum, hi = Rgb565(p);
+      if (sum < loSum) loSum = sum, lo = Rgb565(p);
+    }
+  if (hi < lo) std::swap(hi, lo);
+  int palette[4][3];
+  Expand565(hi, palette[0]);
+  Expand565(lo, palette[1]);
+  for (int c = 0; c < 3; ++c) {
+    palette[2][c] = hi > lo ? (2 * palette[0][c] + palette[1][c]) / 3 : palette[0][c];
+    palette[3][c] = hi > lo ? (palette[0][c] + 2 * palette[1][c]) / 3 : palette[0][c];
+  }
+  U16(out, hi);
+  U16(out, lo);
+  for (uint32_t y = y0; y < y0 + 4; ++y) {
+    uint32_t row = 0;
+    for (uint32_t x = x0; x < x0 + 4; ++x) {
+      const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+      int best = 0, bestDistance = 1 << 30;
+      for (int i = 0; i < 4; ++i) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d += (p[c] - palette[i][c]) * (p[c] - palette[i][c]);
+        if (d < bestDistance) bestDistance = d, best = i;
+      }
+      row |= uint32_t(best) << (2 * (x - x0));
+    }
+    out.push_back(uint8_t(row));
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteDxt1(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
+  std::vector<uint8_t> out;
+  if (width % 4 != 0 || height % 4 != 0 || rgb.size() != size_t(width) * height * 3) return out;
+  for (uint32_t y = 0; y < height; y += 4)
+    for (uint32_t x = 0; x < width; x += 4) DxtBlock(out, width, rgb, x, y);
   return out;
 }
 

@@ -8,13 +8,22 @@
 
 namespace kitwriter {
 
-// A solid rectangle defined and placed on the first frame (twips).
+// A solid rectangle defined and placed on the first frame (twips); with `bitmapId`, filled with that
+// external image (a clipped bitmap fill) instead of its colour.
 struct MovieShape {
   uint16_t id = 1;
   int32_t left = 0, top = 0, right = 200, bottom = 200;
   uint8_t red = 255, green = 0, blue = 0;
   uint16_t depth = 1;
   int32_t x = 0, y = 0;  // the placement's translation
+  uint16_t bitmapId = 0;
+};
+
+// An image the movie takes from a file outside it, in the movie stand-in's own tag (code 1002).
+struct MovieImage {
+  uint16_t id = 200;
+  uint16_t width = 0, height = 0;
+  std::string fileName;
 };
 
 // A text field (edit text) defined and placed on the first frame (twips).
@@ -58,8 +67,9 @@ struct MovieDesc {
   uint8_t red = 0, green = 0, blue = 0;
   uint32_t showFrames = 1;  // show-frame tags written before the end tag
   std::vector<MovieShape> shapes;
-  std::vector<MovieText> texts;  // written after the shapes
-  std::vector<MovieFont> fonts;  // written before the shapes
+  std::vector<MovieText> texts;    // written after the shapes
+  std::vector<MovieFont> fonts;    // written before the shapes
+  std::vector<MovieImage> images;  // written before the shapes
 };
 
 // A movie with its header, an optional background tag, show-frame tags and the end tag.
@@ -108,6 +118,11 @@ struct ClipImage {
 };
 std::vector<uint8_t> WriteClipContainer(uint32_t version, const std::vector<ClipImage>& images,
                                         const std::vector<uint8_t>& movie, uint32_t skippedWords = 0);
+
+// An RGB picture (rows of width x 3 bytes, both sides multiples of 4) as DXT1 compressed-texture data, the
+// form a container carries its images in: 4 x 4 blocks row by row, each two RGB565 end colours
+// (little-endian) and a byte of 2-bit indices per row, its first texel in the low bits.
+std::vector<uint8_t> WriteDxt1(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb);
 
 // The HOME menu stand-in's layout archive: "HBML", version 1, its texts (UTF-8) and its font.
 std::vector<uint8_t> WriteHomeLayout(const std::vector<std::string>& texts, const MovieFont& font);

@@ -67,6 +67,7 @@ class RecordingRenderer final : public GRenderer {
   float frame[4] = {};
   std::vector<int16_t> vertices;
   std::vector<int16_t> drawn;  // the vertices of every draw, one after the other
+  FillTexture bitmapFill;
   bool GetRenderCaps(RenderCaps*) override { return false; }
   GTexture* CreateTexture() override { return makeTextures ? new FakeTexture : nullptr; }
   void BeginFrame() override {}
@@ -99,7 +100,10 @@ class RecordingRenderer final : public GRenderer {
   void LineStyleColor(GColor) override {}
   void FillStyleDisable() override {}
   void FillStyleColor(GColor c) override { fill = c; }
-  void FillStyleBitmap(const FillTexture*) override {}
+  void FillStyleBitmap(const FillTexture* f) override {
+    calls.push_back("Bitmap");
+    bitmapFill = *f;
+  }
   void FillStyleGouraud(GouraudFillType, const FillTexture*, const FillTexture*,
                         const FillTexture*) override {}
   void DrawBitmaps(BitmapDesc* list, int, int start, int count, const GTexture* texture, const GMatrix2D&,
@@ -484,6 +488,63 @@ TEST_F(FlashKit, DisplayDrawsBackgroundAndShapesThroughTheRenderer) {
   EXPECT_EQ(renderer_->fill.Raw, GColor(1, 2, 3, 255).Raw);
   EXPECT_EQ(renderer_->vertices, (std::vector<int16_t>{20, 40, 120, 40, 120, 100, 20, 100}));
   view->Release();
+}
+
+// An image info over one texture, and an image creator that hands one out for each file it is asked for.
+class FixedImage final : public GImageInfoBaseImpl {
+ public:
+  explicit FixedImage(GTexture* texture) : m_pTexture(texture) {}
+  GTexture* GetTexture(GRenderer*) override { return m_pTexture; }
+  unsigned GetWidth() const override { return 32; }
+  unsigned GetHeight() const override { return 16; }
+
+ private:
+  GTexture* m_pTexture;
+};
+class RecordingCreator final : public GFxImageCreator {
+ public:
+  std::vector<std::string> files;
+  FakeTexture texture;
+  GImageInfoBase* CreateImage(const GFxImageCreateInfo& info) override {
+    if (info.Type != GFxImageCreateInfo::Input_File) return nullptr;
+    files.push_back(info.pFileName);
+    return files.back() == "gfx/Poster.tga" ? new FixedImage(&texture) : nullptr;
+  }
+};
+
+// A shape filled with an external image draws the image stretched over its bounds: the loader asked the
+// image creator for the file as the movie was made, and the fill maps the bounds (twips) onto the image's
+// texels. A shape whose image the creator could not make is left out.
+TEST_F(FlashKit, ExternalImagesFillTheirShapes) {
+  RecordingCreator* creator = new RecordingCreator;
+  loader_.SetState(GFxState::State_ImageCreator, creator);
+  kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
+  desc.images = {{200, 32, 16, "gfx/Poster.tga"}, {201, 8, 8, "gfx/Missing.tga"}};
+  kitwriter::MovieShape poster{3, 0, 0, 640, 320, 0, 0, 0, 1, 200, 100, 200};
+  kitwriter::MovieShape missing{4, 0, 0, 100, 100, 0, 0, 0, 2, 0, 0, 201};
+  desc.shapes = {poster, missing};
+  opener_->files.push_back({"poster", kitwriter::WriteMovie(desc)});
+  GFxMovieView* view = Open("poster");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(creator->files, (std::vector<std::string>{"gfx/Poster.tga", "gfx/Missing.tga"}));
+  view->SetBackgroundAlpha(0.0f);
+  renderer_->calls.clear();
+  view->Display();
+  EXPECT_EQ(renderer_->calls, (std::vector<std::string>{"BeginDisplay", "Bitmap", "Tri 4 2", "EndDisplay"}));
+  EXPECT_EQ(renderer_->bitmapFill.pTexture, &creator->texture);
+  EXPECT_EQ(renderer_->bitmapFill.WrapMode, GRenderer::Wrap_Clamp);
+  EXPECT_EQ(renderer_->vertices, (std::vector<int16_t>{200, 100, 840, 100, 840, 420, 200, 420}));
+  // The corners of the bounds land on the image's corners.
+  float x = 200, y = 100;
+  renderer_->bitmapFill.TextureMatrix.Transform(&x, &y);
+  EXPECT_FLOAT_EQ(x, 0.0f);
+  EXPECT_FLOAT_EQ(y, 0.0f);
+  x = 840, y = 420;
+  renderer_->bitmapFill.TextureMatrix.Transform(&x, &y);
+  EXPECT_FLOAT_EQ(x, 32.0f);
+  EXPECT_FLOAT_EQ(y, 16.0f);
+  view->Release();
+  creator->Release();
 }
 
 // The dots (column, row) that quads cover, on a grid of `dot` twips from the origin.
