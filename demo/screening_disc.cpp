@@ -166,12 +166,21 @@ std::vector<uint8_t> MarqueeMovie() {
   return kitwriter::WriteMovie(m);
 }
 
-// The pause screen: a framed panel in the middle of the screen with its line.
+// The pause screen: a framed panel in the middle of the screen with its line, and the programme's
+// poster under it, an image file beside the movie.
+constexpr uint16_t kPosterBitmap = 200;
 std::vector<uint8_t> PauseMovie() {
   kitwriter::MovieDesc m;
   constexpr uint8_t kWhite[3] = {0xF0, 0xF0, 0xF0};
+  kitwriter::MovieShape poster =
+      Shape(3, kPausePosterLeft, kPausePosterTop, kPausePosterLeft + int(kScreeningScreenWidth),
+            kPausePosterTop + int(kScreeningScreenHeight), kWhite, 4);
+  poster.bitmapId = kPosterBitmap;
+  m.images = {{kPosterBitmap, uint16_t(kScreeningScreenWidth), uint16_t(kScreeningScreenHeight),
+               std::string("posters/") + kPausePosterName + ".tga"}};
   m.shapes = {Shape(1, kPauseLeft, kPauseTop, kPauseRight, kPauseBottom, kWhite, 1),
-              Shape(2, kPauseLeft + 3, kPauseTop + 3, kPauseRight - 3, kPauseBottom - 3, kPausePanelRgb, 2)};
+              Shape(2, kPauseLeft + 3, kPauseTop + 3, kPauseRight - 3, kPauseBottom - 3, kPausePanelRgb, 2),
+              poster};
   m.texts = {Field(10, "Line", kPauseLeft, kPauseTop + 20, kPauseRight, 20, 3)};
   return kitwriter::WriteMovie(m);
 }
@@ -202,6 +211,15 @@ std::vector<uint8_t> TextBaseMovie() {
   return kitwriter::WriteMovie(m);
 }
 
+// The pause screen's movie with its poster, in a compressed container: the poster as DXT1 data.
+std::vector<uint8_t> PauseContainer() {
+  kitwriter::ClipImage poster;
+  poster.name = kPausePosterName;
+  poster.width = kScreeningScreenWidth, poster.height = kScreeningScreenHeight;
+  poster.data = kitwriter::WriteDxt1(poster.width, poster.height, ReelFrame(0, kPausePosterFrame));
+  return kitwriter::WriteClipContainer(1, {poster}, PauseMovie());
+}
+
 bool Write(const fs::path& path, const std::vector<uint8_t>& data) {
   if (tools::WriteWholeFile(path.string(), std::string(data.begin(), data.end()))) return true;
   std::fprintf(stderr, "make_demo_disc: cannot write %s\n", path.string().c_str());
@@ -221,7 +239,7 @@ std::vector<uint32_t> AddScreening(tools::Level* level) {
 
 std::vector<kitwriter::PackageEntry> ScreeningMovies() {
   return {{kMarqueeClipFile, MarqueeMovie()},
-          {kPauseClipFile, PauseMovie()},
+          {kPauseClipFile, PauseContainer()},
           {kClockClipFile, ClockMovie()},
           {kTextBaseClipFile, TextBaseMovie()}};
 }

@@ -50,6 +50,12 @@ constexpr uint8_t kMarqueeFrameRgb[3] = {0xE0, 0xB0, 0x30};
 // The pause screen's panel on the 640 x 448 screen, dark grey framed in white.
 constexpr int kPauseLeft = 170, kPauseRight = 470, kPauseTop = 160, kPauseBottom = 220;
 constexpr uint8_t kPausePanelRgb[3] = {0x20, 0x20, 0x28};
+// Under the panel, the programme's poster: a still of the first reel (its frame kPausePosterFrame), an
+// image streamed with the pause screen's movie (both in one compressed container of the Flash package),
+// drawn at its size, 128 x 64, from (kPausePosterLeft, kPausePosterTop).
+constexpr const char* kPausePosterName = "ScreeningPoster";
+constexpr int kPausePosterLeft = 256, kPausePosterTop = 236;
+constexpr uint32_t kPausePosterFrame = 14;
 // The text layers' movie covers the screen in its colour, its field's letters on row kTextBaseLineTop.
 constexpr uint8_t kTextBaseRgb[3] = {0x18, 0x28, 0x48};
 constexpr int kTextBaseLineTop = 380;

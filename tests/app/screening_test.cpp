@@ -252,8 +252,9 @@ TEST_F(Screening, TheReelsPlayOnTheScreenUnderTheMarquee) {
   EXPECT_TRUE(marquee);
 }
 
-// The pause screen hides the room behind its backdrop, with its panel and status line; the reel stops
-// while it is up: its bar goes on from where it was.
+// The pause screen hides the room behind its backdrop, with its panel, the programme's poster (an image
+// streamed with its movie) and the status line; the reel stops while it is up: its bar goes on from where
+// it was.
 TEST_F(Screening, ThePauseScreenStopsTheReelWhereItIs) {
   size_t pause = frames_.size();
   for (size_t i = 0; i < frames_.size() && pause == frames_.size(); ++i)
@@ -268,6 +269,22 @@ TEST_F(Screening, ThePauseScreenStopsTheReelWhereItIs) {
   }
   EXPECT_GT(line, 40) << "the panel's line";
   EXPECT_GT(status, 10) << "the status line";
+  // The poster, texel for pixel: the first reel's red ground, its number's square in the top left corner
+  // and its bar where the still caught it; the backdrop about it.
+  const int px = demo::kPausePosterLeft, py = demo::kPausePosterTop;
+  const int bar =
+      static_cast<int>(demo::kPausePosterFrame * (demo::kScreeningScreenWidth - demo::kScreeningBarWidth) /
+                       (demo::kScreeningReelFrames - 1));
+  EXPECT_TRUE(Near(At(p, px + 100, py + 12), demo::kScreeningReelRgb[0], 16));
+  EXPECT_TRUE(Near(At(p, px + 20, py + 50), demo::kScreeningReelRgb[0], 16));
+  EXPECT_TRUE(White(At(p, px + 8, py + 8))) << "the reel's number";
+  EXPECT_FALSE(White(At(p, px + 16, py + 8)));
+  EXPECT_TRUE(White(At(p, px + bar + 6, py + 48))) << "the bar";
+  EXPECT_FALSE(White(At(p, px + bar + 6, py + 20)));
+  EXPECT_FALSE(White(At(p, px + bar - 4, py + 48)));
+  EXPECT_TRUE(Near(At(p, px - 4, py + 30), demo::kTextBaseRgb));
+  EXPECT_TRUE(Near(At(p, px + 132, py + 30), demo::kTextBaseRgb));
+  EXPECT_TRUE(Near(At(p, px + 64, py + 68), demo::kTextBaseRgb));
   int before = -1, after = -1;
   for (size_t i = pause; i-- > 0 && before < 0;)
     if (Reel(frames_[i]) == 0) before = BarLeft(frames_[i]);
