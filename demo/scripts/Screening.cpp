@@ -125,6 +125,23 @@ void Status(char* out, size_t capacity) {
 }
 
 // The clock in the screen's bottom right corner at the size of its movie; its frames play with the reels.
+// The pause screen's status line in the game's language, "Reel 1 : 0.4", narrowed to the 8-bit letters a
+// text layer shows; a language whose word has letters beyond those (Japanese) shows the numbers alone.
+void ShowStatus(Interface::CClipLayer* status, const char* numbers) {
+  constexpr const char* kKey = "ID_DEMO_REEL ";
+  const void* word = AI_STRING_Translate(kKey);
+  char16_t line[64] = {};
+  size_t n = 0;
+  if (word != kKey)
+    for (const char16_t* c = static_cast<const char16_t*>(word); *c != 0 && n + 1 < 64; ++c) line[n++] = *c;
+  for (const char* c = numbers; *c != 0 && n + 1 < 64; ++c) line[n++] = static_cast<char16_t>(*c);
+  Interface::CIString& text = status->GetText();
+  text.SetTo(line);
+  if (text.GetAsAscii(1) == nullptr) text.SetTo(numbers);
+  const char* shown = text.GetAsAscii(0);
+  OSReport("demo: the status line reads \"%s\"\n", shown != nullptr ? shown : "");
+}
+
 void StartClock() {
   g_room.clockLayer = FlashLayer(kClockClipFile, &g_room.clockClip);
   if (g_room.clockLayer == 0) return;
@@ -210,7 +227,7 @@ void OpenPause() {
                                       : nullptr;
   char text[48];
   Status(text, sizeof text);
-  if (status != nullptr) status->GetText().SetTo(text);
+  if (status != nullptr) ShowStatus(status, text);
   OSReport("demo: the pause screen is up on the room's frame %d (reel and time %s)\n", g_room.frame, text);
 }
 

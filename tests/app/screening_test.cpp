@@ -144,6 +144,7 @@ TEST_F(Screening, TheMenusOneButtonOpensItAndItsProgrammeRunsInOrder) {
                                   ", drawn on the screen\n",
                                   "demo: the marquee shows reel 1 under \"Now showing",
                                   "demo: the clock shows 0 s\n",
+                                  "demo: the status line reads \"Reel 1 : 0.",
                                   "demo: the pause screen is up on",
                                   "(reel and time 1 : ",
                                   "demo: the pause screen goes after 60 frames",
