@@ -732,11 +732,23 @@ class GFxMovieView : public GRefCountBaseImpl {
 // ---- Movie headers --------------------------------------------------------------------------------------
 
 // A solid shape placed on the first frame, drawn as its bounds in its first solid fill colour.
+// A shape placed on the first frame, drawn as its bounds: filled in its first fill style (a solid colour; a
+// clipped bitmap; a linear gradient, drawn from its first colour at the top to its last at the bottom, the
+// gradient's matrix not kept) and outlined in its first line style's colour, one pixel wide. A placement
+// with a clip depth makes the shape a mask: it is not drawn, and what is placed above it up to that depth
+// shows only inside it. A placement with a blend mode (the third placement tag) draws the shape in it.
 struct GFxPlacedShape {
   unsigned Depth = 0;
   GRectF Bounds;  // twips, after the placement's scale and translation
   GColor Color;
   uint16_t BitmapId = 0;  // non-zero: filled with that external image instead of the colour
+  bool Filled = true;
+  bool Gradient = false;
+  GColor GradientEnd;
+  bool HasLine = false;
+  GColor LineColor;
+  unsigned ClipDepth = 0;  // non-zero: a mask up to this depth
+  unsigned BlendMode = 0;  // GRenderer::BlendType; 0 and 1 draw normally
 };
 
 // An external image of the movie (tag 1002).

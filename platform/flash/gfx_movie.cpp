@@ -47,6 +47,7 @@ class GFxMovieViewImpl final : public GFxMovieView {
   Variable* Find(const char* path) const;
   bool AnswerString(const Variable& v, GFxValue* out) const;
   void DisplayShape(GRenderer* renderer, const GFxPlacedShape& shape) const;
+  void DisplayFill(GRenderer* renderer, const GFxPlacedShape& shape) const;
   void DisplayText(GRenderer* renderer, const GFxPlacedText& text) const;
   void DisplayBitmapText(GRenderer* renderer, const GFxPlacedText& field, const char* text,
                          const GFxFontLib* fonts, const GFxBitmapFont* first) const;
@@ -256,17 +257,32 @@ void GFxMovieViewImpl::Display() {
     renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
     renderer->FillStyleDisable();
   }
-  // Shapes and texts together by depth.
-  unsigned shape = 0, text = 0;
+  // Shapes and texts together by depth; a mask holds for the depths up to its clip depth.
+  unsigned shape = 0, text = 0, maskedTo = 0;
   while (shape < m_pDef->GetShapeCount() || text < m_pDef->GetTextCount()) {
     const bool takeText =
         shape == m_pDef->GetShapeCount() ||
         (text < m_pDef->GetTextCount() && m_pDef->GetText(text).Depth < m_pDef->GetShape(shape).Depth);
-    if (takeText)
+    const unsigned depth = takeText ? m_pDef->GetText(text).Depth : m_pDef->GetShape(shape).Depth;
+    if (maskedTo != 0 && depth > maskedTo) {
+      renderer->DisableMask();
+      maskedTo = 0;
+    }
+    if (takeText) {
       DisplayText(renderer, m_pDef->GetText(text++));
-    else
-      DisplayShape(renderer, m_pDef->GetShape(shape++));
+      continue;
+    }
+    const GFxPlacedShape& placed = m_pDef->GetShape(shape++);
+    if (placed.ClipDepth > placed.Depth && maskedTo == 0) {
+      renderer->BeginSubmitMask(GRenderer::Mask_Clear);
+      DisplayShape(renderer, placed);
+      renderer->EndSubmitMask();
+      maskedTo = placed.ClipDepth;
+    } else if (placed.ClipDepth == 0) {
+      DisplayShape(renderer, placed);
+    }
   }
+  if (maskedTo != 0) renderer->DisableMask();
   renderer->EndDisplay();
 }
 
@@ -389,10 +405,56 @@ void LayOut(const GFxPlacedText& field, const char* text, const Metrics& m, cons
 }  // namespace
 
 void GFxMovieViewImpl::DisplayShape(GRenderer* renderer, const GFxPlacedShape& shape) const {
+  const bool blend =
+      shape.BlendMode > GRenderer::Blend_Normal && shape.BlendMode <= GRenderer::Blend_HardLight;
+  if (blend) renderer->PushBlendMode(GRenderer::BlendType(shape.BlendMode));
+  if (shape.Filled) DisplayFill(renderer, shape);
+  if (shape.HasLine) {
+    const int16_t l = Clamp16(shape.Bounds.Left), t = Clamp16(shape.Bounds.Top);
+    const int16_t r = Clamp16(shape.Bounds.Right), b = Clamp16(shape.Bounds.Bottom);
+    const int16_t outline[10] = {l, t, r, t, r, b, l, b, l, t};
+    renderer->SetMatrix(GMatrix2D());
+    renderer->SetCxform(GRenderer::Cxform());
+    renderer->LineStyleColor(shape.LineColor);
+    renderer->SetVertexData(outline, 5, GRenderer::Vertex_XY16i);
+    renderer->DrawLineStrip(0, 4);
+    renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
+    renderer->LineStyleDisable();
+  }
+  if (blend) renderer->PopBlendMode();
+}
+
+void GFxMovieViewImpl::DisplayFill(GRenderer* renderer, const GFxPlacedShape& shape) const {
   const int16_t l = Clamp16(shape.Bounds.Left), t = Clamp16(shape.Bounds.Top);
   const int16_t r = Clamp16(shape.Bounds.Right), b = Clamp16(shape.Bounds.Bottom);
   const int16_t quad[8] = {l, t, r, t, r, b, l, b};
   uint16_t indices[6];
+  static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+  if (shape.Gradient) {
+    // Vertex colours in the kit's order: red in the low byte, then green, blue and alpha.
+    auto colour = [](GColor c) {
+      return uint32_t(c.GetRed()) | uint32_t(c.GetGreen()) << 8 | uint32_t(c.GetBlue()) << 16 |
+             uint32_t(c.GetAlpha()) << 24;
+    };
+    struct Vertex {
+      int16_t x, y;
+      uint32_t colour;
+    };
+    const Vertex vertices[4] = {{l, t, colour(shape.Color)},
+                                {r, t, colour(shape.Color)},
+                                {r, b, colour(shape.GradientEnd)},
+                                {l, b, colour(shape.GradientEnd)}};
+    renderer->SetMatrix(GMatrix2D());
+    renderer->SetCxform(GRenderer::Cxform());
+    renderer->FillStyleGouraud(GRenderer::Gouraud_Color, nullptr, nullptr, nullptr);
+    renderer->SetVertexData(vertices, 4, GRenderer::Vertex_XY16iC32);
+    renderer->SetIndexData(kIndices, 6, GRenderer::Index_16);
+    renderer->DrawIndexedTriList(0, 0, 4, 0, 2);
+    renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
+    renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
+    renderer->FillStyleDisable();
+    return;
+  }
   if (shape.BitmapId == 0) {
     DrawQuads(renderer, quad, 1, indices, shape.Color);
     return;
@@ -411,7 +473,6 @@ void GFxMovieViewImpl::DisplayShape(GRenderer* renderer, const GFxPlacedShape& s
   fill.TextureMatrix.M_[0][2] = -float(l) * sx;
   fill.TextureMatrix.M_[1][1] = sy;
   fill.TextureMatrix.M_[1][2] = -float(t) * sy;
-  static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
   renderer->SetMatrix(GMatrix2D());
   renderer->SetCxform(GRenderer::Cxform());
   renderer->FillStyleBitmap(&fill);

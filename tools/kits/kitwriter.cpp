@@ -95,8 +95,10 @@ void Rect(std::vector<uint8_t>& out, int32_t x0, int32_t x1, int32_t y0, int32_t
   w.Flush();
 }
 
-void Place(std::vector<uint8_t>& out, uint16_t depth, uint16_t id, int32_t x, int32_t y) {
-  std::vector<uint8_t> place = {0x06};
+void Place(std::vector<uint8_t>& out, uint16_t depth, uint16_t id, int32_t x, int32_t y,
+           uint16_t clipDepth = 0, uint8_t blendMode = 0) {
+  std::vector<uint8_t> place = {uint8_t(0x06 | (clipDepth != 0 ? 0x40 : 0))};
+  if (blendMode != 0) place.push_back(0x02);  // the third tag's second flags: a blend mode
   U16(place, depth);
   U16(place, id);
   const int bits = SignedBits({x, y});
@@ -107,7 +109,9 @@ void Place(std::vector<uint8_t>& out, uint16_t depth, uint16_t id, int32_t x, in
   w.Bits(uint32_t(x), bits);
   w.Bits(uint32_t(y), bits);
   w.Flush();
-  Tag(out, 26, place);
+  if (clipDepth != 0) U16(place, clipDepth);
+  if (blendMode != 0) place.push_back(blendMode);
+  Tag(out, blendMode != 0 ? 70 : 26, place);
 }
 
 void Text(std::vector<uint8_t>& out, const MovieText& text) {
@@ -144,16 +148,27 @@ void Shape(std::vector<uint8_t>& out, const MovieShape& shape) {
   std::vector<uint8_t> define;
   U16(define, shape.id);
   Rect(define, shape.left, shape.right, shape.top, shape.bottom);
-  if (shape.bitmapId != 0) {
-    // A clipped bitmap fill with an empty matrix (no scale, no rotation, no translation).
-    define.insert(define.end(), {1, 0x41});
+  // Matrices are empty (no scale, no rotation, no translation).
+  define.push_back(shape.filled ? 1 : 0);
+  if (shape.filled && shape.bitmapId != 0) {
+    define.push_back(0x41);
     U16(define, shape.bitmapId);
-    define.insert(define.end(), {0x00, 0, 0x10, 0});
+    define.push_back(0x00);
+  } else if (shape.filled && shape.gradient) {
+    define.insert(define.end(), {0x10, 0x00, 2, 0, shape.red, shape.green, shape.blue, 255, shape.endRed,
+                                 shape.endGreen, shape.endBlue});
+  } else if (shape.filled) {
+    define.insert(define.end(), {0x00, shape.red, shape.green, shape.blue});
+  }
+  if (shape.lineWidth != 0) {
+    define.push_back(1);
+    U16(define, shape.lineWidth);
+    define.insert(define.end(), {shape.lineRed, shape.lineGreen, shape.lineBlue, 0x11, 0});
   } else {
-    define.insert(define.end(), {1, 0x00, shape.red, shape.green, shape.blue, 0, 0x10, 0});
+    define.insert(define.end(), {0, 0x10, 0});
   }
   Tag(out, 2, define);
-  Place(out, shape.depth, shape.id, shape.x, shape.y);
+  Place(out, shape.depth, shape.id, shape.x, shape.y, shape.clipDepth, shape.blendMode);
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 namespace kitwriter {
 
 // A solid rectangle defined and placed on the first frame (twips); with `bitmapId`, filled with that
-// external image (a clipped bitmap fill) instead of its colour.
+// external image (a clipped bitmap fill) instead of its colour; with `gradient`, a linear gradient from
+// its colour to the end colour; without `filled`, no fill at all. A non-zero `lineWidth` outlines it in
+// the line colour. A `clipDepth` places it as a mask up to that depth; a `blendMode` places it with the
+// third placement tag in that blend mode.
 struct MovieShape {
   uint16_t id = 1;
   int32_t left = 0, top = 0, right = 200, bottom = 200;
@@ -17,6 +20,13 @@ struct MovieShape {
   uint16_t depth = 1;
   int32_t x = 0, y = 0;  // the placement's translation
   uint16_t bitmapId = 0;
+  bool filled = true;
+  bool gradient = false;
+  uint8_t endRed = 0, endGreen = 0, endBlue = 0;
+  uint16_t lineWidth = 0;
+  uint8_t lineRed = 0, lineGreen = 0, lineBlue = 0;
+  uint16_t clipDepth = 0;
+  uint8_t blendMode = 0;
 };
 
 // An image the movie takes from a file outside it, in the movie stand-in's own tag (code 1002).
