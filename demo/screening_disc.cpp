@@ -172,15 +172,24 @@ constexpr uint16_t kPosterBitmap = 200;
 std::vector<uint8_t> PauseMovie() {
   kitwriter::MovieDesc m;
   constexpr uint8_t kWhite[3] = {0xF0, 0xF0, 0xF0};
-  kitwriter::MovieShape poster =
-      Shape(3, kPausePosterLeft, kPausePosterTop, kPausePosterLeft + int(kScreeningScreenWidth),
-            kPausePosterTop + int(kScreeningScreenHeight), kWhite, 4);
+  const int left = kPausePosterLeft, top = kPausePosterTop;
+  const int right = left + int(kScreeningScreenWidth), bottom = top + int(kScreeningScreenHeight);
+  const int gate = kPausePosterGate;
+  kitwriter::MovieShape mask = Shape(4, left + gate, top + gate, right - gate, bottom - gate, kWhite, 4);
+  mask.clipDepth = 5;
+  kitwriter::MovieShape poster = Shape(5, left, top, right, bottom, kWhite, 5);
   poster.bitmapId = kPosterBitmap;
+  kitwriter::MovieShape frame = Shape(6, 0, 0, 0, 0, kWhite, 6);
+  frame.left = (left + gate) * 20 - 10, frame.top = (top + gate) * 20 - 10;
+  frame.right = (right - gate) * 20 + 10, frame.bottom = (bottom - gate) * 20 + 10;
+  frame.filled = false;
+  frame.lineWidth = 20;
+  frame.lineRed = kWhite[0], frame.lineGreen = kWhite[1], frame.lineBlue = kWhite[2];
   m.images = {{kPosterBitmap, uint16_t(kScreeningScreenWidth), uint16_t(kScreeningScreenHeight),
                std::string("posters/") + kPausePosterName + ".tga"}};
   m.shapes = {Shape(1, kPauseLeft, kPauseTop, kPauseRight, kPauseBottom, kWhite, 1),
               Shape(2, kPauseLeft + 3, kPauseTop + 3, kPauseRight - 3, kPauseBottom - 3, kPausePanelRgb, 2),
-              poster};
+              mask, poster, frame};
   m.texts = {Field(10, "Line", kPauseLeft, kPauseTop + 20, kPauseRight, 20, 3)};
   return kitwriter::WriteMovie(m);
 }
@@ -195,8 +204,20 @@ std::vector<uint8_t> ClockMovie() {
   m.frameRate88 = kScreeningVideoRate * 256;
   m.frameCount = kClockFrames;
   m.showFrames = kClockFrames;
-  m.shapes = {Shape(1, 0, 0, w, h, kWhite, 1), Shape(2, 3, 3, w - 3, h - 3, kClockPanelRgb, 2)};
-  m.texts = {Field(10, "Time", 3, 12, w - 3, 20, 3)};
+  kitwriter::MovieShape panel = Shape(1, 0, 0, w, h, kClockPanelRgb, 1);
+  panel.gradient = true;
+  panel.endRed = kClockPanelEndRgb[0], panel.endGreen = kClockPanelEndRgb[1],
+  panel.endBlue = kClockPanelEndRgb[2];
+  kitwriter::MovieShape sheen = Shape(2, 0, 0, w, h / 2, kClockSheenRgb, 2);
+  sheen.blendMode = 8;  // added
+  // The frame's line on half pixels, so that it covers whole ones.
+  kitwriter::MovieShape frame = Shape(3, 0, 0, 0, 0, kWhite, 3);
+  frame.left = 30, frame.top = 30, frame.right = w * 20 - 30, frame.bottom = h * 20 - 30;
+  frame.filled = false;
+  frame.lineWidth = 20;
+  frame.lineRed = kWhite[0], frame.lineGreen = kWhite[1], frame.lineBlue = kWhite[2];
+  m.shapes = {panel, sheen, frame};
+  m.texts = {Field(10, "Time", 3, 12, w - 3, 20, 4)};
   return kitwriter::WriteMovie(m);
 }
 

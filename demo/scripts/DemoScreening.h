@@ -52,10 +52,12 @@ constexpr int kPauseLeft = 170, kPauseRight = 470, kPauseTop = 160, kPauseBottom
 constexpr uint8_t kPausePanelRgb[3] = {0x20, 0x20, 0x28};
 // Under the panel, the programme's poster: a still of the first reel (its frame kPausePosterFrame), an
 // image streamed with the pause screen's movie (both in one compressed container of the Flash package),
-// drawn at its size, 128 x 64, from (kPausePosterLeft, kPausePosterTop).
+// drawn at its size, 128 x 64, from (kPausePosterLeft, kPausePosterTop), and seen through a gate (a mask)
+// kPausePosterGate pixels inside its edges, as a projector's gate crops a frame, framed by a white line.
 constexpr const char* kPausePosterName = "ScreeningPoster";
 constexpr int kPausePosterLeft = 256, kPausePosterTop = 236;
 constexpr uint32_t kPausePosterFrame = 14;
+constexpr int kPausePosterGate = 4;
 // The text layers' movie covers the screen in its colour, its field's letters on row kTextBaseLineTop.
 constexpr uint8_t kTextBaseRgb[3] = {0x18, 0x28, 0x48};
 constexpr int kTextBaseLineTop = 380;
@@ -67,7 +69,11 @@ constexpr int kTextBaseLineTop = 380;
 constexpr const char* kClockClipFile = "DemoClock";
 constexpr int kClockLeft = 464, kClockTop = 384, kClockWidth = 160, kClockHeight = 48;
 constexpr uint16_t kClockFrames = 50;
-constexpr uint8_t kClockPanelRgb[3] = {0x10, 0x30, 0x20};
+// Its panel shades from kClockPanelRgb at the top to kClockPanelEndRgb at the foot, its upper half lit by
+// a sheen of kClockSheenRgb added over it, and a white line frames it a pixel and a half inside its edge.
+constexpr uint8_t kClockPanelRgb[3] = {0x10, 0x38, 0x24};
+constexpr uint8_t kClockPanelEndRgb[3] = {0x04, 0x18, 0x0C};
+constexpr uint8_t kClockSheenRgb[3] = {0x20, 0x20, 0x20};
 
 // The trace: the menu's 1 button opens the room on kScreeningTraceOpen; + pauses the programme on
 // kScreeningTracePause and resumes it on kScreeningTraceResume; B goes back to the menu on

@@ -165,28 +165,43 @@ TEST_F(Screening, TheMenusOneButtonOpensItAndItsProgrammeRunsInOrder) {
   EXPECT_EQ(log_.find("demo: the clock shows", end), std::string::npos);
 }
 
-// While the reels play, the clock's movie is drawn at its own size where the room placed it: its white
-// frame and dark panel with the time in yellow, and nothing of it past its sides.
+// While the reels play, the clock's movie is drawn at its own size where the room placed it: its panel
+// shading down from its top colour with the sheen added over its upper half, the white line that frames it
+// (its rows softened by the copy's vertical filter), the time in yellow, and nothing of it past its sides.
 TEST_F(Screening, TheClockKeepsItsOwnPlaceAndSize) {
   using demo::kClockHeight, demo::kClockLeft, demo::kClockTop, demo::kClockWidth;
   const int right = kClockLeft + kClockWidth, bottom = kClockTop + kClockHeight;
+  // The panel's colour on a row of the movie: the gradient between the pixel rows' centres, and the sheen.
+  auto panel = [](int row) {
+    const double t = (row + 0.5) / demo::kClockHeight;
+    uint8_t c[3];
+    for (int i = 0; i < 3; ++i) {
+      double v = demo::kClockPanelRgb[i] + t * (demo::kClockPanelEndRgb[i] - demo::kClockPanelRgb[i]);
+      if (row < demo::kClockHeight / 2) v += demo::kClockSheenRgb[i];
+      c[i] = static_cast<uint8_t>(v + 0.5);
+    }
+    return std::vector<uint8_t>(c, c + 3);
+  };
+  const std::vector<uint8_t> upper = panel(6), lower = panel(30);
+  auto light = [](Rgb p) { return p.r > 120 && p.g > 120 && p.b > 120; };
   int shown = 0;
   for (const Frame& f : frames_) {
     if (Reel(f) < 0 || PauseScreen(f)) continue;
     if (!White(At(f, kClockLeft + 1, kClockTop + 24)) || !White(At(f, right - 2, kClockTop + 24)) ||
-        !White(At(f, kClockLeft + 80, kClockTop + 1)) || !White(At(f, kClockLeft + 80, bottom - 2)))
+        !light(At(f, kClockLeft + 80, kClockTop + 1)) || !light(At(f, kClockLeft + 80, bottom - 2)))
       continue;
-    if (!Near(At(f, kClockLeft + 8, kClockTop + 6), demo::kClockPanelRgb) ||
-        !Near(At(f, right - 8, bottom - 6), demo::kClockPanelRgb))
+    if (!Near(At(f, kClockLeft + 8, kClockTop + 6), upper.data()) ||
+        !Near(At(f, kClockLeft + 8, kClockTop + 30), lower.data()) ||
+        !Near(At(f, right - 8, kClockTop + 30), lower.data()))
       continue;
     int digits = 0;
     for (int y = kClockTop + 12; y < kClockTop + 36; ++y)
       for (int x = kClockLeft + 4; x < right - 4; ++x) digits += Yellow(At(f, x, y)) ? 1 : 0;
-    // Outside its frame, the room's wall: neither the frame's white nor the panel's colour.
+    // Outside its frame, the room's wall: neither the frame's white nor the panel's colours.
     const Rgb outside[] = {At(f, kClockLeft - 6, kClockTop + 24), At(f, right + 6, kClockTop + 24),
                            At(f, kClockLeft + 80, kClockTop - 6), At(f, kClockLeft + 80, bottom + 6)};
     bool clear = true;
-    for (Rgb p : outside) clear = clear && !White(p) && !Near(p, demo::kClockPanelRgb);
+    for (Rgb p : outside) clear = clear && !light(p) && !Near(p, upper.data()) && !Near(p, lower.data());
     if (digits > 10 && clear) ++shown;
   }
   EXPECT_GT(shown, 20);
@@ -271,7 +286,8 @@ TEST_F(Screening, ThePauseScreenStopsTheReelWhereItIs) {
   EXPECT_GT(line, 40) << "the panel's line";
   EXPECT_GT(status, 10) << "the status line";
   // The poster, texel for pixel: the first reel's red ground, its number's square in the top left corner
-  // and its bar where the still caught it; the backdrop about it.
+  // and its bar where the still caught it; cropped by its gate, which a white line frames; the backdrop
+  // about it.
   const int px = demo::kPausePosterLeft, py = demo::kPausePosterTop;
   const int bar =
       static_cast<int>(demo::kPausePosterFrame * (demo::kScreeningScreenWidth - demo::kScreeningBarWidth) /
@@ -284,6 +300,10 @@ TEST_F(Screening, ThePauseScreenStopsTheReelWhereItIs) {
   EXPECT_FALSE(White(At(p, px + bar + 6, py + 20)));
   EXPECT_FALSE(White(At(p, px + bar - 4, py + 48)));
   EXPECT_TRUE(Near(At(p, px - 4, py + 30), demo::kTextBaseRgb));
+  EXPECT_TRUE(Near(At(p, px + 1, py + 30), demo::kTextBaseRgb)) << "outside the gate";
+  EXPECT_TRUE(Near(At(p, px + 126, py + 30), demo::kTextBaseRgb)) << "outside the gate";
+  EXPECT_TRUE(White(At(p, px + demo::kPausePosterGate - 1, py + 30))) << "the gate's line";
+  EXPECT_TRUE(Near(At(p, px + demo::kPausePosterGate, py + 30), demo::kScreeningReelRgb[0], 16));
   EXPECT_TRUE(Near(At(p, px + 132, py + 30), demo::kTextBaseRgb));
   EXPECT_TRUE(Near(At(p, px + 64, py + 68), demo::kTextBaseRgb));
   int before = -1, after = -1;
