@@ -751,12 +751,15 @@ struct GFxPlacedShape {
   unsigned BlendMode = 0;  // GRenderer::BlendType; 0 and 1 draw normally
 };
 
-// An external image of the movie (tag 1002).
+// An image of the movie: external (tag 1002), or a JPEG inside an uncompressed movie (tag 21, the
+// character id and the JPEG's bytes), decoded when the definition is made.
 struct GFxExternalImage {
   enum { MaxFileName = 128 };
   uint16_t Id = 0;
   unsigned Width = 0, Height = 0;
   char FileName[MaxFileName] = {};  // cut to fit
+  bool Jpeg = false;
+  size_t JpegOffset = 0, JpegSize = 0;  // in the file
 };
 
 // A text field placed on the first frame. It shows the view's variable of its name when that is set, else

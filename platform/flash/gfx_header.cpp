@@ -380,6 +380,16 @@ bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
     if (firstFrame && (code == 26 || code == 70) && ReadPlace(tag, code, &place))
       Place(h, defs, defCount, texts, textCount, place);
     if (code == GFx_BitmapFontTag) h->HasBitmapFont = true;
+    if (firstFrame && code == 21 && !h->Compressed && length > 2 &&
+        h->ImageCount < GFxMovieHeader::MaxImages) {
+      GFxExternalImage& image = h->Images[h->ImageCount];
+      image = GFxExternalImage();
+      image.Id = tag.U16();
+      image.Jpeg = true;
+      image.JpegOffset = 8 + r.offset() + 2;  // the file's 8 header bytes, then the body's
+      image.JpegSize = length - 2;
+      if (image.Id != 0) ++h->ImageCount;
+    }
     if (firstFrame && code == GFx_ExternalImageTag && h->ImageCount < GFxMovieHeader::MaxImages) {
       GFxExternalImage& image = h->Images[h->ImageCount];
       image.Id = tag.U16();

@@ -84,14 +84,27 @@ class GFxMovieDefImpl final : public GFxMovieDef {
     if (m_pFontLib) m_pFontLib->Release();
     if (m_pFont) m_pFont->Release();
   }
-  // Asks the image creator for each external image's file; one it cannot make stays without a picture.
-  void CreateImages(GFxImageCreator* creator, GFxFileOpener* opener) {
-    for (unsigned i = 0; creator && i < m_Header.ImageCount; ++i) {
+  // Asks the image creator for each external image's file, and for an image over each JPEG of the movie's
+  // bytes (without a creator, an image info of the kit's own); one it cannot make stays without a picture.
+  void CreateImages(GFxImageCreator* creator, GFxFileOpener* opener, const uint8_t* bytes, size_t size) {
+    for (unsigned i = 0; i < m_Header.ImageCount; ++i) {
+      GFxExternalImage& image = m_Header.Images[i];
       GFxImageCreateInfo info;
-      info.Type = GFxImageCreateInfo::Input_File;
-      info.pFileName = m_Header.Images[i].FileName;
       info.pFileOpener = opener;
-      m_pImages[i] = creator->CreateImage(info);
+      if (!image.Jpeg) {
+        info.Type = GFxImageCreateInfo::Input_File;
+        info.pFileName = image.FileName;
+        m_pImages[i] = creator ? creator->CreateImage(info) : nullptr;
+        continue;
+      }
+      if (image.JpegOffset > size || image.JpegSize > size - image.JpegOffset) continue;
+      GImage* picture = GImage::ReadJpeg(bytes + image.JpegOffset, image.JpegSize);
+      if (!picture) continue;
+      image.Width = picture->Width, image.Height = picture->Height;
+      info.Type = GFxImageCreateInfo::Input_Image;
+      info.pImage = picture;
+      m_pImages[i] = creator ? creator->CreateImage(info) : new GImageInfo(picture, false);
+      picture->Release();
     }
   }
   // The image of a bitmap id and its size as the tag gives it; null when the movie has none.
@@ -177,7 +190,8 @@ GFxMovieDef* GFxLoader::CreateMovie(const char* fileName, unsigned) {
           header, fileName, static_cast<GFxRenderConfig*>(GetState(GFxState::State_RenderConfig)),
           static_cast<GFxFontLib*>(GetState(GFxState::State_FontLib)), font);
       if (made)
-        made->CreateImages(static_cast<GFxImageCreator*>(GetState(GFxState::State_ImageCreator)), opener);
+        made->CreateImages(static_cast<GFxImageCreator*>(GetState(GFxState::State_ImageCreator)), opener,
+                           bytes, size_t(got));
       else if (font)
         font->Release();
       def = made;

@@ -190,6 +190,12 @@ std::vector<uint8_t> WriteMovie(const MovieDesc& desc) {
   if (desc.hasBackground) Tag(body, 9, {desc.red, desc.green, desc.blue});
   for (const MovieFont& font : desc.fonts) Font(body, font);
   for (const MovieImage& image : desc.images) Image(body, image);
+  for (const auto& [id, jpeg] : desc.jpegs) {
+    std::vector<uint8_t> b;
+    U16(b, id);
+    b.insert(b.end(), jpeg.begin(), jpeg.end());
+    Tag(body, 21, b);
+  }
   for (const MovieShape& shape : desc.shapes) Shape(body, shape);
   for (const MovieText& text : desc.texts) Text(body, text);
   for (uint32_t i = 0; i < desc.showFrames; ++i) Tag(body, 1, {});

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kitwriter {
@@ -80,6 +81,8 @@ struct MovieDesc {
   std::vector<MovieText> texts;    // written after the shapes
   std::vector<MovieFont> fonts;    // written before the shapes
   std::vector<MovieImage> images;  // written before the shapes
+  // JPEG images inside the movie (tag 21: the character id, then the JPEG's bytes), before the shapes.
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> jpegs;
 };
 
 // A movie with its header, an optional background tag, show-frame tags and the end tag.

@@ -563,6 +563,35 @@ TEST_F(FlashKit, ExternalImagesFillTheirShapes) {
   creator->Release();
 }
 
+// A JPEG inside an uncompressed movie is decoded as the definition is made and fills the shapes of its id
+// through a texture the renderer makes; in a compressed movie it is not kept.
+TEST_F(FlashKit, JpegPicturesInsideTheMovieFillTheirShapes) {
+  renderer_->makeTextures = true;
+  kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
+  desc.jpegs = {{300, kitwriter::WriteJpeg(8, 8, std::vector<uint8_t>(8 * 8 * 3, 0x80))}};
+  desc.shapes = {{3, 0, 0, 160, 160, 0, 0, 0, 1, 0, 0, 300}};
+  for (bool compressed : {false, true}) {
+    desc.compressed = compressed;
+    opener_->files.push_back({compressed ? "packed" : "plain", kitwriter::WriteMovie(desc)});
+    GFxMovieView* view = Open(compressed ? "packed" : "plain");
+    ASSERT_NE(view, nullptr);
+    view->SetBackgroundAlpha(0.0f);
+    renderer_->calls.clear();
+    view->Display();
+    if (compressed)
+      EXPECT_EQ(renderer_->calls, (std::vector<std::string>{"BeginDisplay", "EndDisplay"}));
+    else
+      EXPECT_EQ(renderer_->calls,
+                (std::vector<std::string>{"BeginDisplay", "Bitmap", "Tri 4 2", "EndDisplay"}));
+    if (!compressed) {
+      float x = 160, y = 160;
+      renderer_->bitmapFill.TextureMatrix.Transform(&x, &y);
+      EXPECT_FLOAT_EQ(x, 8.0f) << "the picture's own width";
+    }
+    view->Release();
+  }
+}
+
 // Gradients, outlines, masks and blend modes: a gradient is drawn with vertex colours from its first colour
 // at the top to its last at the bottom; an outline as a closed line strip; a mask is submitted, holds for
 // the depths up to its clip depth and is then taken away; a blend mode is pushed around its shape.
