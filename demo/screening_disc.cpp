@@ -154,6 +154,28 @@ kitwriter::MovieText Field(uint16_t id, const char* variable, int left, int top,
   return t;
 }
 
+// The marquee's film reel: a silver disc with a dark hub and five dark holes about it, on the board.
+std::vector<uint8_t> ReelPicture() {
+  const uint32_t n = kMarqueeReelSide;
+  std::vector<uint8_t> rgb = Rgb(n, n, kMarqueeBoardRgb);
+  const double c = (n - 1) / 2.0, radius = n / 2.0 - 0.5;
+  for (uint32_t y = 0; y < n; ++y)
+    for (uint32_t x = 0; x < n; ++x) {
+      const double dx = x - c, dy = y - c, r = std::sqrt(dx * dx + dy * dy);
+      if (r > radius) continue;
+      bool hole = r < radius * 0.18;
+      for (int k = 0; k < 5 && !hole; ++k) {
+        const double a = 2.0 * 3.141592653589793 * k / 5.0;
+        const double hx = dx - radius * 0.55 * std::cos(a), hy = dy - radius * 0.55 * std::sin(a);
+        hole = hx * hx + hy * hy < (radius * 0.22) * (radius * 0.22);
+      }
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * n + x) * 3];
+      const uint8_t v = hole ? 0x30 : kMarqueeReelGrey;
+      p[0] = p[1] = p[2] = v;
+    }
+  return rgb;
+}
+
 // The marquee: its board the size of its texture, framed, the programme's title above the reel's number.
 std::vector<uint8_t> MarqueeMovie() {
   kitwriter::MovieDesc m;
@@ -161,8 +183,16 @@ std::vector<uint8_t> MarqueeMovie() {
   m.widthTwips = w * 20, m.heightTwips = h * 20;
   m.hasBackground = true;
   m.red = kMarqueeFrameRgb[0], m.green = kMarqueeFrameRgb[1], m.blue = kMarqueeFrameRgb[2];
-  m.shapes = {Shape(1, 4, 4, w - 4, h - 4, kMarqueeBoardRgb, 1)};
-  m.texts = {Field(10, "Title", 4, 6, w - 4, 24, 2), Field(11, "Reel", 4, 34, w - 4, 20, 3)};
+  // A film reel on either side of the lines, one picture inside the movie.
+  constexpr uint16_t kReelPicture = 300;
+  const int side = int(kMarqueeReelSide), top = (h - side) / 2;
+  m.jpegs = {{kReelPicture, kitwriter::WriteJpeg(kMarqueeReelSide, kMarqueeReelSide, ReelPicture())}};
+  kitwriter::MovieShape left = Shape(2, 8, top, 8 + side, top + side, kMarqueeBoardRgb, 2);
+  left.bitmapId = kReelPicture;
+  kitwriter::MovieShape right = Shape(3, w - 8 - side, top, w - 8, top + side, kMarqueeBoardRgb, 3);
+  right.bitmapId = kReelPicture;
+  m.shapes = {Shape(1, 4, 4, w - 4, h - 4, kMarqueeBoardRgb, 1), left, right};
+  m.texts = {Field(10, "Title", 4, 6, w - 4, 24, 4), Field(11, "Reel", 4, 34, w - 4, 20, 5)};
   return kitwriter::WriteMovie(m);
 }
 

@@ -47,6 +47,10 @@ constexpr const char* kTextBaseClipFile = "TextBase";
 // The marquee's colours: a dark red board framed in gold, its letters yellow.
 constexpr uint8_t kMarqueeBoardRgb[3] = {0x60, 0x08, 0x10};
 constexpr uint8_t kMarqueeFrameRgb[3] = {0xE0, 0xB0, 0x30};
+// On either side of its lines a film reel, a silver disc kMarqueeReelSide texels across, a JPEG picture
+// inside the marquee's movie.
+constexpr uint32_t kMarqueeReelSide = 24;
+constexpr uint8_t kMarqueeReelGrey = 0xB8;
 // The pause screen's panel on the 640 x 448 screen, dark grey framed in white.
 constexpr int kPauseLeft = 170, kPauseRight = 470, kPauseTop = 160, kPauseBottom = 220;
 constexpr uint8_t kPausePanelRgb[3] = {0x20, 0x20, 0x28};

@@ -232,10 +232,16 @@ TEST_F(Screening, TheTitlesPlayOverTheWholeScreenWithTheirJingle) {
 
 // The reels on the screen: the first (red) then the second (blue), the bar sweeping to the right over
 // the picture's lower half and the reel's number in squares in its top left corner, so the video reads
-// the right way up; the marquee's Flash movie on its board above.
+// the right way up; the marquee's Flash movie on its board above, a film reel (a JPEG picture inside the
+// movie) on either side of its lines.
 TEST_F(Screening, TheReelsPlayOnTheScreenUnderTheMarquee) {
   int lastReel = -1, firstBar[2] = {-1, -1}, lastBar[2] = {-1, -1};
-  bool squares[2] = {false, false}, marquee = false;
+  bool squares[2] = {false, false}, marquee = false, reels = false;
+  auto silver = [](Rgb p) {
+    return p.r > 0x90 && p.r < 0xE0 && std::abs(p.r - p.g) < 20 && std::abs(p.r - p.b) < 20;
+  };
+  // A texel column of the marquee's texture on the screen.
+  auto marqueeX = [](int texel) { return kScreenLeft + texel * (kScreenRight - kScreenLeft) / 256; };
   for (const Frame& f : frames_) {
     const int reel = Reel(f);
     if (reel < 0) continue;
@@ -258,6 +264,13 @@ TEST_F(Screening, TheReelsPlayOnTheScreenUnderTheMarquee) {
         if (Yellow(At(f, x, y))) ++letters;
       }
     marquee = marquee || (board > 500 && letters > 40);
+    int sides[2] = {0, 0}, middle = 0;
+    for (int y = kMarqueeTop + 16; y < kMarqueeBottom - 16; ++y) {
+      for (int x = marqueeX(8); x < marqueeX(8 + 24); ++x) sides[0] += silver(At(f, x, y)) ? 1 : 0;
+      for (int x = marqueeX(256 - 32); x < marqueeX(256 - 8); ++x) sides[1] += silver(At(f, x, y)) ? 1 : 0;
+      for (int x = marqueeX(100); x < marqueeX(156); ++x) middle += silver(At(f, x, y)) ? 1 : 0;
+    }
+    reels = reels || (sides[0] > 30 && sides[1] > 30 && middle == 0);
   }
   EXPECT_EQ(lastReel, 1);
   for (int reel = 0; reel < 2; ++reel) {
@@ -266,6 +279,7 @@ TEST_F(Screening, TheReelsPlayOnTheScreenUnderTheMarquee) {
     EXPECT_GT(lastBar[reel], firstBar[reel] + 100) << "reel " << reel + 1 << ": the bar sweeps to the right";
   }
   EXPECT_TRUE(marquee);
+  EXPECT_TRUE(reels);
 }
 
 // The pause screen hides the room behind its backdrop, with its panel, the programme's poster (an image
