@@ -246,6 +246,17 @@ namespace {
 // A coordinate as the renderer's 16-bit vertices hold it, clamped to their range (NaN becomes 0).
 int16_t Clamp16(float v) { return v > 32767 ? 32767 : v < -32768 ? -32768 : v == v ? int16_t(v) : 0; }
 
+// Draws one quad (4 vertices, two triangles) in the fill style set, then clears the vertices and the fill.
+void DrawOneQuad(GRenderer* renderer, const void* vertices, GRenderer::VertexFormat format) {
+  static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+  renderer->SetVertexData(vertices, 4, format);
+  renderer->SetIndexData(kIndices, 6, GRenderer::Index_16);
+  renderer->DrawIndexedTriList(0, 0, 4, 0, 2);
+  renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
+  renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
+  renderer->FillStyleDisable();
+}
+
 }  // namespace
 
 void GFxMovieViewImpl::Display() {
@@ -260,16 +271,10 @@ void GFxMovieViewImpl::Display() {
   if (background.GetAlpha() != 0) {
     const int16_t w = Clamp16(width), h = Clamp16(height);
     const int16_t quad[8] = {0, 0, w, 0, w, h, 0, h};
-    static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
     renderer->SetMatrix(GMatrix2D());
     renderer->SetCxform(GRenderer::Cxform());
     renderer->FillStyleColor(background);
-    renderer->SetVertexData(quad, 4, GRenderer::Vertex_XY16i);
-    renderer->SetIndexData(kIndices, 6, GRenderer::Index_16);
-    renderer->DrawIndexedTriList(0, 0, 4, 0, 2);
-    renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
-    renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
-    renderer->FillStyleDisable();
+    DrawOneQuad(renderer, quad, GRenderer::Vertex_XY16i);
   }
   // Shapes and texts together by depth; a mask holds for the depths up to its clip depth.
   unsigned shape = 0, text = 0, maskedTo = 0;
@@ -443,7 +448,6 @@ void GFxMovieViewImpl::DisplayFill(GRenderer* renderer, const GFxPlacedShape& sh
   const int16_t r = Clamp16(shape.Bounds.Right), b = Clamp16(shape.Bounds.Bottom);
   const int16_t quad[8] = {l, t, r, t, r, b, l, b};
   uint16_t indices[6];
-  static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
   if (shape.Gradient) {
     // Vertex colours in the kit's order: red in the low byte, then green, blue and alpha.
     auto colour = [](GColor c) {
@@ -461,12 +465,7 @@ void GFxMovieViewImpl::DisplayFill(GRenderer* renderer, const GFxPlacedShape& sh
     renderer->SetMatrix(GMatrix2D());
     renderer->SetCxform(GRenderer::Cxform());
     renderer->FillStyleGouraud(GRenderer::Gouraud_Color, nullptr, nullptr, nullptr);
-    renderer->SetVertexData(vertices, 4, GRenderer::Vertex_XY16iC32);
-    renderer->SetIndexData(kIndices, 6, GRenderer::Index_16);
-    renderer->DrawIndexedTriList(0, 0, 4, 0, 2);
-    renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
-    renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
-    renderer->FillStyleDisable();
+    DrawOneQuad(renderer, vertices, GRenderer::Vertex_XY16iC32);
     return;
   }
   if (shape.BitmapId == 0) {
@@ -490,12 +489,7 @@ void GFxMovieViewImpl::DisplayFill(GRenderer* renderer, const GFxPlacedShape& sh
   renderer->SetMatrix(GMatrix2D());
   renderer->SetCxform(GRenderer::Cxform());
   renderer->FillStyleBitmap(&fill);
-  renderer->SetVertexData(quad, 4, GRenderer::Vertex_XY16i);
-  renderer->SetIndexData(kIndices, 6, GRenderer::Index_16);
-  renderer->DrawIndexedTriList(0, 0, 4, 0, 2);
-  renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
-  renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
-  renderer->FillStyleDisable();
+  DrawOneQuad(renderer, quad, GRenderer::Vertex_XY16i);
 }
 
 void GFxMovieViewImpl::DisplayText(GRenderer* renderer, const GFxPlacedText& field) const {
