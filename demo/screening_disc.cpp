@@ -154,6 +154,28 @@ kitwriter::MovieText Field(uint16_t id, const char* variable, int left, int top,
   return t;
 }
 
+// The marquee's film reel: a silver disc with a dark hub and five dark holes about it, on the board.
+std::vector<uint8_t> ReelPicture() {
+  const uint32_t n = kMarqueeReelSide;
+  std::vector<uint8_t> rgb = Rgb(n, n, kMarqueeBoardRgb);
+  const double c = (n - 1) / 2.0, radius = n / 2.0 - 0.5;
+  for (uint32_t y = 0; y < n; ++y)
+    for (uint32_t x = 0; x < n; ++x) {
+      const double dx = x - c, dy = y - c, r = std::sqrt(dx * dx + dy * dy);
+      if (r > radius) continue;
+      bool hole = r < radius * 0.18;
+      for (int k = 0; k < 5 && !hole; ++k) {
+        const double a = 2.0 * 3.141592653589793 * k / 5.0;
+        const double hx = dx - radius * 0.55 * std::cos(a), hy = dy - radius * 0.55 * std::sin(a);
+        hole = hx * hx + hy * hy < (radius * 0.22) * (radius * 0.22);
+      }
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * n + x) * 3];
+      const uint8_t v = hole ? 0x30 : kMarqueeReelGrey;
+      p[0] = p[1] = p[2] = v;
+    }
+  return rgb;
+}
+
 // The marquee: its board the size of its texture, framed, the programme's title above the reel's number.
 std::vector<uint8_t> MarqueeMovie() {
   kitwriter::MovieDesc m;
@@ -161,18 +183,71 @@ std::vector<uint8_t> MarqueeMovie() {
   m.widthTwips = w * 20, m.heightTwips = h * 20;
   m.hasBackground = true;
   m.red = kMarqueeFrameRgb[0], m.green = kMarqueeFrameRgb[1], m.blue = kMarqueeFrameRgb[2];
-  m.shapes = {Shape(1, 4, 4, w - 4, h - 4, kMarqueeBoardRgb, 1)};
-  m.texts = {Field(10, "Title", 4, 6, w - 4, 24, 2), Field(11, "Reel", 4, 34, w - 4, 20, 3)};
+  // A film reel on either side of the lines, one picture inside the movie.
+  constexpr uint16_t kReelPicture = 300;
+  const int side = int(kMarqueeReelSide), top = (h - side) / 2;
+  m.jpegs = {{kReelPicture, kitwriter::WriteJpeg(kMarqueeReelSide, kMarqueeReelSide, ReelPicture())}};
+  kitwriter::MovieShape left = Shape(2, 8, top, 8 + side, top + side, kMarqueeBoardRgb, 2);
+  left.bitmapId = kReelPicture;
+  kitwriter::MovieShape right = Shape(3, w - 8 - side, top, w - 8, top + side, kMarqueeBoardRgb, 3);
+  right.bitmapId = kReelPicture;
+  m.shapes = {Shape(1, 4, 4, w - 4, h - 4, kMarqueeBoardRgb, 1), left, right};
+  m.texts = {Field(10, "Title", 4, 6, w - 4, 24, 4), Field(11, "Reel", 4, 34, w - 4, 20, 5)};
   return kitwriter::WriteMovie(m);
 }
 
-// The pause screen: a framed panel in the middle of the screen with its line.
+// The pause screen: a framed panel in the middle of the screen with its line, and the programme's
+// poster under it, an image file beside the movie.
+constexpr uint16_t kPosterBitmap = 200;
 std::vector<uint8_t> PauseMovie() {
   kitwriter::MovieDesc m;
   constexpr uint8_t kWhite[3] = {0xF0, 0xF0, 0xF0};
+  const int left = kPausePosterLeft, top = kPausePosterTop;
+  const int right = left + int(kScreeningScreenWidth), bottom = top + int(kScreeningScreenHeight);
+  const int gate = kPausePosterGate;
+  kitwriter::MovieShape mask = Shape(4, left + gate, top + gate, right - gate, bottom - gate, kWhite, 4);
+  mask.clipDepth = 5;
+  kitwriter::MovieShape poster = Shape(5, left, top, right, bottom, kWhite, 5);
+  poster.bitmapId = kPosterBitmap;
+  kitwriter::MovieShape frame = Shape(6, 0, 0, 0, 0, kWhite, 6);
+  frame.left = (left + gate) * 20 - 10, frame.top = (top + gate) * 20 - 10;
+  frame.right = (right - gate) * 20 + 10, frame.bottom = (bottom - gate) * 20 + 10;
+  frame.filled = false;
+  frame.lineWidth = 20;
+  frame.lineRed = kWhite[0], frame.lineGreen = kWhite[1], frame.lineBlue = kWhite[2];
+  m.images = {{kPosterBitmap, uint16_t(kScreeningScreenWidth), uint16_t(kScreeningScreenHeight),
+               std::string("posters/") + kPausePosterName + ".tga"}};
   m.shapes = {Shape(1, kPauseLeft, kPauseTop, kPauseRight, kPauseBottom, kWhite, 1),
-              Shape(2, kPauseLeft + 3, kPauseTop + 3, kPauseRight - 3, kPauseBottom - 3, kPausePanelRgb, 2)};
+              Shape(2, kPauseLeft + 3, kPauseTop + 3, kPauseRight - 3, kPauseBottom - 3, kPausePanelRgb, 2),
+              mask, poster, frame};
   m.texts = {Field(10, "Line", kPauseLeft, kPauseTop + 20, kPauseRight, 20, 3)};
+  return kitwriter::WriteMovie(m);
+}
+
+// The clock: a panel the size of its stage, framed in white, the time in yellow across its middle; its
+// frames run at the reels' rate.
+std::vector<uint8_t> ClockMovie() {
+  kitwriter::MovieDesc m;
+  constexpr uint8_t kWhite[3] = {0xF0, 0xF0, 0xF0};
+  const int w = kClockWidth, h = kClockHeight;
+  m.widthTwips = w * 20, m.heightTwips = h * 20;
+  m.frameRate88 = kScreeningVideoRate * 256;
+  m.frameCount = kClockFrames;
+  m.showFrames = kClockFrames;
+  kitwriter::MovieShape panel = Shape(1, 0, 0, w, h, kClockPanelRgb, 1);
+  panel.gradient = true;
+  panel.endRed = kClockPanelEndRgb[0], panel.endGreen = kClockPanelEndRgb[1],
+  panel.endBlue = kClockPanelEndRgb[2];
+  kitwriter::MovieShape sheen = Shape(2, 0, 0, w, h / 2, kClockSheenRgb, 2);
+  sheen.blendMode = 8;  // added
+  // The frame's line on half pixels, so that it covers whole ones.
+  kitwriter::MovieShape frame = Shape(3, 0, 0, 0, 0, kWhite, 3);
+  frame.left = 30, frame.top = 30, frame.right = w * 20 - 30, frame.bottom = h * 20 - 30;
+  frame.filled = false;
+  frame.lineWidth = 20;
+  frame.lineRed = kWhite[0], frame.lineGreen = kWhite[1], frame.lineBlue = kWhite[2];
+  m.shapes = {panel, sheen, frame};
+  m.texts = {Field(10, "Time", 3, 12, w - 3, 20, 4)};
   return kitwriter::WriteMovie(m);
 }
 
@@ -185,6 +260,15 @@ std::vector<uint8_t> TextBaseMovie() {
   t.red = t.green = t.blue = 0xF0;
   m.texts = {t};
   return kitwriter::WriteMovie(m);
+}
+
+// The pause screen's movie with its poster, in a compressed container: the poster as DXT1 data.
+std::vector<uint8_t> PauseContainer() {
+  kitwriter::ClipImage poster;
+  poster.name = kPausePosterName;
+  poster.width = kScreeningScreenWidth, poster.height = kScreeningScreenHeight;
+  poster.data = kitwriter::WriteDxt1(poster.width, poster.height, ReelFrame(0, kPausePosterFrame));
+  return kitwriter::WriteClipContainer(1, {poster}, PauseMovie());
 }
 
 bool Write(const fs::path& path, const std::vector<uint8_t>& data) {
@@ -206,7 +290,8 @@ std::vector<uint32_t> AddScreening(tools::Level* level) {
 
 std::vector<kitwriter::PackageEntry> ScreeningMovies() {
   return {{kMarqueeClipFile, MarqueeMovie()},
-          {kPauseClipFile, PauseMovie()},
+          {kPauseClipFile, PauseContainer()},
+          {kClockClipFile, ClockMovie()},
           {kTextBaseClipFile, TextBaseMovie()}};
 }
 

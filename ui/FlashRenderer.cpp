@@ -26,7 +26,8 @@ void CFlashRenderer::SetMovieViewport(float x, float y, float width, float heigh
 
 void CFlashRenderer::BeginDisplay(GColor background, const GViewport& viewport, float x0, float x1, float y0,
                                   float y1) {
-  if (GDInterface::pst_Instance != nullptr) GDInterface::pst_Instance->ul_RenderFlags |= CFlashRenderer_Cul_DisplayFlag;
+  if (GDInterface::pst_Instance != nullptr)
+    GDInterface::pst_Instance->ul_RenderFlags |= CFlashRenderer_Cul_DisplayFlag;
   GViewport vp = viewport;
   if ((viewport.Flags & GViewport::View_IsRenderTexture) == 0 && g_pst_mode != nullptr) {
     const int fbw = g_pst_mode->fbWidth, efbh = g_pst_mode->efbHeight;
@@ -34,8 +35,8 @@ void CFlashRenderer::BeginDisplay(GColor background, const GViewport& viewport, 
     vp.BufferHeight = efbh;
     vp.Left = static_cast<int>(static_cast<float>(fbw) * m_afMovieViewport[0]);
     vp.Top = static_cast<int>(static_cast<float>(efbh) * m_afMovieViewport[1]);
-    vp.Width = fbw;
-    vp.Height = efbh;
+    vp.Width = static_cast<int>(static_cast<float>(fbw) * m_afMovieViewport[2]);
+    vp.Height = static_cast<int>(static_cast<float>(efbh) * m_afMovieViewport[3]);
   }
   m_LastViewport = vp;
   GRendererWiiImpl::BeginDisplay(background, vp, x0, x1, y0, y1);
@@ -137,7 +138,8 @@ void CFlashTexture::FreeContent() {
   m_iWidth = m_iHeight = 0;
 }
 
-bool CFlashTexture::CreateCustom(int width, int height, const void* data, uint32_t format, void* colourTable) {
+bool CFlashTexture::CreateCustom(int width, int height, const void* data, uint32_t format,
+                                 void* colourTable) {
   GDInterface* display = GDInterface::GetCurrent();
   if (display == nullptr || width <= 0 || height <= 0) return false;
   m_pCustom = display->CreateCustomTexture(uint32_t(width), uint32_t(height), const_cast<void*>(data),
@@ -174,8 +176,8 @@ bool CFlashTexture::InitTexture(GImageBase* image, int width, int height) {
   return true;
 }
 
-bool CFlashTexture::InitTexture(int width, int height, GImageBase::ImageFormat kitFormat, int, int targetWidth,
-                                int targetHeight) {
+bool CFlashTexture::InitTexture(int width, int height, GImageBase::ImageFormat kitFormat, int,
+                                int targetWidth, int targetHeight) {
   FreeContent();
   const int w = targetWidth != 0 ? targetWidth : width;
   const int h = targetHeight != 0 ? targetHeight : height;

@@ -47,12 +47,37 @@ constexpr const char* kTextBaseClipFile = "TextBase";
 // The marquee's colours: a dark red board framed in gold, its letters yellow.
 constexpr uint8_t kMarqueeBoardRgb[3] = {0x60, 0x08, 0x10};
 constexpr uint8_t kMarqueeFrameRgb[3] = {0xE0, 0xB0, 0x30};
+// On either side of its lines a film reel, a silver disc kMarqueeReelSide texels across, a JPEG picture
+// inside the marquee's movie.
+constexpr uint32_t kMarqueeReelSide = 24;
+constexpr uint8_t kMarqueeReelGrey = 0xB8;
 // The pause screen's panel on the 640 x 448 screen, dark grey framed in white.
 constexpr int kPauseLeft = 170, kPauseRight = 470, kPauseTop = 160, kPauseBottom = 220;
 constexpr uint8_t kPausePanelRgb[3] = {0x20, 0x20, 0x28};
+// Under the panel, the programme's poster: a still of the first reel (its frame kPausePosterFrame), an
+// image streamed with the pause screen's movie (both in one compressed container of the Flash package),
+// drawn at its size, 128 x 64, from (kPausePosterLeft, kPausePosterTop), and seen through a gate (a mask)
+// kPausePosterGate pixels inside its edges, as a projector's gate crops a frame, framed by a white line.
+constexpr const char* kPausePosterName = "ScreeningPoster";
+constexpr int kPausePosterLeft = 256, kPausePosterTop = 236;
+constexpr uint32_t kPausePosterFrame = 14;
+constexpr int kPausePosterGate = 4;
 // The text layers' movie covers the screen in its colour, its field's letters on row kTextBaseLineTop.
 constexpr uint8_t kTextBaseRgb[3] = {0x18, 0x28, 0x48};
 constexpr int kTextBaseLineTop = 380;
+
+// The programme's clock: a small Flash movie of its own size (kClockWidth x kClockHeight pixels) that the
+// room places in the screen's bottom right corner while the reels play, framed in white on a dark panel, the
+// time into the reels in its field "Time" (seconds, to the half second); its frames play at the movie's
+// rate and stop with the reels.
+constexpr const char* kClockClipFile = "DemoClock";
+constexpr int kClockLeft = 464, kClockTop = 384, kClockWidth = 160, kClockHeight = 48;
+constexpr uint16_t kClockFrames = 50;
+// Its panel shades from kClockPanelRgb at the top to kClockPanelEndRgb at the foot, its upper half lit by
+// a sheen of kClockSheenRgb added over it, and a white line frames it a pixel and a half inside its edge.
+constexpr uint8_t kClockPanelRgb[3] = {0x10, 0x38, 0x24};
+constexpr uint8_t kClockPanelEndRgb[3] = {0x04, 0x18, 0x0C};
+constexpr uint8_t kClockSheenRgb[3] = {0x20, 0x20, 0x20};
 
 // The trace: the menu's 1 button opens the room on kScreeningTraceOpen; + pauses the programme on
 // kScreeningTracePause and resumes it on kScreeningTraceResume; B goes back to the menu on

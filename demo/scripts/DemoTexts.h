@@ -129,6 +129,7 @@ constexpr DemoText kDemoTexts[] = {
      {u"Paused - press + to go on", u"Pause - appuie sur + pour reprendre", u"Pausa - pulsa + para seguir",
       u"Pausa - premi + per riprendere", u"Pause - + dr\u00fccken zum Weitermachen",
       u"Pauze - druk op + om verder te gaan", u"\u4e00\u6642\u505c\u6b62 - +\u3067\u518d\u958b"}},
+    {u"ID_DEMO_REEL", {u"Reel", u"Bobine", u"Rollo", u"Bobina", u"Rolle", u"Spoel", u"\u30ea\u30fc\u30eb"}},
 };
 
 // The stage's text object draws the letters above Latin-1 (the Japanese ones) from pages of wide letters

@@ -4,7 +4,9 @@
 // the marquee above it (a Flash movie drawn into the marquee's texture) shows the programme's title and the
 // reel that plays, and "The end" once the last reel is over. + brings up the pause screen over the room:
 // the videos and the interface stop, a panel says how to go on and a line under it where the programme
-// stands; + again takes it away and the reel goes on where it stopped. B goes back to the menu.
+// stands; + again takes it away and the reel goes on where it stopped. While the reels play, the programme's
+// clock (a small Flash movie placed in the screen's bottom right corner at its own size) counts the time into
+// them; it stops with the pause screen and when the programme is over. B goes back to the menu.
 #include <cstdint>
 #include <cstdio>
 
@@ -45,6 +47,9 @@ struct Screening {
   int32_t reel = kNoReel;
   bool over = false;
   uint32_t marqueeClip = 0, marqueeLayer = 0;
+  // The clock and the half seconds it shows.
+  uint32_t clockClip = 0, clockLayer = 0;
+  int32_t clockHalves = -1;
   // The pause screen while it is up.
   uint32_t pauseClip = 0, pauseLine = 0, pauseStatus = 0;
   int32_t pausedFrames = 0;
@@ -119,6 +124,47 @@ void Status(char* out, size_t capacity) {
                   static_cast<int>(tenths % 10));
 }
 
+// The clock in the screen's bottom right corner at the size of its movie; its frames play with the reels.
+// The pause screen's status line in the game's language, "Reel 1 : 0.4", narrowed to the 8-bit letters a
+// text layer shows; a language whose word has letters beyond those (Japanese) shows the numbers alone.
+void ShowStatus(Interface::CClipLayer* status, const char* numbers) {
+  constexpr const char* kKey = "ID_DEMO_REEL ";
+  const void* word = AI_STRING_Translate(kKey);
+  char16_t line[64] = {};
+  size_t n = 0;
+  if (word != kKey)
+    for (const char16_t* c = static_cast<const char16_t*>(word); *c != 0 && n + 1 < 64; ++c) line[n++] = *c;
+  for (const char* c = numbers; *c != 0 && n + 1 < 64; ++c) line[n++] = static_cast<char16_t>(*c);
+  Interface::CIString& text = status->GetText();
+  text.SetTo(line);
+  if (text.GetAsAscii(1) == nullptr) text.SetTo(numbers);
+  const char* shown = text.GetAsAscii(0);
+  OSReport("demo: the status line reads \"%s\"\n", shown != nullptr ? shown : "");
+}
+
+void StartClock() {
+  g_room.clockLayer = FlashLayer(kClockClipFile, &g_room.clockClip);
+  if (g_room.clockLayer == 0) return;
+  AI_EvalFunc_Interface_Layer_SetPosition_C(g_room.clockLayer, kClockLeft / 640.0f, kClockTop / 448.0f);
+  AI_EvalFunc_Interface_Layer_SetSize_C(g_room.clockLayer, kClockWidth / 640.0f, kClockHeight / 448.0f);
+  AI_EvalFunc_Interface_Layer_Resume_C(g_room.clockLayer);
+  g_room.clockHalves = -1;
+}
+
+// The time into the reels, to the half second; the value the movie holds is read back once a second.
+void ShowClock() {
+  if (g_room.clockLayer == 0) return;
+  const int32_t halves = (g_room.frame - g_room.reelsFrom) / 30;
+  if (halves == g_room.clockHalves) return;
+  g_room.clockHalves = halves;
+  AI_EvalFunc_Interface_Layer_SetVariableAsFloat_C(g_room.clockLayer, "Time",
+                                                   0.5f * static_cast<float>(halves));
+  if (halves % 2 == 0)
+    OSReport(
+        "demo: the clock shows %g s\n",
+        static_cast<double>(AI_EvalFunc_Interface_Layer_GetVariableAsFloat_C(g_room.clockLayer, "Time")));
+}
+
 void StartReels() {
   // Drawn into the screen's texture only (priority 0: not on screen), over the frame buffer's top left
   // corner the texture's size, before the copy into the texture; the second reel queued after the first;
@@ -136,6 +182,8 @@ void StartReels() {
   OSReport("demo: the reels start on the room's frame %d%s\n", g_room.frame,
            onScreen != 0 ? ", drawn on the screen" : ", with no screen to draw on");
   ShowReel(1);
+  StartClock();
+  ShowClock();
 }
 
 // The reel that plays, from the player's track, once the reels run.
@@ -147,8 +195,10 @@ void WatchReels() {
     g_room.over = true;
     OSReport("demo: the programme ends on the room's frame %d\n", g_room.frame);
     ShowReel(kNoReel);
+    if (g_room.clockLayer != 0) AI_EvalFunc_Interface_Layer_Pause_C(g_room.clockLayer);
     return;
   }
+  if (!g_room.over) ShowClock();
   const int32_t track = AI_EvalFunc_Video_GetTrack_C(g_room.reels);
   if (!g_room.over && track >= 0 && track + 1 != g_room.reel) {
     OSReport("demo: reel %d follows on the room's frame %d\n", static_cast<int>(track + 1), g_room.frame);
@@ -158,6 +208,7 @@ void WatchReels() {
 
 void OpenPause() {
   AI_EvalFunc_Video_PauseAll_C(1);
+  // The interface stops with the game: the clock's frames too.
   AI_EvalFunc_Interface_Game_Pause_C();
   // A clip over every other: the backdrop, a text layer whose box covers the screen with the status line
   // at its foot, then the panel with its line.
@@ -176,7 +227,7 @@ void OpenPause() {
                                       : nullptr;
   char text[48];
   Status(text, sizeof text);
-  if (status != nullptr) status->GetText().SetTo(text);
+  if (status != nullptr) ShowStatus(status, text);
   OSReport("demo: the pause screen is up on the room's frame %d (reel and time %s)\n", g_room.frame, text);
 }
 
@@ -263,6 +314,7 @@ void CloseScreening() {
     AI_EvalFunc_Video_Stop_C(g_room.reels);
   }
   if (g_room.marqueeClip != 0) AI_EvalFunc_Interface_Clip_ReleaseReference_C(g_room.marqueeClip);
+  if (g_room.clockClip != 0) AI_EvalFunc_Interface_Clip_ReleaseReference_C(g_room.clockClip);
   if (WOR_tdst_View_* view = View(g_room.world))
     WOR_View_SetViewPoint(view, &g_room.stageView, nullptr, 0, 0);
   MoveLines(0.0f);

@@ -585,6 +585,13 @@ class GFxFontMap : public GFxState {
 // size Z and Z bytes of zlib data that inflate to exactly the picture, rows from the top.
 constexpr uint16_t GFx_BitmapFontTag = 1001;
 
+// An image the movie takes from outside (an image file its exporter left beside it), in a tag of the
+// stand-in's own, code 1002, little-endian: u16 character id, u16 width and u16 height in pixels, the
+// file name, zero-terminated. The loader asks its image creator for the file when it makes the
+// definition; a shape whose first fill is a clipped bitmap (fill type 0x41, u16 bitmap id and its matrix)
+// of that id draws the image stretched over the shape's bounds.
+constexpr uint16_t GFx_ExternalImageTag = 1002;
+
 struct GFxBitmapGlyph {
   uint32_t Code = 0;
   uint16_t X = 0, Y = 0;
@@ -725,10 +732,34 @@ class GFxMovieView : public GRefCountBaseImpl {
 // ---- Movie headers --------------------------------------------------------------------------------------
 
 // A solid shape placed on the first frame, drawn as its bounds in its first solid fill colour.
+// A shape placed on the first frame, drawn as its bounds: filled in its first fill style (a solid colour; a
+// clipped bitmap; a linear gradient, drawn from its first colour at the top to its last at the bottom, the
+// gradient's matrix not kept) and outlined in its first line style's colour, one pixel wide. A placement
+// with a clip depth makes the shape a mask: it is not drawn, and what is placed above it up to that depth
+// shows only inside it. A placement with a blend mode (the third placement tag) draws the shape in it.
 struct GFxPlacedShape {
   unsigned Depth = 0;
   GRectF Bounds;  // twips, after the placement's scale and translation
   GColor Color;
+  uint16_t BitmapId = 0;  // non-zero: filled with that external image instead of the colour
+  bool Filled = true;
+  bool Gradient = false;
+  GColor GradientEnd;
+  bool HasLine = false;
+  GColor LineColor;
+  unsigned ClipDepth = 0;  // non-zero: a mask up to this depth
+  unsigned BlendMode = 0;  // GRenderer::BlendType; 0 and 1 draw normally
+};
+
+// An image of the movie: external (tag 1002), or a JPEG inside an uncompressed movie (tag 21, the
+// character id and the JPEG's bytes), decoded when the definition is made.
+struct GFxExternalImage {
+  enum { MaxFileName = 128 };
+  uint16_t Id = 0;
+  unsigned Width = 0, Height = 0;
+  char FileName[MaxFileName] = {};  // cut to fit
+  bool Jpeg = false;
+  size_t JpegOffset = 0, JpegSize = 0;  // in the file
 };
 
 // A text field placed on the first frame. It shows the view's variable of its name when that is set, else
@@ -748,7 +779,7 @@ struct GFxPlacedText {
 
 // What a movie file's header gives. Frame rate in frames a second (8.8 fixed point in the file).
 struct GFxMovieHeader {
-  enum { MaxShapes = 32, MaxTexts = 16 };
+  enum { MaxShapes = 32, MaxTexts = 16, MaxImages = 4 };
   unsigned Version = 0;
   bool Compressed = false;
   uint32_t FileLength = 0;
@@ -766,6 +797,9 @@ struct GFxMovieHeader {
   // the place of a shape or text there).
   GFxPlacedText Texts[MaxTexts];
   unsigned TextCount = 0;
+  // External images defined before the first frame ends; further ones are not kept.
+  GFxExternalImage Images[MaxImages];
+  unsigned ImageCount = 0;
 };
 
 // Reads "FWS" or "CWS" (zlib) files: the stage rectangle, frame rate, frame count, the first

@@ -84,6 +84,9 @@ struct ShapeDef {
   uint16_t Id;
   GRectF Bounds;
   GColor Color;
+  uint16_t BitmapId;
+  bool Filled, Gradient, HasLine;
+  GColor GradientEnd, LineColor;
 };
 
 GRectF ReadRect(host::ByteReader& r) {
@@ -97,18 +100,78 @@ GRectF ReadRect(host::ByteReader& r) {
   return rect;
 }
 
-// A shape definition: its id, bounds and first fill style when that is solid (RGB, or RGBA from the
-// third version on). Shapes without a solid first fill are not kept.
+// Steps over a matrix record (its own bytes).
+void SkipMatrix(host::ByteReader& r) {
+  BitReader bits{r};
+  for (int part = 0; part < 2; ++part)
+    if (bits.Bits(1)) {
+      const int n = int(bits.Bits(5));
+      bits.Bits(n);
+      bits.Bits(n);
+    }
+  const int n = int(bits.Bits(5));
+  bits.Bits(n);
+  bits.Bits(n);
+}
+
+GColor ReadColor(host::ByteReader& r, bool alpha) {
+  const uint8_t red = r.U8(), green = r.U8(), blue = r.U8();
+  return GColor(red, green, blue, alpha ? r.U8() : 255);
+}
+
+// A shape definition: its id, bounds, first fill style (solid: RGB, or RGBA from the third version on; a
+// clipped bitmap, its id; a linear gradient, its first and last colours) and first line style's colour.
+// The fill styles after the first are read while they are of those kinds; after one of another kind the
+// line styles are not looked for. A shape whose first fill is of another kind, or with neither fill nor
+// line, is not kept.
 bool ReadShape(host::ByteReader r, uint16_t code, ShapeDef* shape) {
   shape->Id = r.U16();
   shape->Bounds = ReadRect(r);
+  shape->BitmapId = 0;
+  shape->Filled = shape->Gradient = shape->HasLine = false;
+  shape->Color = GColor(255, 255, 255, 255);
+  const bool alpha = code == 32;
   unsigned count = r.U8();
   if (count == 0xFF && code != 2) count = r.U16();
-  if (count == 0 || r.U8() != 0x00) return false;
-  uint8_t red = r.U8(), green = r.U8(), blue = r.U8();
-  uint8_t alpha = code == 32 ? r.U8() : 255;
-  shape->Color = GColor(red, green, blue, alpha);
-  return r.ok();
+  bool lines = true;
+  for (unsigned i = 0; i < count && lines && r.ok(); ++i) {
+    const uint8_t fill = r.U8();
+    if (fill == 0x00) {
+      const GColor c = ReadColor(r, alpha);
+      if (i == 0) shape->Color = c;
+    } else if (fill == 0x41) {
+      const uint16_t id = r.U16();
+      SkipMatrix(r);
+      if (i == 0) shape->BitmapId = id;
+      if (i == 0 && id == 0) return false;
+    } else if (fill == 0x10) {
+      SkipMatrix(r);
+      const unsigned n = r.U8() & 15u;
+      if (n == 0) return false;
+      GColor first, last;
+      for (unsigned k = 0; k < n; ++k) {
+        r.U8();  // ratio
+        last = ReadColor(r, alpha);
+        if (k == 0) first = last;
+      }
+      if (i == 0) shape->Color = first, shape->GradientEnd = last, shape->Gradient = true;
+    } else if (i == 0) {
+      return false;
+    } else {
+      lines = false;
+    }
+    if (i == 0) shape->Filled = true;
+  }
+  if (lines) {
+    unsigned lineCount = r.U8();
+    if (lineCount == 0xFF && code != 2) lineCount = r.U16();
+    if (lineCount != 0 && r.ok()) {
+      r.U16();  // width: the stand-in draws one pixel
+      shape->LineColor = ReadColor(r, alpha);
+      shape->HasLine = true;
+    }
+  }
+  return r.ok() && (shape->Filled || shape->HasLine);
 }
 
 struct TextDef {
@@ -137,8 +200,8 @@ bool ReadEditText(host::ByteReader r, TextDef* def) {
   f.Bounds = ReadRect(r);
   const uint8_t flags1 = r.U8(), flags2 = r.U8();
   f.WordWrap = (flags1 & 0x40) != 0;
-  if (flags1 & 0x01) r.U16();    // font id: every font is the host's
-  if (flags2 & 0x80) {           // font class name
+  if (flags1 & 0x01) r.U16();  // font id: every font is the host's
+  if (flags2 & 0x80) {         // font class name
     char name[2];
     if (!ReadString(r, name, sizeof name)) return false;
   }
@@ -157,12 +220,34 @@ bool ReadEditText(host::ByteReader r, TextDef* def) {
   return r.ok();
 }
 
-// A placement with a character: its depth, id and the matrix's scale and translation.
-bool ReadPlace(host::ByteReader r, unsigned* depth, uint16_t* id, GMatrix2D* m) {
+struct PlaceInfo {
+  unsigned Depth = 0;
+  uint16_t Id = 0;
+  GMatrix2D Matrix;
+  unsigned ClipDepth = 0, BlendMode = 0;
+};
+
+// Steps over a colour transform with alpha (its own bytes).
+void SkipCxform(host::ByteReader& r) {
+  BitReader bits{r};
+  const bool add = bits.Bits(1) != 0, mult = bits.Bits(1) != 0;
+  const int n = int(bits.Bits(4));
+  for (int i = 0; i < 4 * (int(add) + int(mult)); ++i) bits.Bits(n);
+}
+
+// A placement with a character (the second placement tag, 26, or the third, 70, without filters): its
+// depth, id, the matrix's scale and translation, its clip depth and (third tag) its blend mode.
+bool ReadPlace(host::ByteReader r, uint16_t code, PlaceInfo* place) {
   const uint8_t flags = r.U8();
-  *depth = r.U16();
-  if (!(flags & 0x02)) return false;
-  *id = r.U16();
+  const uint8_t flags2 = code == 70 ? r.U8() : 0;
+  place->Depth = r.U16();
+  if (flags2 & 0x08) {  // class name
+    char name[2];
+    if (!ReadString(r, name, sizeof name)) return false;
+  }
+  if (!(flags & 0x02) || (flags2 & 0x01)) return false;
+  place->Id = r.U16();
+  GMatrix2D* m = &place->Matrix;
   m->SetIdentity();
   if (flags & 0x04) {
     BitReader bits{r};
@@ -180,6 +265,14 @@ bool ReadPlace(host::ByteReader r, unsigned* depth, uint16_t* id, GMatrix2D* m) 
     m->M_[0][2] = float(bits.Signed(n));
     m->M_[1][2] = float(bits.Signed(n));
   }
+  if (flags & 0x08) SkipCxform(r);
+  if (flags & 0x10) r.U16();  // ratio
+  if (flags & 0x20) {         // name
+    char name[2];
+    if (!ReadString(r, name, sizeof name)) return false;
+  }
+  if (flags & 0x40) place->ClipDepth = r.U16();
+  if (flags2 & 0x02) place->BlendMode = r.U8();
   return r.ok();
 }
 
@@ -217,12 +310,23 @@ void RemoveDepth(T* list, unsigned* count, unsigned depth) {
 }
 
 void Place(GFxMovieHeader* h, const ShapeDef* defs, unsigned defCount, const TextDef* texts,
-           unsigned textCount, unsigned depth, uint16_t id, const GMatrix2D& m) {
+           unsigned textCount, const PlaceInfo& place) {
+  const unsigned depth = place.Depth;
+  const uint16_t id = place.Id;
+  const GMatrix2D& m = place.Matrix;
   for (unsigned i = 0; i < defCount; ++i) {
     if (defs[i].Id != id) continue;
     GFxPlacedShape placed;
     placed.Depth = depth;
     placed.Color = defs[i].Color;
+    placed.BitmapId = defs[i].BitmapId;
+    placed.Filled = defs[i].Filled;
+    placed.Gradient = defs[i].Gradient;
+    placed.GradientEnd = defs[i].GradientEnd;
+    placed.HasLine = defs[i].HasLine;
+    placed.LineColor = defs[i].LineColor;
+    placed.ClipDepth = place.ClipDepth;
+    placed.BlendMode = place.BlendMode;
     placed.Bounds = PlaceRect(defs[i].Bounds, m);
     RemoveDepth(h->Texts, &h->TextCount, depth);
     PutByDepth(h->Shapes, &h->ShapeCount, unsigned(GFxMovieHeader::MaxShapes), placed);
@@ -272,12 +376,28 @@ bool ReadBody(host::ByteReader& r, GFxMovieHeader* h) {
     if (firstFrame && code == 37 && textCount < GFxMovieHeader::MaxTexts &&
         ReadEditText(tag, &texts[textCount]))
       ++textCount;
-    unsigned depth = 0;
-    uint16_t id = 0;
-    GMatrix2D m;
-    if (firstFrame && code == 26 && ReadPlace(tag, &depth, &id, &m))
-      Place(h, defs, defCount, texts, textCount, depth, id, m);
+    PlaceInfo place;
+    if (firstFrame && (code == 26 || code == 70) && ReadPlace(tag, code, &place))
+      Place(h, defs, defCount, texts, textCount, place);
     if (code == GFx_BitmapFontTag) h->HasBitmapFont = true;
+    if (firstFrame && code == 21 && !h->Compressed && length > 2 &&
+        h->ImageCount < GFxMovieHeader::MaxImages) {
+      GFxExternalImage& image = h->Images[h->ImageCount];
+      image = GFxExternalImage();
+      image.Id = tag.U16();
+      image.Jpeg = true;
+      image.JpegOffset = 8 + r.offset() + 2;  // the file's 8 header bytes, then the body's
+      image.JpegSize = length - 2;
+      if (image.Id != 0) ++h->ImageCount;
+    }
+    if (firstFrame && code == GFx_ExternalImageTag && h->ImageCount < GFxMovieHeader::MaxImages) {
+      GFxExternalImage& image = h->Images[h->ImageCount];
+      image.Id = tag.U16();
+      image.Width = tag.U16();
+      image.Height = tag.U16();
+      if (ReadString(tag, image.FileName, sizeof image.FileName) && tag.ok() && image.Id != 0)
+        ++h->ImageCount;
+    }
     if (code == 9 && !h->HasBackground && length >= 3) {  // background colour, RGB
       size_t at = r.offset();
       uint8_t red = r.U8(), green = r.U8(), blue = r.U8();

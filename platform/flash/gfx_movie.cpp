@@ -47,6 +47,7 @@ class GFxMovieViewImpl final : public GFxMovieView {
   Variable* Find(const char* path) const;
   bool AnswerString(const Variable& v, GFxValue* out) const;
   void DisplayShape(GRenderer* renderer, const GFxPlacedShape& shape) const;
+  void DisplayFill(GRenderer* renderer, const GFxPlacedShape& shape) const;
   void DisplayText(GRenderer* renderer, const GFxPlacedText& text) const;
   void DisplayBitmapText(GRenderer* renderer, const GFxPlacedText& field, const char* text,
                          const GFxFontLib* fonts, const GFxBitmapFont* first) const;
@@ -77,9 +78,43 @@ class GFxMovieDefImpl final : public GFxMovieDef {
     if (fonts) fonts->AddRef();
   }
   ~GFxMovieDefImpl() override {
+    for (GImageInfoBase* image : m_pImages)
+      if (image) image->Release();
     if (m_pRenderConfig) m_pRenderConfig->Release();
     if (m_pFontLib) m_pFontLib->Release();
     if (m_pFont) m_pFont->Release();
+  }
+  // Asks the image creator for each external image's file, and for an image over each JPEG of the movie's
+  // bytes (without a creator, an image info of the kit's own); one it cannot make stays without a picture.
+  void CreateImages(GFxImageCreator* creator, GFxFileOpener* opener, const uint8_t* bytes, size_t size) {
+    for (unsigned i = 0; i < m_Header.ImageCount; ++i) {
+      GFxExternalImage& image = m_Header.Images[i];
+      GFxImageCreateInfo info;
+      info.pFileOpener = opener;
+      if (!image.Jpeg) {
+        info.Type = GFxImageCreateInfo::Input_File;
+        info.pFileName = image.FileName;
+        m_pImages[i] = creator ? creator->CreateImage(info) : nullptr;
+        continue;
+      }
+      if (image.JpegOffset > size || image.JpegSize > size - image.JpegOffset) continue;
+      GImage* picture = GImage::ReadJpeg(bytes + image.JpegOffset, image.JpegSize);
+      if (!picture) continue;
+      image.Width = picture->Width, image.Height = picture->Height;
+      info.Type = GFxImageCreateInfo::Input_Image;
+      info.pImage = picture;
+      m_pImages[i] = creator ? creator->CreateImage(info) : new GImageInfo(picture, false);
+      picture->Release();
+    }
+  }
+  // The image of a bitmap id and its size as the tag gives it; null when the movie has none.
+  GImageInfoBase* GetImage(uint16_t id, unsigned* width, unsigned* height) const {
+    for (unsigned i = 0; i < m_Header.ImageCount; ++i) {
+      if (m_Header.Images[i].Id != id) continue;
+      *width = m_Header.Images[i].Width, *height = m_Header.Images[i].Height;
+      return m_pImages[i];
+    }
+    return nullptr;
   }
   float GetFrameRate() const override { return m_Header.FrameRate; }
   unsigned GetFrameCount() const override { return m_Header.FrameCount; }
@@ -105,6 +140,7 @@ class GFxMovieDefImpl final : public GFxMovieDef {
   GFxRenderConfig* m_pRenderConfig;
   GFxFontLib* m_pFontLib;
   GFxBitmapFont* m_pFont;
+  GImageInfoBase* m_pImages[GFxMovieHeader::MaxImages] = {};
 };
 
 }  // namespace
@@ -150,10 +186,15 @@ GFxMovieDef* GFxLoader::CreateMovie(const char* fileName, unsigned) {
     GFxMovieHeader header;
     if (GFx_ReadMovieHeader(bytes, size_t(got), &header)) {
       GFxBitmapFont* font = header.HasBitmapFont ? GFx_ReadMovieFont(bytes, size_t(got)) : nullptr;
-      def = new GFxMovieDefImpl(header, fileName,
-                                static_cast<GFxRenderConfig*>(GetState(GFxState::State_RenderConfig)),
-                                static_cast<GFxFontLib*>(GetState(GFxState::State_FontLib)), font);
-      if (!def && font) font->Release();
+      GFxMovieDefImpl* made = new GFxMovieDefImpl(
+          header, fileName, static_cast<GFxRenderConfig*>(GetState(GFxState::State_RenderConfig)),
+          static_cast<GFxFontLib*>(GetState(GFxState::State_FontLib)), font);
+      if (made)
+        made->CreateImages(static_cast<GFxImageCreator*>(GetState(GFxState::State_ImageCreator)), opener,
+                           bytes, size_t(got));
+      else if (font)
+        font->Release();
+      def = made;
     }
     GMemory::Free(bytes);
   }
@@ -205,6 +246,17 @@ namespace {
 // A coordinate as the renderer's 16-bit vertices hold it, clamped to their range (NaN becomes 0).
 int16_t Clamp16(float v) { return v > 32767 ? 32767 : v < -32768 ? -32768 : v == v ? int16_t(v) : 0; }
 
+// Draws one quad (4 vertices, two triangles) in the fill style set, then clears the vertices and the fill.
+void DrawOneQuad(GRenderer* renderer, const void* vertices, GRenderer::VertexFormat format) {
+  static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+  renderer->SetVertexData(vertices, 4, format);
+  renderer->SetIndexData(kIndices, 6, GRenderer::Index_16);
+  renderer->DrawIndexedTriList(0, 0, 4, 0, 2);
+  renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
+  renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
+  renderer->FillStyleDisable();
+}
+
 }  // namespace
 
 void GFxMovieViewImpl::Display() {
@@ -219,28 +271,37 @@ void GFxMovieViewImpl::Display() {
   if (background.GetAlpha() != 0) {
     const int16_t w = Clamp16(width), h = Clamp16(height);
     const int16_t quad[8] = {0, 0, w, 0, w, h, 0, h};
-    static const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
     renderer->SetMatrix(GMatrix2D());
     renderer->SetCxform(GRenderer::Cxform());
     renderer->FillStyleColor(background);
-    renderer->SetVertexData(quad, 4, GRenderer::Vertex_XY16i);
-    renderer->SetIndexData(kIndices, 6, GRenderer::Index_16);
-    renderer->DrawIndexedTriList(0, 0, 4, 0, 2);
-    renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
-    renderer->SetIndexData(nullptr, 0, GRenderer::Index_None);
-    renderer->FillStyleDisable();
+    DrawOneQuad(renderer, quad, GRenderer::Vertex_XY16i);
   }
-  // Shapes and texts together by depth.
-  unsigned shape = 0, text = 0;
+  // Shapes and texts together by depth; a mask holds for the depths up to its clip depth.
+  unsigned shape = 0, text = 0, maskedTo = 0;
   while (shape < m_pDef->GetShapeCount() || text < m_pDef->GetTextCount()) {
     const bool takeText =
         shape == m_pDef->GetShapeCount() ||
         (text < m_pDef->GetTextCount() && m_pDef->GetText(text).Depth < m_pDef->GetShape(shape).Depth);
-    if (takeText)
+    const unsigned depth = takeText ? m_pDef->GetText(text).Depth : m_pDef->GetShape(shape).Depth;
+    if (maskedTo != 0 && depth > maskedTo) {
+      renderer->DisableMask();
+      maskedTo = 0;
+    }
+    if (takeText) {
       DisplayText(renderer, m_pDef->GetText(text++));
-    else
-      DisplayShape(renderer, m_pDef->GetShape(shape++));
+      continue;
+    }
+    const GFxPlacedShape& placed = m_pDef->GetShape(shape++);
+    if (placed.ClipDepth > placed.Depth && maskedTo == 0) {
+      renderer->BeginSubmitMask(GRenderer::Mask_Clear);
+      DisplayShape(renderer, placed);
+      renderer->EndSubmitMask();
+      maskedTo = placed.ClipDepth;
+    } else if (placed.ClipDepth == 0) {
+      DisplayShape(renderer, placed);
+    }
   }
+  if (maskedTo != 0) renderer->DisableMask();
   renderer->EndDisplay();
 }
 
@@ -363,11 +424,72 @@ void LayOut(const GFxPlacedText& field, const char* text, const Metrics& m, cons
 }  // namespace
 
 void GFxMovieViewImpl::DisplayShape(GRenderer* renderer, const GFxPlacedShape& shape) const {
+  const bool blend =
+      shape.BlendMode > GRenderer::Blend_Normal && shape.BlendMode <= GRenderer::Blend_HardLight;
+  if (blend) renderer->PushBlendMode(GRenderer::BlendType(shape.BlendMode));
+  if (shape.Filled) DisplayFill(renderer, shape);
+  if (shape.HasLine) {
+    const int16_t l = Clamp16(shape.Bounds.Left), t = Clamp16(shape.Bounds.Top);
+    const int16_t r = Clamp16(shape.Bounds.Right), b = Clamp16(shape.Bounds.Bottom);
+    const int16_t outline[10] = {l, t, r, t, r, b, l, b, l, t};
+    renderer->SetMatrix(GMatrix2D());
+    renderer->SetCxform(GRenderer::Cxform());
+    renderer->LineStyleColor(shape.LineColor);
+    renderer->SetVertexData(outline, 5, GRenderer::Vertex_XY16i);
+    renderer->DrawLineStrip(0, 4);
+    renderer->SetVertexData(nullptr, 0, GRenderer::Vertex_None);
+    renderer->LineStyleDisable();
+  }
+  if (blend) renderer->PopBlendMode();
+}
+
+void GFxMovieViewImpl::DisplayFill(GRenderer* renderer, const GFxPlacedShape& shape) const {
   const int16_t l = Clamp16(shape.Bounds.Left), t = Clamp16(shape.Bounds.Top);
   const int16_t r = Clamp16(shape.Bounds.Right), b = Clamp16(shape.Bounds.Bottom);
   const int16_t quad[8] = {l, t, r, t, r, b, l, b};
   uint16_t indices[6];
-  DrawQuads(renderer, quad, 1, indices, shape.Color);
+  if (shape.Gradient) {
+    // Vertex colours in the kit's order: red in the low byte, then green, blue and alpha.
+    auto colour = [](GColor c) {
+      return uint32_t(c.GetRed()) | uint32_t(c.GetGreen()) << 8 | uint32_t(c.GetBlue()) << 16 |
+             uint32_t(c.GetAlpha()) << 24;
+    };
+    struct Vertex {
+      int16_t x, y;
+      uint32_t colour;
+    };
+    const Vertex vertices[4] = {{l, t, colour(shape.Color)},
+                                {r, t, colour(shape.Color)},
+                                {r, b, colour(shape.GradientEnd)},
+                                {l, b, colour(shape.GradientEnd)}};
+    renderer->SetMatrix(GMatrix2D());
+    renderer->SetCxform(GRenderer::Cxform());
+    renderer->FillStyleGouraud(GRenderer::Gouraud_Color, nullptr, nullptr, nullptr);
+    DrawOneQuad(renderer, vertices, GRenderer::Vertex_XY16iC32);
+    return;
+  }
+  if (shape.BitmapId == 0) {
+    DrawQuads(renderer, quad, 1, indices, shape.Color);
+    return;
+  }
+  // A bitmap fill: the image stretched over the bounds; without its picture the shape is left out.
+  unsigned width = 0, height = 0;
+  GImageInfoBase* image = m_pDef->GetImage(shape.BitmapId, &width, &height);
+  GTexture* texture = image ? image->GetTexture(renderer) : nullptr;
+  if (!texture || r <= l || b <= t) return;
+  if (image->GetWidth() != 0) width = image->GetWidth(), height = image->GetHeight();
+  GRenderer::FillTexture fill;
+  fill.pTexture = texture;
+  fill.WrapMode = GRenderer::Wrap_Clamp;
+  const float sx = float(width) / float(r - l), sy = float(height) / float(b - t);
+  fill.TextureMatrix.M_[0][0] = sx;
+  fill.TextureMatrix.M_[0][2] = -float(l) * sx;
+  fill.TextureMatrix.M_[1][1] = sy;
+  fill.TextureMatrix.M_[1][2] = -float(t) * sy;
+  renderer->SetMatrix(GMatrix2D());
+  renderer->SetCxform(GRenderer::Cxform());
+  renderer->FillStyleBitmap(&fill);
+  DrawOneQuad(renderer, quad, GRenderer::Vertex_XY16i);
 }
 
 void GFxMovieViewImpl::DisplayText(GRenderer* renderer, const GFxPlacedText& field) const {

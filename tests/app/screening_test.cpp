@@ -1,7 +1,8 @@
 // The screening room, visited from the menu with the disc's screening trace: the opening titles over the
 // whole screen with their jingle, the two reels one after the other on the room's screen (a video drawn
 // into the screen's texture, the right way up), the marquee above it (a Flash movie drawn into its
-// texture), the pause screen that stops the reel where it is, and B back to the menu.
+// texture), the programme's clock (a Flash movie smaller than the screen, at its own place and size), the
+// pause screen that stops the reel where it is, and B back to the menu.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -134,19 +135,76 @@ std::string Screening::log_, Screening::mix_;
 std::vector<Frame> Screening::frames_;
 
 TEST_F(Screening, TheMenusOneButtonOpensItAndItsProgrammeRunsInOrder) {
-  EXPECT_EQ(
-      MissingInOrder(
-          log_,
-          {"demo: the screening room is chosen\n", "demo: on screen: Screening room - +: pause, B: back\n",
-           "demo: the screening room opens; its titles play\n", "demo: the marquee is drawn on its board\n",
-           "demo: the titles end on", "demo: the reels start on the room's frame", ", drawn on the screen\n",
-           "demo: the marquee shows reel 1 under \"Now showing", "demo: the pause screen is up on",
-           "(reel and time 1 : ", "demo: the pause screen goes after 60 frames", "demo: reel 2 follows on",
-           "demo: the marquee shows reel 2 under \"Now showing", "demo: the programme ends on",
-           "demo: the marquee shows reel 0 under \"The end", "demo: the screening room closes after",
-           "demo: back to the menu\n", "demo: on screen: menu > Play <"}),
-      "");
+  EXPECT_EQ(MissingInOrder(log_, {"demo: the screening room is chosen\n",
+                                  "demo: on screen: Screening room - +: pause, B: back\n",
+                                  "demo: the screening room opens; its titles play\n",
+                                  "demo: the marquee is drawn on its board\n",
+                                  "demo: the titles end on",
+                                  "demo: the reels start on the room's frame",
+                                  ", drawn on the screen\n",
+                                  "demo: the marquee shows reel 1 under \"Now showing",
+                                  "demo: the clock shows 0 s\n",
+                                  "demo: the status line reads \"Reel 1 : 0.",
+                                  "demo: the pause screen is up on",
+                                  "(reel and time 1 : ",
+                                  "demo: the pause screen goes after 60 frames",
+                                  "demo: the clock shows 1 s\n",
+                                  "demo: reel 2 follows on",
+                                  "demo: the marquee shows reel 2 under \"Now showing",
+                                  "demo: the clock shows 2 s\n",
+                                  "demo: the programme ends on",
+                                  "demo: the marquee shows reel 0 under \"The end",
+                                  "demo: the screening room closes after",
+                                  "demo: back to the menu\n",
+                                  "demo: on screen: menu > Play <"}),
+            "");
   EXPECT_EQ(log_.find("cannot be shown"), std::string::npos) << log_;
+  // The clock stops with the programme.
+  const size_t end = log_.find("demo: the programme ends on");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(log_.find("demo: the clock shows", end), std::string::npos);
+}
+
+// While the reels play, the clock's movie is drawn at its own size where the room placed it: its panel
+// shading down from its top colour with the sheen added over its upper half, the white line that frames it
+// (its rows softened by the copy's vertical filter), the time in yellow, and nothing of it past its sides.
+TEST_F(Screening, TheClockKeepsItsOwnPlaceAndSize) {
+  using demo::kClockHeight, demo::kClockLeft, demo::kClockTop, demo::kClockWidth;
+  const int right = kClockLeft + kClockWidth, bottom = kClockTop + kClockHeight;
+  // The panel's colour on a row of the movie: the gradient between the pixel rows' centres, and the sheen.
+  auto panel = [](int row) {
+    const double t = (row + 0.5) / demo::kClockHeight;
+    uint8_t c[3];
+    for (int i = 0; i < 3; ++i) {
+      double v = demo::kClockPanelRgb[i] + t * (demo::kClockPanelEndRgb[i] - demo::kClockPanelRgb[i]);
+      if (row < demo::kClockHeight / 2) v += demo::kClockSheenRgb[i];
+      c[i] = static_cast<uint8_t>(v + 0.5);
+    }
+    return std::vector<uint8_t>(c, c + 3);
+  };
+  const std::vector<uint8_t> upper = panel(6), lower = panel(30);
+  auto light = [](Rgb p) { return p.r > 120 && p.g > 120 && p.b > 120; };
+  int shown = 0;
+  for (const Frame& f : frames_) {
+    if (Reel(f) < 0 || PauseScreen(f)) continue;
+    if (!White(At(f, kClockLeft + 1, kClockTop + 24)) || !White(At(f, right - 2, kClockTop + 24)) ||
+        !light(At(f, kClockLeft + 80, kClockTop + 1)) || !light(At(f, kClockLeft + 80, bottom - 2)))
+      continue;
+    if (!Near(At(f, kClockLeft + 8, kClockTop + 6), upper.data()) ||
+        !Near(At(f, kClockLeft + 8, kClockTop + 30), lower.data()) ||
+        !Near(At(f, right - 8, kClockTop + 30), lower.data()))
+      continue;
+    int digits = 0;
+    for (int y = kClockTop + 12; y < kClockTop + 36; ++y)
+      for (int x = kClockLeft + 4; x < right - 4; ++x) digits += Yellow(At(f, x, y)) ? 1 : 0;
+    // Outside its frame, the room's wall: neither the frame's white nor the panel's colours.
+    const Rgb outside[] = {At(f, kClockLeft - 6, kClockTop + 24), At(f, right + 6, kClockTop + 24),
+                           At(f, kClockLeft + 80, kClockTop - 6), At(f, kClockLeft + 80, bottom + 6)};
+    bool clear = true;
+    for (Rgb p : outside) clear = clear && !light(p) && !Near(p, upper.data()) && !Near(p, lower.data());
+    if (digits > 10 && clear) ++shown;
+  }
+  EXPECT_GT(shown, 20);
 }
 
 // The titles fill the screen: their night-blue ground, and the gold frame closed in to a quarter of the
@@ -174,10 +232,16 @@ TEST_F(Screening, TheTitlesPlayOverTheWholeScreenWithTheirJingle) {
 
 // The reels on the screen: the first (red) then the second (blue), the bar sweeping to the right over
 // the picture's lower half and the reel's number in squares in its top left corner, so the video reads
-// the right way up; the marquee's Flash movie on its board above.
+// the right way up; the marquee's Flash movie on its board above, a film reel (a JPEG picture inside the
+// movie) on either side of its lines.
 TEST_F(Screening, TheReelsPlayOnTheScreenUnderTheMarquee) {
   int lastReel = -1, firstBar[2] = {-1, -1}, lastBar[2] = {-1, -1};
-  bool squares[2] = {false, false}, marquee = false;
+  bool squares[2] = {false, false}, marquee = false, reels = false;
+  auto silver = [](Rgb p) {
+    return p.r > 0x90 && p.r < 0xE0 && std::abs(p.r - p.g) < 20 && std::abs(p.r - p.b) < 20;
+  };
+  // A texel column of the marquee's texture on the screen.
+  auto marqueeX = [](int texel) { return kScreenLeft + texel * (kScreenRight - kScreenLeft) / 256; };
   for (const Frame& f : frames_) {
     const int reel = Reel(f);
     if (reel < 0) continue;
@@ -200,6 +264,13 @@ TEST_F(Screening, TheReelsPlayOnTheScreenUnderTheMarquee) {
         if (Yellow(At(f, x, y))) ++letters;
       }
     marquee = marquee || (board > 500 && letters > 40);
+    int sides[2] = {0, 0}, middle = 0;
+    for (int y = kMarqueeTop + 16; y < kMarqueeBottom - 16; ++y) {
+      for (int x = marqueeX(8); x < marqueeX(8 + 24); ++x) sides[0] += silver(At(f, x, y)) ? 1 : 0;
+      for (int x = marqueeX(256 - 32); x < marqueeX(256 - 8); ++x) sides[1] += silver(At(f, x, y)) ? 1 : 0;
+      for (int x = marqueeX(100); x < marqueeX(156); ++x) middle += silver(At(f, x, y)) ? 1 : 0;
+    }
+    reels = reels || (sides[0] > 30 && sides[1] > 30 && middle == 0);
   }
   EXPECT_EQ(lastReel, 1);
   for (int reel = 0; reel < 2; ++reel) {
@@ -208,10 +279,12 @@ TEST_F(Screening, TheReelsPlayOnTheScreenUnderTheMarquee) {
     EXPECT_GT(lastBar[reel], firstBar[reel] + 100) << "reel " << reel + 1 << ": the bar sweeps to the right";
   }
   EXPECT_TRUE(marquee);
+  EXPECT_TRUE(reels);
 }
 
-// The pause screen hides the room behind its backdrop, with its panel and status line; the reel stops
-// while it is up: its bar goes on from where it was.
+// The pause screen hides the room behind its backdrop, with its panel, the programme's poster (an image
+// streamed with its movie) and the status line; the reel stops while it is up: its bar goes on from where
+// it was.
 TEST_F(Screening, ThePauseScreenStopsTheReelWhereItIs) {
   size_t pause = frames_.size();
   for (size_t i = 0; i < frames_.size() && pause == frames_.size(); ++i)
@@ -226,6 +299,27 @@ TEST_F(Screening, ThePauseScreenStopsTheReelWhereItIs) {
   }
   EXPECT_GT(line, 40) << "the panel's line";
   EXPECT_GT(status, 10) << "the status line";
+  // The poster, texel for pixel: the first reel's red ground, its number's square in the top left corner
+  // and its bar where the still caught it; cropped by its gate, which a white line frames; the backdrop
+  // about it.
+  const int px = demo::kPausePosterLeft, py = demo::kPausePosterTop;
+  const int bar =
+      static_cast<int>(demo::kPausePosterFrame * (demo::kScreeningScreenWidth - demo::kScreeningBarWidth) /
+                       (demo::kScreeningReelFrames - 1));
+  EXPECT_TRUE(Near(At(p, px + 100, py + 12), demo::kScreeningReelRgb[0], 16));
+  EXPECT_TRUE(Near(At(p, px + 20, py + 50), demo::kScreeningReelRgb[0], 16));
+  EXPECT_TRUE(White(At(p, px + 8, py + 8))) << "the reel's number";
+  EXPECT_FALSE(White(At(p, px + 16, py + 8)));
+  EXPECT_TRUE(White(At(p, px + bar + 6, py + 48))) << "the bar";
+  EXPECT_FALSE(White(At(p, px + bar + 6, py + 20)));
+  EXPECT_FALSE(White(At(p, px + bar - 4, py + 48)));
+  EXPECT_TRUE(Near(At(p, px - 4, py + 30), demo::kTextBaseRgb));
+  EXPECT_TRUE(Near(At(p, px + 1, py + 30), demo::kTextBaseRgb)) << "outside the gate";
+  EXPECT_TRUE(Near(At(p, px + 126, py + 30), demo::kTextBaseRgb)) << "outside the gate";
+  EXPECT_TRUE(White(At(p, px + demo::kPausePosterGate - 1, py + 30))) << "the gate's line";
+  EXPECT_TRUE(Near(At(p, px + demo::kPausePosterGate, py + 30), demo::kScreeningReelRgb[0], 16));
+  EXPECT_TRUE(Near(At(p, px + 132, py + 30), demo::kTextBaseRgb));
+  EXPECT_TRUE(Near(At(p, px + 64, py + 68), demo::kTextBaseRgb));
   int before = -1, after = -1;
   for (size_t i = pause; i-- > 0 && before < 0;)
     if (Reel(frames_[i]) == 0) before = BarLeft(frames_[i]);

@@ -513,11 +513,22 @@ TEST(FlashRenderer, OnScreenMoviesArePlacedByTheirViewport) {
   GXRenderModeObj* saved = g_pst_mode;
   g_pst_mode = &mode;
   r.SetDependentVideoMode(&mode, nullptr, 0, 0);
-  r.SetMovieViewport(0.25f, 0.5f, 1.0f, 1.0f);
-  r.BeginDisplay(GColor(0), GViewport(854, 448, 0, 0, 854, 448, 0), 0, 100, 0, 100);
-  EXPECT_EQ(r.GetLastViewport().Left, 160);
-  EXPECT_EQ(r.GetLastViewport().Top, 224);
-  EXPECT_EQ(r.GetLastViewport().BufferWidth, 640);
+  // A movie keeps its own place and size: the frame buffer's width and height times its viewport's.
+  const struct Case {
+    float x, y, w, h;
+    int left, top, width, height;
+  } cases[] = {{0.25f, 0.5f, 1.0f, 1.0f, 160, 224, 640, 448}, {0.5f, 0.25f, 0.25f, 0.5f, 320, 112, 160, 224}};
+  for (const Case& c : cases) {
+    r.SetMovieViewport(c.x, c.y, c.w, c.h);
+    r.BeginDisplay(GColor(0), GViewport(854, 448, 0, 0, 854, 448, 0), 0, 100, 0, 100);
+    const GViewport& vp = r.GetLastViewport();
+    EXPECT_EQ(vp.Left, c.left);
+    EXPECT_EQ(vp.Top, c.top);
+    EXPECT_EQ(vp.Width, c.width);
+    EXPECT_EQ(vp.Height, c.height);
+    EXPECT_EQ(vp.BufferWidth, 640);
+    EXPECT_EQ(vp.BufferHeight, 448);
+  }
   GDInterface display;
   GDInterface* savedDisplay = GDInterface::GetCurrent();
   GDInterface::SetCurrent(&display);
@@ -544,7 +555,8 @@ class CustomTextureDisplay : public GDInterface {
     uint8_t format;
     void* palette;
   };
-  void* CreateCustomTexture(uint32_t width, uint32_t height, void* data, uint8_t format, void* palette) override {
+  void* CreateCustomTexture(uint32_t width, uint32_t height, void* data, uint8_t format,
+                            void* palette) override {
     ++created;
     return new Texture{{}, width, height, data, format, palette};
   }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace kitwriter {
 
@@ -94,8 +95,10 @@ void Rect(std::vector<uint8_t>& out, int32_t x0, int32_t x1, int32_t y0, int32_t
   w.Flush();
 }
 
-void Place(std::vector<uint8_t>& out, uint16_t depth, uint16_t id, int32_t x, int32_t y) {
-  std::vector<uint8_t> place = {0x06};
+void Place(std::vector<uint8_t>& out, uint16_t depth, uint16_t id, int32_t x, int32_t y,
+           uint16_t clipDepth = 0, uint8_t blendMode = 0) {
+  std::vector<uint8_t> place = {uint8_t(0x06 | (clipDepth != 0 ? 0x40 : 0))};
+  if (blendMode != 0) place.push_back(0x02);  // the third tag's second flags: a blend mode
   U16(place, depth);
   U16(place, id);
   const int bits = SignedBits({x, y});
@@ -106,7 +109,9 @@ void Place(std::vector<uint8_t>& out, uint16_t depth, uint16_t id, int32_t x, in
   w.Bits(uint32_t(x), bits);
   w.Bits(uint32_t(y), bits);
   w.Flush();
-  Tag(out, 26, place);
+  if (clipDepth != 0) U16(place, clipDepth);
+  if (blendMode != 0) place.push_back(blendMode);
+  Tag(out, blendMode != 0 ? 70 : 26, place);
 }
 
 void Text(std::vector<uint8_t>& out, const MovieText& text) {
@@ -129,13 +134,41 @@ void Text(std::vector<uint8_t>& out, const MovieText& text) {
   Place(out, text.depth, text.id, text.x, text.y);
 }
 
+void Image(std::vector<uint8_t>& out, const MovieImage& image) {
+  std::vector<uint8_t> b;
+  U16(b, image.id);
+  U16(b, image.width);
+  U16(b, image.height);
+  b.insert(b.end(), image.fileName.begin(), image.fileName.end());
+  b.push_back(0);
+  Tag(out, 1002, b);
+}
+
 void Shape(std::vector<uint8_t>& out, const MovieShape& shape) {
   std::vector<uint8_t> define;
   U16(define, shape.id);
   Rect(define, shape.left, shape.right, shape.top, shape.bottom);
-  define.insert(define.end(), {1, 0x00, shape.red, shape.green, shape.blue, 0, 0x10, 0});
+  // Matrices are empty (no scale, no rotation, no translation).
+  define.push_back(shape.filled ? 1 : 0);
+  if (shape.filled && shape.bitmapId != 0) {
+    define.push_back(0x41);
+    U16(define, shape.bitmapId);
+    define.push_back(0x00);
+  } else if (shape.filled && shape.gradient) {
+    define.insert(define.end(), {0x10, 0x00, 2, 0, shape.red, shape.green, shape.blue, 255, shape.endRed,
+                                 shape.endGreen, shape.endBlue});
+  } else if (shape.filled) {
+    define.insert(define.end(), {0x00, shape.red, shape.green, shape.blue});
+  }
+  if (shape.lineWidth != 0) {
+    define.push_back(1);
+    U16(define, shape.lineWidth);
+    define.insert(define.end(), {shape.lineRed, shape.lineGreen, shape.lineBlue, 0x11, 0});
+  } else {
+    define.insert(define.end(), {0, 0x10, 0});
+  }
   Tag(out, 2, define);
-  Place(out, shape.depth, shape.id, shape.x, shape.y);
+  Place(out, shape.depth, shape.id, shape.x, shape.y, shape.clipDepth, shape.blendMode);
 }
 
 }  // namespace
@@ -156,6 +189,13 @@ std::vector<uint8_t> WriteMovie(const MovieDesc& desc) {
   U16(body, desc.frameCount);
   if (desc.hasBackground) Tag(body, 9, {desc.red, desc.green, desc.blue});
   for (const MovieFont& font : desc.fonts) Font(body, font);
+  for (const MovieImage& image : desc.images) Image(body, image);
+  for (const auto& [id, jpeg] : desc.jpegs) {
+    std::vector<uint8_t> b;
+    U16(b, id);
+    b.insert(b.end(), jpeg.begin(), jpeg.end());
+    Tag(body, 21, b);
+  }
   for (const MovieShape& shape : desc.shapes) Shape(body, shape);
   for (const MovieText& text : desc.texts) Text(body, text);
   for (uint32_t i = 0; i < desc.showFrames; ++i) Tag(body, 1, {});
@@ -291,6 +331,64 @@ std::vector<uint8_t> WriteClipContainer(uint32_t version, const std::vector<Clip
     out.insert(out.end(), packed.begin(), packed.end());
   }
   out.insert(out.end(), movie.begin(), movie.end());
+  return out;
+}
+
+namespace {
+
+uint16_t Rgb565(const uint8_t* p) { return uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3); }
+
+void Expand565(uint16_t c, int out[3]) {
+  out[0] = ((c >> 11) & 31) * 255 / 31;
+  out[1] = ((c >> 5) & 63) * 255 / 63;
+  out[2] = (c & 31) * 255 / 31;
+}
+
+// One 4 x 4 block: its darkest and brightest colours as the ends, each texel the nearest of the four.
+void DxtBlock(std::vector<uint8_t>& out, uint32_t width, const std::vector<uint8_t>& rgb, uint32_t x0,
+              uint32_t y0) {
+  uint16_t hi = 0, lo = 0xFFFF;
+  int hiSum = -1, loSum = 1 << 30;
+  for (uint32_t y = y0; y < y0 + 4; ++y)
+    for (uint32_t x = x0; x < x0 + 4; ++x) {
+      const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+      const int sum = p[0] + p[1] + p[2];
+      if (sum > hiSum) hiSum = sum, hi = Rgb565(p);
+      if (sum < loSum) loSum = sum, lo = Rgb565(p);
+    }
+  if (hi < lo) std::swap(hi, lo);
+  int palette[4][3];
+  Expand565(hi, palette[0]);
+  Expand565(lo, palette[1]);
+  for (int c = 0; c < 3; ++c) {
+    palette[2][c] = hi > lo ? (2 * palette[0][c] + palette[1][c]) / 3 : palette[0][c];
+    palette[3][c] = hi > lo ? (palette[0][c] + 2 * palette[1][c]) / 3 : palette[0][c];
+  }
+  U16(out, hi);
+  U16(out, lo);
+  for (uint32_t y = y0; y < y0 + 4; ++y) {
+    uint32_t row = 0;
+    for (uint32_t x = x0; x < x0 + 4; ++x) {
+      const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+      int best = 0, bestDistance = 1 << 30;
+      for (int i = 0; i < 4; ++i) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d += (p[c] - palette[i][c]) * (p[c] - palette[i][c]);
+        if (d < bestDistance) bestDistance = d, best = i;
+      }
+      row |= uint32_t(best) << (2 * (x - x0));
+    }
+    out.push_back(uint8_t(row));
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteDxt1(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
+  std::vector<uint8_t> out;
+  if (width % 4 != 0 || height % 4 != 0 || rgb.size() != size_t(width) * height * 3) return out;
+  for (uint32_t y = 0; y < height; y += 4)
+    for (uint32_t x = 0; x < width; x += 4) DxtBlock(out, width, rgb, x, y);
   return out;
 }
 

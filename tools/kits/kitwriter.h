@@ -4,17 +4,37 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kitwriter {
 
-// A solid rectangle defined and placed on the first frame (twips).
+// A solid rectangle defined and placed on the first frame (twips); with `bitmapId`, filled with that
+// external image (a clipped bitmap fill) instead of its colour; with `gradient`, a linear gradient from
+// its colour to the end colour; without `filled`, no fill at all. A non-zero `lineWidth` outlines it in
+// the line colour. A `clipDepth` places it as a mask up to that depth; a `blendMode` places it with the
+// third placement tag in that blend mode.
 struct MovieShape {
   uint16_t id = 1;
   int32_t left = 0, top = 0, right = 200, bottom = 200;
   uint8_t red = 255, green = 0, blue = 0;
   uint16_t depth = 1;
   int32_t x = 0, y = 0;  // the placement's translation
+  uint16_t bitmapId = 0;
+  bool filled = true;
+  bool gradient = false;
+  uint8_t endRed = 0, endGreen = 0, endBlue = 0;
+  uint16_t lineWidth = 0;
+  uint8_t lineRed = 0, lineGreen = 0, lineBlue = 0;
+  uint16_t clipDepth = 0;
+  uint8_t blendMode = 0;
+};
+
+// An image the movie takes from a file outside it, in the movie stand-in's own tag (code 1002).
+struct MovieImage {
+  uint16_t id = 200;
+  uint16_t width = 0, height = 0;
+  std::string fileName;
 };
 
 // A text field (edit text) defined and placed on the first frame (twips).
@@ -58,8 +78,11 @@ struct MovieDesc {
   uint8_t red = 0, green = 0, blue = 0;
   uint32_t showFrames = 1;  // show-frame tags written before the end tag
   std::vector<MovieShape> shapes;
-  std::vector<MovieText> texts;  // written after the shapes
-  std::vector<MovieFont> fonts;  // written before the shapes
+  std::vector<MovieText> texts;    // written after the shapes
+  std::vector<MovieFont> fonts;    // written before the shapes
+  std::vector<MovieImage> images;  // written before the shapes
+  // JPEG images inside the movie (tag 21: the character id, then the JPEG's bytes), before the shapes.
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> jpegs;
 };
 
 // A movie with its header, an optional background tag, show-frame tags and the end tag.
@@ -108,6 +131,11 @@ struct ClipImage {
 };
 std::vector<uint8_t> WriteClipContainer(uint32_t version, const std::vector<ClipImage>& images,
                                         const std::vector<uint8_t>& movie, uint32_t skippedWords = 0);
+
+// An RGB picture (rows of width x 3 bytes, both sides multiples of 4) as DXT1 compressed-texture data, the
+// form a container carries its images in: 4 x 4 blocks row by row, each two RGB565 end colours
+// (little-endian) and a byte of 2-bit indices per row, its first texel in the low bits.
+std::vector<uint8_t> WriteDxt1(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb);
 
 // The HOME menu stand-in's layout archive: "HBML", version 1, its texts (UTF-8) and its font.
 std::vector<uint8_t> WriteHomeLayout(const std::vector<std::string>& texts, const MovieFont& font);

@@ -62,11 +62,13 @@ class RecordingRenderer final : public GRenderer {
   std::vector<BitmapDesc> bitmaps;  // every bitmap drawn, in order
   std::vector<const GTexture*> bitmapTextures;
   std::vector<std::string> calls;
-  GColor background, fill;
+  GColor background, fill, line;
+  std::vector<uint32_t> colours;  // the vertex colours of the last coloured vertex data
   GViewport viewport;
   float frame[4] = {};
   std::vector<int16_t> vertices;
   std::vector<int16_t> drawn;  // the vertices of every draw, one after the other
+  FillTexture bitmapFill;
   bool GetRenderCaps(RenderCaps*) override { return false; }
   GTexture* CreateTexture() override { return makeTextures ? new FakeTexture : nullptr; }
   void BeginFrame() override {}
@@ -81,11 +83,24 @@ class RecordingRenderer final : public GRenderer {
   void SetMatrix(const GMatrix2D&) override {}
   void SetUserMatrix(const GMatrix2D&) override {}
   void SetCxform(const Cxform&) override {}
-  void PushBlendMode(BlendType) override {}
-  void PopBlendMode() override {}
+  void PushBlendMode(BlendType mode) override { calls.push_back(Numbered("Push ", mode)); }
+  void PopBlendMode() override { calls.push_back("Pop"); }
   void SetVertexData(const void* v, int count, VertexFormat format, CacheProvider*) override {
     if (v && format == Vertex_XY16i)
       vertices.assign(static_cast<const int16_t*>(v), static_cast<const int16_t*>(v) + 2 * count);
+    if (v && format == Vertex_XY16iC32) {
+      vertices.clear();
+      colours.clear();
+      for (int i = 0; i < count; ++i) {
+        const uint8_t* p = static_cast<const uint8_t*>(v) + 8 * i;
+        int16_t xy[2];
+        uint32_t c;
+        std::memcpy(xy, p, 4);
+        std::memcpy(&c, p + 4, 4);
+        vertices.insert(vertices.end(), {xy[0], xy[1]});
+        colours.push_back(c);
+      }
+    }
   }
   void SetIndexData(const void*, int, IndexFormat, CacheProvider*) override {}
   void ReleaseCachedData(void*, int) override {}
@@ -94,21 +109,26 @@ class RecordingRenderer final : public GRenderer {
                  vertices.begin() + std::min<size_t>(vertices.size(), 2 * size_t(vertexCount)));
     calls.push_back(Numbered("Tri ", vertexCount) + Numbered(" ", triangles));
   }
-  void DrawLineStrip(int, int) override {}
+  void DrawLineStrip(int, int lines) override { calls.push_back(Numbered("Line ", lines)); }
   void LineStyleDisable() override {}
-  void LineStyleColor(GColor) override {}
+  void LineStyleColor(GColor c) override { line = c; }
   void FillStyleDisable() override {}
   void FillStyleColor(GColor c) override { fill = c; }
-  void FillStyleBitmap(const FillTexture*) override {}
-  void FillStyleGouraud(GouraudFillType, const FillTexture*, const FillTexture*,
-                        const FillTexture*) override {}
+  void FillStyleBitmap(const FillTexture* f) override {
+    calls.push_back("Bitmap");
+    bitmapFill = *f;
+  }
+  void FillStyleGouraud(GouraudFillType type, const FillTexture*, const FillTexture*,
+                        const FillTexture*) override {
+    calls.push_back(Numbered("Gouraud ", type));
+  }
   void DrawBitmaps(BitmapDesc* list, int, int start, int count, const GTexture* texture, const GMatrix2D&,
                    CacheProvider*) override {
     for (int i = start; i < start + count; ++i) bitmaps.push_back(list[i]), bitmapTextures.push_back(texture);
   }
-  void BeginSubmitMask(SubmitMaskMode) override {}
-  void EndSubmitMask() override {}
-  void DisableMask() override {}
+  void BeginSubmitMask(SubmitMaskMode mode) override { calls.push_back(Numbered("Mask ", mode)); }
+  void EndSubmitMask() override { calls.push_back("EndMask"); }
+  void DisableMask() override { calls.push_back("NoMask"); }
   void GetRenderStats(Stats*, bool) override {}
   void ReleaseResources() override {}
   bool AddEventHandler(GRendererEventHandler*) override { return true; }
@@ -483,6 +503,125 @@ TEST_F(FlashKit, DisplayDrawsBackgroundAndShapesThroughTheRenderer) {
   EXPECT_EQ(renderer_->calls, (std::vector<std::string>{"BeginDisplay", "Tri 4 2", "EndDisplay"}));
   EXPECT_EQ(renderer_->fill.Raw, GColor(1, 2, 3, 255).Raw);
   EXPECT_EQ(renderer_->vertices, (std::vector<int16_t>{20, 40, 120, 40, 120, 100, 20, 100}));
+  view->Release();
+}
+
+// An image info over one texture, and an image creator that hands one out for each file it is asked for.
+class FixedImage final : public GImageInfoBaseImpl {
+ public:
+  explicit FixedImage(GTexture* texture) : m_pTexture(texture) {}
+  GTexture* GetTexture(GRenderer*) override { return m_pTexture; }
+  unsigned GetWidth() const override { return 32; }
+  unsigned GetHeight() const override { return 16; }
+
+ private:
+  GTexture* m_pTexture;
+};
+class RecordingCreator final : public GFxImageCreator {
+ public:
+  std::vector<std::string> files;
+  FakeTexture texture;
+  GImageInfoBase* CreateImage(const GFxImageCreateInfo& info) override {
+    if (info.Type != GFxImageCreateInfo::Input_File) return nullptr;
+    files.push_back(info.pFileName);
+    return files.back() == "gfx/Poster.tga" ? new FixedImage(&texture) : nullptr;
+  }
+};
+
+// A shape filled with an external image draws the image stretched over its bounds: the loader asked the
+// image creator for the file as the movie was made, and the fill maps the bounds (twips) onto the image's
+// texels. A shape whose image the creator could not make is left out.
+TEST_F(FlashKit, ExternalImagesFillTheirShapes) {
+  RecordingCreator* creator = new RecordingCreator;
+  loader_.SetState(GFxState::State_ImageCreator, creator);
+  kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
+  desc.images = {{200, 32, 16, "gfx/Poster.tga"}, {201, 8, 8, "gfx/Missing.tga"}};
+  kitwriter::MovieShape poster{3, 0, 0, 640, 320, 0, 0, 0, 1, 200, 100, 200};
+  kitwriter::MovieShape missing{4, 0, 0, 100, 100, 0, 0, 0, 2, 0, 0, 201};
+  desc.shapes = {poster, missing};
+  opener_->files.push_back({"poster", kitwriter::WriteMovie(desc)});
+  GFxMovieView* view = Open("poster");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(creator->files, (std::vector<std::string>{"gfx/Poster.tga", "gfx/Missing.tga"}));
+  view->SetBackgroundAlpha(0.0f);
+  renderer_->calls.clear();
+  view->Display();
+  EXPECT_EQ(renderer_->calls, (std::vector<std::string>{"BeginDisplay", "Bitmap", "Tri 4 2", "EndDisplay"}));
+  EXPECT_EQ(renderer_->bitmapFill.pTexture, &creator->texture);
+  EXPECT_EQ(renderer_->bitmapFill.WrapMode, GRenderer::Wrap_Clamp);
+  EXPECT_EQ(renderer_->vertices, (std::vector<int16_t>{200, 100, 840, 100, 840, 420, 200, 420}));
+  // The corners of the bounds land on the image's corners.
+  float x = 200, y = 100;
+  renderer_->bitmapFill.TextureMatrix.Transform(&x, &y);
+  EXPECT_FLOAT_EQ(x, 0.0f);
+  EXPECT_FLOAT_EQ(y, 0.0f);
+  x = 840, y = 420;
+  renderer_->bitmapFill.TextureMatrix.Transform(&x, &y);
+  EXPECT_FLOAT_EQ(x, 32.0f);
+  EXPECT_FLOAT_EQ(y, 16.0f);
+  view->Release();
+  creator->Release();
+}
+
+// A JPEG inside an uncompressed movie is decoded as the definition is made and fills the shapes of its id
+// through a texture the renderer makes; in a compressed movie it is not kept.
+TEST_F(FlashKit, JpegPicturesInsideTheMovieFillTheirShapes) {
+  renderer_->makeTextures = true;
+  kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
+  desc.jpegs = {{300, kitwriter::WriteJpeg(8, 8, std::vector<uint8_t>(8 * 8 * 3, 0x80))}};
+  desc.shapes = {{3, 0, 0, 160, 160, 0, 0, 0, 1, 0, 0, 300}};
+  for (bool compressed : {false, true}) {
+    desc.compressed = compressed;
+    opener_->files.push_back({compressed ? "packed" : "plain", kitwriter::WriteMovie(desc)});
+    GFxMovieView* view = Open(compressed ? "packed" : "plain");
+    ASSERT_NE(view, nullptr);
+    view->SetBackgroundAlpha(0.0f);
+    renderer_->calls.clear();
+    view->Display();
+    if (compressed)
+      EXPECT_EQ(renderer_->calls, (std::vector<std::string>{"BeginDisplay", "EndDisplay"}));
+    else
+      EXPECT_EQ(renderer_->calls,
+                (std::vector<std::string>{"BeginDisplay", "Bitmap", "Tri 4 2", "EndDisplay"}));
+    if (!compressed) {
+      float x = 160, y = 160;
+      renderer_->bitmapFill.TextureMatrix.Transform(&x, &y);
+      EXPECT_FLOAT_EQ(x, 8.0f) << "the picture's own width";
+    }
+    view->Release();
+  }
+}
+
+// Gradients, outlines, masks and blend modes: a gradient is drawn with vertex colours from its first colour
+// at the top to its last at the bottom; an outline as a closed line strip; a mask is submitted, holds for
+// the depths up to its clip depth and is then taken away; a blend mode is pushed around its shape.
+TEST_F(FlashKit, GradientsOutlinesMasksAndBlendsReachTheRenderer) {
+  kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
+  kitwriter::MovieShape gradient{1, 0, 0, 100, 60, 10, 20, 30, 1};
+  gradient.gradient = true, gradient.endRed = 200, gradient.endGreen = 100, gradient.endBlue = 0;
+  kitwriter::MovieShape outline{2, 0, 0, 40, 20, 0, 0, 0, 2, 5, 6};
+  outline.filled = false, outline.lineWidth = 20, outline.lineRed = 250, outline.lineGreen = 1;
+  kitwriter::MovieShape mask{3, 0, 0, 50, 50, 0, 0, 0, 3};
+  mask.clipDepth = 4;
+  kitwriter::MovieShape masked{4, 0, 0, 80, 80, 1, 2, 3, 4};
+  masked.blendMode = 8;
+  kitwriter::MovieShape after{5, 0, 0, 10, 10, 4, 5, 6, 5};
+  desc.shapes = {gradient, outline, mask, masked, after};
+  opener_->files.push_back({"styles", kitwriter::WriteMovie(desc)});
+  GFxMovieView* view = Open("styles");
+  ASSERT_NE(view, nullptr);
+  view->SetBackgroundAlpha(0.0f);
+  renderer_->calls.clear();
+  renderer_->drawn.clear();
+  view->Display();
+  EXPECT_EQ(renderer_->calls, (std::vector<std::string>{"BeginDisplay", "Gouraud 0", "Tri 4 2", "Line 4",
+                                                        "Mask 0", "Tri 4 2", "EndMask", "Push 8", "Tri 4 2",
+                                                        "Pop", "NoMask", "Tri 4 2", "EndDisplay"}));
+  // The gradient's corners, then its colours: red in the low byte.
+  EXPECT_EQ(std::vector<int16_t>(renderer_->drawn.begin(), renderer_->drawn.begin() + 8),
+            (std::vector<int16_t>{0, 0, 100, 0, 100, 60, 0, 60}));
+  EXPECT_EQ(renderer_->colours, (std::vector<uint32_t>{0xFF1E140Au, 0xFF1E140Au, 0xFF0064C8u, 0xFF0064C8u}));
+  EXPECT_EQ(renderer_->line.Raw, GColor(250, 1, 0, 255).Raw);
   view->Release();
 }
 
