@@ -1,7 +1,8 @@
 // The practice room, visited from the menu with the disc's practice trace: the coach's move slowed to half
 // its speed (its arms' highs twice as far apart as at full speed), stopped and stepped on a few of its frames
 // at a time in a close-up, then the player's move judged (the remote rumbling for a good one), recorded on
-// the flash memory and played back, and the replay judged as the move was; B brings the menu back.
+// the flash memory and played back, and the replay judged as the move was; the room's classifier is then
+// fitted to the player; B brings the menu back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -163,6 +164,26 @@ TEST_F(Practice, TheRoomsClassifierFindsTheMoveInThePlayersStream) {
   ASSERT_NE(at, std::string::npos) << log_;
   EXPECT_GT(std::strtof(log_.c_str() + at + mark.size(), nullptr), 0.0f) << log_;
   EXPECT_EQ(log_.find("demo: the room's classifier found no whole move"), std::string::npos);
+}
+
+// After the replay the room fits its classifier to the player: the recording becomes one of its own
+// examples of the move, the move is judged leniently, and the fitted classifier, kept on the flash memory
+// and read back, knows the recording.
+TEST_F(Practice, TheRoomFitsItsClassifierToThePlayer) {
+  EXPECT_EQ(
+      MissingInOrder(log_,
+                     {"demo: the replay of the practised move is judged",
+                      "demo: the room's classifier takes the player's move as one of its own examples of the "
+                      "move\n",
+                      "demo: the room's classifier judges the move with slack 1.50\n",
+                      "demo: fitted to its player, the room's classifier knows the recording as the move\n",
+                      "demo: on screen: Well done! B: back to the menu\n"}),
+      "")
+      << log_;
+  bool kept = false;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_ / "nand"))
+    kept |= e.path().filename() == "practice_fitted.cls" && e.file_size() > 0;
+  EXPECT_TRUE(kept);
 }
 
 }  // namespace
