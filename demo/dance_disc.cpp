@@ -199,9 +199,13 @@ bool WriteDanceClassifiers(const std::string& discDir) {
   if (ok) {
     // The practice room's: the same moves, its class 0 the practised one, with a segmenter, as a pair;
     // it scores each sample by its value alone, the other kind of gaussian classifier than the song's.
+    // It is tunable, so that the room can fit it to its player, and its second member, of the song's
+    // kind, gives the player's move a second chance when it does.
     classmaker::options opts;
     opts.withSegmenter = true;
     opts.asPair = true;
+    opts.pairSecond = true;
+    opts.tunable = true;
     opts.fancy = false;
     const std::vector<uint8_t> buffer =
         classmaker::makeClassifierBuffer(classmaker::syntheticExamples(73, 6), opts);

@@ -2,7 +2,7 @@
 # What the game's own runs execute: builds the program with gcov's counters (build-cov, no sanitizers),
 # makes the demo disc, resets the counters, plays the game as a player would (the good, bad and four-player
 # dances, a save and its load, the standby trace, the menu in every language, HOME and each of its
-# choices, a visit to the gallery of effects, one to the practice room, one to the jukebox and one to the
+# choices, a visit to the gallery of effects, two to the practice room, one to the jukebox and one to the
 # screening room), then writes an HTML report (build-cov/coverage/html/index.html), a table of the
 # functions and lines executed by library and the list of library functions no run executes
 # (build-cov/coverage/unreached.txt). Each
@@ -118,6 +118,14 @@ after_four() {
   run bad "$song" "$disc/input/dance_bad.trace" TAVELIN_PIXELS=0 TAVELIN_RASTER_WORKERS=1
 }
 export -f after_four
+# The practice room's second visit follows the first on its flash memory: the room opens with the
+# classifier fitted to the player then.
+after_practice() {
+  mkdir -p "$out/runs/practice_again.nand"
+  cp -r "$out/runs/practice.nand/." "$out/runs/practice_again.nand/"
+  run practice_again 820 "$disc/input/practice.trace"
+}
+export -f after_practice
 export song
 # gcov merges each run's counters into the same files under a lock, so runs go side by side, the longest
 # first; each draws on up to four threads, and waits on its sound and input much of the time.
@@ -125,6 +133,7 @@ export song
   for r in "${runs[@]}"; do
     case $r in
       four\ *) echo "run $r; after_four" ;;
+      practice\ *) echo "run $r; after_practice" ;;
       *) echo "run $r" ;;
     esac
   done

@@ -17,6 +17,8 @@ constexpr Move kPracticeMove = Move::kPulse;
 // by value, under the bridge's id after the song's.
 constexpr int32_t kPracticeClassifierId = kClassifierCount;
 constexpr const char* kPracticeClassifierFile = "classifiers/practice.cls";
+// The class of the room's classifier that is the practised move.
+constexpr int32_t kPracticeClass = 0;
 
 // The coach's lessons, one after the other from the room's first frame: the move at kPracticeSlowRate of
 // its speed, at full speed, then stopped and stepped on by kPracticeStep of its frames every

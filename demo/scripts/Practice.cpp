@@ -4,8 +4,11 @@
 // motion runtime judges against the song's classifier of the move while a recording slot records it and the
 // room's own classifier looks for where the move starts and stops in the stream; the coach then
 // plays the recording back (its body turns with the recorded swings, as in the song), and the replay is
-// judged again from the recorded samples. B leaves at any time; the coach is given back its place and its
-// idle, and the motion runtime starts afresh without the room's classifier.
+// judged again from the recorded samples. Then the room fits its classifier to the player: the recorded
+// move becomes one of its own examples of the move (in place of an earlier visit's), its judging is made
+// lenient for a learner, and the fitted classifier, kept on the flash memory for the next visit, judges
+// the recording once more. B leaves at any time; the coach is given back its place
+// and its idle, and the motion runtime starts afresh without the room's classifier.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -44,6 +47,13 @@ constexpr int32_t kView = 0;
 constexpr float kCloseUp = 0.7f;
 constexpr int32_t kCloseUpFrames = 20;
 constexpr float kCoachHeight = 3.0f;  // the figure's, near enough: its head above its feet
+// The room's classifier keeps the player's latest move only (a later visit's takes the place of an
+// earlier one's), and judges the practised move with this slack (1 the trained thresholds, above it more
+// lenient).
+constexpr int32_t kKeptMoves = 1;
+// The flash memory's name of the classifier fitted to the player (the bridge takes it as a char*).
+char g_fittedName[] = "practice_fitted";
+constexpr float kLearnerSlack = 1.5f;
 // A well-danced move makes the remote rumble for this many frames.
 constexpr int32_t kRumbleFrames = 20;
 
@@ -304,6 +314,33 @@ void EndFinding() {
              found < 0.0f ? "the other move" : "no whole move");
 }
 
+// The room fits its classifier to its player, once the classifier no longer follows the remote: the
+// recording kept on the flash memory becomes one of the move's own examples (when the classifier takes
+// it for the move), the move is judged leniently, the fitted classifier is kept on the flash memory and
+// read back, and it judges the recording whole.
+void Learn() {
+  if (!AI_VURIVODE_HasClassifier(kPracticeClassifierId)) return;
+  char file[] = "practice_move";
+  const int32_t taken = AI_VURIVODE_TuneToRecording(kPracticeClassifierId, file, kPracticeClass, kKeptMoves);
+  if (taken == 1)
+    OSReport("demo: the room's classifier takes the player's move as one of its own examples of the move\n");
+  else
+    OSReport("demo: the room's classifier does not take the player's move as its own\n");
+  const float slack = AI_VURIVODE_SetSlack(kPracticeClassifierId, kPracticeClass, kLearnerSlack);
+  OSReport("demo: the room's classifier judges the move with slack %.2f\n", static_cast<double>(slack));
+  // Kept on the flash memory for the player's next visit (the room opens with it), and read back in its
+  // place.
+  if (AI_VURIVODE_SaveClassifier(kPracticeClassifierId, g_fittedName) &&
+      AI_VURIVODE_LoadSavedClassifier(kPracticeClassifierId, g_fittedName))
+    OSReport("demo: the fitted classifier is kept on the flash memory and read back\n");
+  const int32_t known = AI_VURIVODE_ClassifyRecording(kPracticeClassifierId, file);
+  if (known == kPracticeClass)
+    OSReport("demo: fitted to its player, the room's classifier knows the recording as the move\n");
+  else
+    OSReport("demo: fitted to its player, the room's classifier does not know the recording (class %d)\n",
+             known);
+}
+
 // The replay: the recorded samples turn the coach, as the remote turned it in the song, and are judged
 // again on a slot of their own. The room's classifier still follows the player's remote meanwhile: it
 // ends the move by itself once the remote has come to rest after it.
@@ -329,6 +366,7 @@ void Replay() {
   OSReport("demo: the replay of the practised move is judged with accuracy %.3f, %s the move's\n",
            static_cast<double>(again), same ? "the same as" : "not");
   EndFinding();
+  Learn();
   EndLesson();
 }
 
@@ -344,9 +382,13 @@ void OpenPractice() {
     g_practice.place = *g_practice.coach->pst_GlobalMatrix;
   }
   g_practice.open = true;
-  // The room's classifier loads while the coach shows the move.
-  AI_EvalFunc_VURIVODE_UnserializeClassifier_C(kPracticeClassifierId,
-                                               const_cast<char*>(kPracticeClassifierFile));
+  // The room's classifier: the one fitted to the player on an earlier visit when the flash memory keeps
+  // it, else the disc's, which loads while the coach shows the move.
+  if (AI_VURIVODE_LoadSavedClassifier(kPracticeClassifierId, g_fittedName))
+    OSReport("demo: the practice room's classifier is the one fitted to the player on an earlier visit\n");
+  else
+    AI_EvalFunc_VURIVODE_UnserializeClassifier_C(kPracticeClassifierId,
+                                                 const_cast<char*>(kPracticeClassifierFile));
   if (g_practice.coach != nullptr)
     OSReport("demo: the practice room opens: the coach shows its action %d of %d\n", kMoveAction,
              AI_EvalFunc_ACTGetActionCount_C(g_practice.coach));

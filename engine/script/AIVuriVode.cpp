@@ -18,6 +18,7 @@
 #include "engine/base/MATHstruct.h"
 #include "engine/script/AIVuriVode_private.h"
 #include "framework/MEMdyn.h"
+#include "motion/core/motionClassifier.h"
 #include "motion/core/motionSet.h"
 #include "motion/core/serial.h"
 #include "platform/nand/nand.h"
@@ -87,6 +88,22 @@ uint8_t* ReadClassifierFile(const char* fileName, int* length) {
 lmClassifier UnserializeBuffer(const uint8_t* buffer, int length) {
   if (buffer == nullptr || !s_initialized) return nullptr;
   return lmUnserializeClassifier(reinterpret_cast<const char*>(buffer), length);
+}
+
+// Stores the classifier (or null) under id: the recognitions that use the one id held end, and it is
+// deleted. Runtime lock held, runtime open.
+void StoreClassifier(int id, lmClassifier fresh) {
+  if (lmClassifier old = s_allClassifiers[id]) {
+    for (int i = 0; i < AI_VURIVODE_Cl_AccelCount; ++i) {
+      if (s_activeClassifiers[i] != old) continue;
+      lmEndClassify(s_accels[i]);
+      s_activeClassifiers[i] = nullptr;
+    }
+    lmDeleteClassifier(old);
+    s_allClassifiers[id] = nullptr;
+  }
+  if (fresh != nullptr) lmSetCalcMotionAccuracy(fresh, true);
+  s_allClassifiers[id] = fresh;
 }
 
 }  // namespace
@@ -191,21 +208,11 @@ void AI_VURIVODE_UnserializeClassifierWithID(int id, char* fileName) {
     RuntimeLock lock;
     if (s_initialized) {
       lmClassifier fresh = UnserializeBuffer(buffer, length);
-      if (lmClassifier old = s_allClassifiers[id]) {
-        for (int i = 0; i < AI_VURIVODE_Cl_AccelCount; ++i) {
-          if (s_activeClassifiers[i] != old) continue;
-          lmEndClassify(s_accels[i]);
-          s_activeClassifiers[i] = nullptr;
-        }
-        lmDeleteClassifier(old);
-        s_allClassifiers[id] = nullptr;
-      }
-      if (fresh != nullptr) lmSetCalcMotionAccuracy(fresh, true);
       // Host: a file that is there but does not make a classifier is said, naming it (the runtime
       // reports nothing, and a game would otherwise run with the move never recognised).
       if (fresh == nullptr && buffer != nullptr)
         OSReport("VuriVode: the classifier file '%s' is damaged and was refused\n", fileName);
-      s_allClassifiers[id] = fresh;
+      StoreClassifier(id, fresh);
     }
   }
   if (buffer != nullptr) _MEM_Free(buffer);
@@ -335,19 +342,27 @@ constexpr const char kSuffix[] = ".raw";
 constexpr size_t kMaxStem =
     AI_VURIVODE_Cul_HostPathSize - 1 - (sizeof(kHostPrefix) - 1) - (sizeof(kSuffix) - 1);
 
-// Best effort: the flash memory may be absent or full; the record in memory stays either way.
-void WriteToFlash(const char* stem, const void* bytes, uint32_t size) {
+// True when the whole file was written. A recording's write is best effort: the flash memory may be
+// absent or full, and the record in memory stays either way.
+bool WriteToFlash(const char* stem, const void* bytes, uint32_t size, const char* suffix = kSuffix) {
   char path[AI_VURIVODE_Cul_HostPathSize];
-  std::snprintf(path, sizeof(path), "%s%s", stem, kSuffix);
+  std::snprintf(path, sizeof(path), "%s%s", stem, suffix);
   // A file of the same name goes first: writing over it would keep the tail of a longer recording.
   int32_t created = NANDCreate(path, NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0);
   if (created == NAND_RESULT_EXISTS && NANDDelete(path) == NAND_RESULT_OK)
     created = NANDCreate(path, NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0);
-  if (created != NAND_RESULT_OK) return;
+  if (created != NAND_RESULT_OK) return false;
   NANDFileInfo info;
-  if (NANDOpen(path, &info, NAND_ACCESS_WRITE) != NAND_RESULT_OK) return;
-  NANDWrite(&info, bytes, size);
-  NANDClose(&info);
+  if (NANDOpen(path, &info, NAND_ACCESS_WRITE) != NAND_RESULT_OK) return false;
+  const bool written = NANDWrite(&info, bytes, size) == static_cast<int32_t>(size);
+  return NANDClose(&info) == NAND_RESULT_OK && written;
+}
+
+// Opens "<stem><suffix>" of the flash memory's home directory for reading.
+bool OpenKeptFile(const char* stem, const char* suffix, NANDFileInfo* info) {
+  char path[AI_VURIVODE_Cul_HostPathSize];
+  std::snprintf(path, sizeof(path), "%s%s", stem, suffix);
+  return NANDOpen(path, info, NAND_ACCESS_READ) == NAND_RESULT_OK;
 }
 
 }  // namespace
@@ -415,43 +430,184 @@ bool AI_VURIVODE_EndMoveAndSave(int slot, char* fileName, char* setName) {
   return AI_VURIVODE_SerializeAndDeleteMotion(slot, fileName, setName);
 }
 
-int32_t AI_VURIVODE_ReadRecording(char* fileName, MATH_tdst_Vector_* samples, int32_t capacity) {
-  if (g_bDisableVuriVode || samples == nullptr || capacity <= 0 ||
-      !AI_VURIVODE_IsValidRecordingName(fileName))
-    return -1;
-  char path[AI_VURIVODE_Cul_HostPathSize];
-  std::snprintf(path, sizeof(path), "%s%s", fileName, kSuffix);
+namespace {
+
+// The recording kept on the flash memory under the stem, its bytes into bytes; false, with a console line,
+// when the name is refused or the file is missing, empty, longer than a record or read short.
+bool ReadRecordingFile(const char* fileName, uint8_t (&bytes)[AI_VURIVODE_Cl_PendingFileBytes],
+                       uint32_t* length) {
+  if (!AI_VURIVODE_IsValidRecordingName(fileName)) return false;
   NANDFileInfo info;
-  if (NANDOpen(path, &info, NAND_ACCESS_READ) != NAND_RESULT_OK) {
+  if (!OpenKeptFile(fileName, kSuffix, &info)) {
     OSReport("VuriVode: the recording '%s' is not on the flash memory\n", fileName);
-    return -1;
+    return false;
   }
   // A kept recording never outgrows its record: a longer file is not one.
+  *length = 0;
+  const bool read = NANDGetLength(&info, length) == NAND_RESULT_OK && *length > 0 &&
+                    *length <= sizeof(bytes) &&
+                    NANDRead(&info, bytes, *length) == static_cast<int32_t>(*length);
+  NANDClose(&info);
+  if (!read) OSReport("VuriVode: the recording '%s' could not be read\n", fileName);
+  return read;
+}
+
+// The first motion of a recording's bytes, in root (which the caller frees with heapDelete); null, with a
+// console line, when the bytes are not a motion set holding one. Runtime open, its lock held.
+const lm::motion* UnserializeRecording(const char* fileName, const uint8_t* bytes, uint32_t length,
+                                       VeVeza::persistent** root) {
+  lm::serial reader;
+  reader.setObjectName("lmMotionSet");
+  *root = reader.unserialize(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length), 0);
+  const auto* set = dynamic_cast<const lm::motionSet*>(*root);
+  if (set != nullptr && set->size() > 0 && (*set)[0] != nullptr) return (*set)[0];
+  OSReport("VuriVode: the recording '%s' is damaged and was refused\n", fileName);
+  return nullptr;
+}
+
+// True when a slot recognises with the classifier. Runtime lock held.
+bool ClassifierInUse(lmClassifier c) {
+  for (lmClassifier active : s_activeClassifiers)
+    if (active == c) return true;
+  return false;
+}
+
+}  // namespace
+
+int32_t AI_VURIVODE_ReadRecording(char* fileName, MATH_tdst_Vector_* samples, int32_t capacity) {
+  if (g_bDisableVuriVode || samples == nullptr || capacity <= 0) return -1;
   uint8_t bytes[AI_VURIVODE_Cl_PendingFileBytes];
   uint32_t length = 0;
-  const bool read = NANDGetLength(&info, &length) == NAND_RESULT_OK && length > 0 &&
-                    length <= sizeof(bytes) && NANDRead(&info, bytes, length) == static_cast<int32_t>(length);
-  NANDClose(&info);
+  if (!ReadRecordingFile(fileName, bytes, &length)) return -1;
   RuntimeLock lock;
-  if (!read || !s_initialized) {
+  if (!s_initialized) {
     OSReport("VuriVode: the recording '%s' could not be read\n", fileName);
     return -1;
   }
-  lm::serial reader;
-  reader.setObjectName("lmMotionSet");
-  VeVeza::persistent* root =
-      reader.unserialize(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length), 0);
-  const auto* set = dynamic_cast<const lm::motionSet*>(root);
+  VeVeza::persistent* root = nullptr;
   int32_t count = -1;
-  if (set != nullptr && set->size() > 0 && (*set)[0] != nullptr) {
-    const lm::motion& m = *(*set)[0];
-    count = static_cast<int32_t>(std::min<size_t>(m.graw.size(), static_cast<size_t>(capacity)));
-    for (int32_t i = 0; i < count; ++i) samples[i] = {m.graw[i].x, m.graw[i].y, m.graw[i].z};
-  } else {
-    OSReport("VuriVode: the recording '%s' is damaged and was refused\n", fileName);
+  if (const lm::motion* m = UnserializeRecording(fileName, bytes, length, &root)) {
+    count = static_cast<int32_t>(std::min<size_t>(m->graw.size(), static_cast<size_t>(capacity)));
+    for (int32_t i = 0; i < count; ++i) samples[i] = {m->graw[i].x, m->graw[i].y, m->graw[i].z};
   }
   VeVeza::heapDelete(root);
   return count;
+}
+
+float AI_VURIVODE_SetSlack(int id, int classId, float slack) {
+  if (g_bDisableVuriVode || !AI_VURIVODE_IsValidClassifierID(id) || classId < 0 ||
+      classId >= std::numeric_limits<int16_t>::max())
+    return -1.0f;
+  RuntimeLock lock;
+  lmClassifier c = s_allClassifiers[id];
+  if (c == nullptr || !s_initialized) return -1.0f;
+  c->setSlack(static_cast<int16_t>(classId), slack);
+  return c->getSlack(static_cast<int16_t>(classId));
+}
+
+int32_t AI_VURIVODE_TuneToRecording(int id, char* fileName, int classId, int keep) {
+  if (g_bDisableVuriVode || !AI_VURIVODE_IsValidClassifierID(id) || classId < 0 ||
+      classId >= std::numeric_limits<int16_t>::max() || keep < 0)
+    return -1;
+  uint8_t bytes[AI_VURIVODE_Cl_PendingFileBytes];
+  uint32_t length = 0;
+  if (!ReadRecordingFile(fileName, bytes, &length)) return -1;
+  RuntimeLock lock;
+  lmClassifier c = s_allClassifiers[id];
+  // A classifier that judges a move has a state sized for its examples: it takes none meanwhile.
+  if (c == nullptr || !s_initialized || ClassifierInUse(c)) {
+    OSReport("VuriVode: the recording '%s' fits no classifier %d: there is none, or it judges a move\n",
+             fileName, id);
+    return -1;
+  }
+  VeVeza::persistent* root = nullptr;
+  int32_t result = -1;
+  if (const lm::motion* m = UnserializeRecording(fileName, bytes, length, &root))
+    result = c->tune(m, static_cast<int16_t>(classId), static_cast<uint32_t>(keep)) != 0 ? 1 : 0;
+  VeVeza::heapDelete(root);
+  return result;
+}
+
+int32_t AI_VURIVODE_ClassifyRecording(int id, char* fileName) {
+  if (g_bDisableVuriVode || !AI_VURIVODE_IsValidClassifierID(id)) return -2;
+  uint8_t bytes[AI_VURIVODE_Cl_PendingFileBytes];
+  uint32_t length = 0;
+  if (!ReadRecordingFile(fileName, bytes, &length)) return -2;
+  RuntimeLock lock;
+  lmClassifier c = s_allClassifiers[id];
+  if (c == nullptr || !s_initialized) return -2;
+  VeVeza::persistent* root = nullptr;
+  int32_t result = -2;
+  if (const lm::motion* m = UnserializeRecording(fileName, bytes, length, &root))
+    result = c->classifyMotion(*m);
+  VeVeza::heapDelete(root);
+  return result;
+}
+
+namespace {
+
+constexpr const char kClassifierSuffix[] = ".cls";
+static_assert(sizeof(kClassifierSuffix) == sizeof(kSuffix), "a classifier's name fits as a recording's");
+
+}  // namespace
+
+bool AI_VURIVODE_SaveClassifier(int id, char* fileName) {
+  if (g_bDisableVuriVode || !AI_VURIVODE_IsValidClassifierID(id) ||
+      !AI_VURIVODE_IsValidRecordingName(fileName))
+    return false;
+  uint8_t* bytes = nullptr;
+  int32_t size = 0;
+  {
+    RuntimeLock lock;
+    lmClassifier c = s_allClassifiers[id];
+    if (c != nullptr && s_initialized) {
+      lm::serial writer;
+      writer.setObjectName("lmClassifier");
+      size = writer.serialize(c);
+      if (size > 0 && writer.getBuffer() != nullptr) {
+        bytes = static_cast<uint8_t*>(_MEM_p_Alloc(static_cast<uint32_t>(size), nullptr));
+        if (bytes != nullptr) std::memcpy(bytes, writer.getBuffer(), static_cast<size_t>(size));
+      }
+    }
+  }
+  const bool kept =
+      bytes != nullptr && WriteToFlash(fileName, bytes, static_cast<uint32_t>(size), kClassifierSuffix);
+  _MEM_Free(bytes);
+  if (!kept) OSReport("VuriVode: the classifier %d could not be kept as '%s'\n", id, fileName);
+  return kept;
+}
+
+bool AI_VURIVODE_LoadSavedClassifier(int id, char* fileName) {
+  if (g_bDisableVuriVode || !AI_VURIVODE_IsValidClassifierID(id) ||
+      !AI_VURIVODE_IsValidRecordingName(fileName))
+    return false;
+  NANDFileInfo info;
+  if (!OpenKeptFile(fileName, kClassifierSuffix, &info)) {
+    OSReport("VuriVode: no classifier '%s' is kept on the flash memory\n", fileName);
+    return false;
+  }
+  uint32_t length = 0;
+  uint8_t* bytes = nullptr;
+  if (NANDGetLength(&info, &length) == NAND_RESULT_OK && length > 0 &&
+      length <= static_cast<uint32_t>(std::numeric_limits<int>::max())) {
+    bytes = static_cast<uint8_t*>(_MEM_p_Alloc(length, nullptr));
+    if (bytes != nullptr && NANDRead(&info, bytes, length) != static_cast<int32_t>(length)) {
+      _MEM_Free(bytes);
+      bytes = nullptr;
+    }
+  }
+  NANDClose(&info);
+  bool loaded = false;
+  {
+    RuntimeLock lock;
+    if (lmClassifier fresh = s_initialized ? UnserializeBuffer(bytes, static_cast<int>(length)) : nullptr) {
+      StoreClassifier(id, fresh);
+      loaded = true;
+    }
+  }
+  _MEM_Free(bytes);
+  if (!loaded) OSReport("VuriVode: the classifier kept as '%s' is damaged and was refused\n", fileName);
+  return loaded;
 }
 
 void AI_EvalFunc_VURIVODE_EndMoveAndSave_C(int slot, char* fileName, char* setName) {

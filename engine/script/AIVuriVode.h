@@ -74,6 +74,29 @@ bool AI_VURIVODE_SerializeAndDeleteMotion(int slot, char* fileName, char* setNam
 // motion) and copies up to capacity of its raw samples, in g, into samples; their count, or -1 (with a
 // console line) when the file is missing, damaged or not a motion set, or the runtime is closed.
 int32_t AI_VURIVODE_ReadRecording(char* fileName, MATH_tdst_Vector_* samples, int32_t capacity);
+// ---- A classifier fitted to its player (host) ------------------------------------------------------
+
+// Sets how tolerant the classifier under id is of class classId's moves, its slack from 0 to 2 (1 keeps
+// the trained thresholds, more accepts more, 2 accepts nearly anything), and answers the slack it then
+// has: unchanged for a slack outside 0 to 2, -1 when id holds no classifier, and -10 for a class of which
+// it has no examples.
+float AI_VURIVODE_SetSlack(int id, int classId, float slack);
+// Tunes the classifier under id to its player: the first motion of the recording kept on the flash
+// memory under the stem becomes one of class classId's own examples, when the classifier takes it for
+// that class; each class keeps at most keep of them, the oldest going first (keep 0 forgets them all).
+// 1 taken, 0 refused (a classifier that is not tunable, a move it does not take for the class); -1, with
+// a console line, when the recording cannot be read or id holds no classifier, or one a slot judges with.
+int32_t AI_VURIVODE_TuneToRecording(int id, char* fileName, int classId, int keep);
+// The class that the classifier under id gives the recording kept under the stem, judged whole:
+// lmUndeterminedClass (-1) when none, -2 when the recording or the classifier is missing.
+int32_t AI_VURIVODE_ClassifyRecording(int id, char* fileName);
+// Keeps the classifier under id on the flash memory's home directory as "<stem>.cls" (one fitted to its
+// player, for the next visit); false, with a console line, when id holds none or the file is not written.
+bool AI_VURIVODE_SaveClassifier(int id, char* fileName);
+// Reads "<stem>.cls" from the flash memory and stores its classifier under id in place of what id held,
+// at once (a disc file's load goes through the loader thread); false, with a console line, when the file
+// is missing, damaged or not a classifier, and id then keeps what it held.
+bool AI_VURIVODE_LoadSavedClassifier(int id, char* fileName);
 // True for a file name stem the recording path accepts.
 bool AI_VURIVODE_IsValidRecordingName(const char* fileName);
 

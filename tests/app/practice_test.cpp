@@ -1,7 +1,8 @@
 // The practice room, visited from the menu with the disc's practice trace: the coach's move slowed to half
 // its speed (its arms' highs twice as far apart as at full speed), stopped and stepped on a few of its frames
 // at a time in a close-up, then the player's move judged (the remote rumbling for a good one), recorded on
-// the flash memory and played back, and the replay judged as the move was; B brings the menu back.
+// the flash memory and played back, and the replay judged as the move was; the room's classifier is then
+// fitted to the player, and the player's next visit starts from it; B brings the menu back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -59,6 +60,13 @@ std::vector<float> Steps(const std::string& log) {
   return out;
 }
 
+// The accuracy with which the room's classifier found the move in the stream, or -1.
+float Found(const std::string& log) {
+  const std::string mark = "demo: the room's classifier found the move in the stream, with accuracy ";
+  const size_t at = log.find(mark);
+  return at == std::string::npos ? -1.0f : std::strtof(log.c_str() + at + mark.size(), nullptr);
+}
+
 class Practice : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -72,15 +80,22 @@ class Practice : public ::testing::Test {
                                 (dir_ / "run.log").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     log_ = ReadAll(dir_ / "run.log");
+    // The player comes back: a second visit on the same flash memory.
+    const std::string again =
+        command.substr(0, command.rfind(">'")) + ">'" + (dir_ / "again.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(again.c_str()), 0) << again;
+    again_ = ReadAll(dir_ / "again.log");
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   static fs::path dir_;
   static std::string log_;
+  static std::string again_;
 };
 
 fs::path Practice::dir_;
 std::string Practice::log_;
+std::string Practice::again_;
 
 TEST_F(Practice, TheMenuOpensItAndItsLessonsFollowInTurn) {
   EXPECT_EQ(
@@ -158,11 +173,48 @@ TEST_F(Practice, ThePlayersMoveIsJudgedRecordedAndItsReplayJudgedAlike) {
 // finds where the move starts and, once the remote rests again, where it stops, and judges it as the
 // practised move.
 TEST_F(Practice, TheRoomsClassifierFindsTheMoveInThePlayersStream) {
-  const std::string mark = "demo: the room's classifier found the move in the stream, with accuracy ";
-  const size_t at = log_.find(mark);
-  ASSERT_NE(at, std::string::npos) << log_;
-  EXPECT_GT(std::strtof(log_.c_str() + at + mark.size(), nullptr), 0.0f) << log_;
+  EXPECT_GT(Found(log_), 0.0f) << log_;
   EXPECT_EQ(log_.find("demo: the room's classifier found no whole move"), std::string::npos);
+}
+
+// After the replay the room fits its classifier to the player: the recording becomes one of its own
+// examples of the move, the move is judged leniently, and the fitted classifier, kept on the flash memory
+// and read back, knows the recording.
+TEST_F(Practice, TheRoomFitsItsClassifierToThePlayer) {
+  EXPECT_EQ(
+      MissingInOrder(log_,
+                     {"demo: the replay of the practised move is judged",
+                      "demo: the room's classifier takes the player's move as one of its own examples of the "
+                      "move\n",
+                      "demo: the room's classifier judges the move with slack 1.50\n",
+                      "demo: fitted to its player, the room's classifier knows the recording as the move\n",
+                      "demo: on screen: Well done! B: back to the menu\n"}),
+      "")
+      << log_;
+  bool kept = false;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_ / "nand"))
+    kept |= e.path().filename() == "practice_fitted.cls" && e.file_size() > 0;
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(log_.find("demo: the practice room's classifier is the one fitted"), std::string::npos);
+}
+
+// On the player's next visit the room starts from the classifier fitted on the first, which finds the
+// player's move better than the disc's did, and fits it to the new move in place of the first visit's.
+TEST_F(Practice, TheNextVisitStartsFromTheClassifierFittedOnTheFirst) {
+  EXPECT_EQ(
+      MissingInOrder(
+          again_,
+          {"demo: the practice room is chosen\n",
+           "demo: the practice room's classifier is the one fitted to the player on an earlier visit\n",
+           "demo: the practised move is judged with accuracy 1.000, 100%; it is recorded\n",
+           "demo: the room's classifier found the move in the stream, with accuracy ",
+           "demo: the room's classifier takes the player's move as one of its own examples of the move\n",
+           "demo: the fitted classifier is kept on the flash memory and read back\n",
+           "demo: fitted to its player, the room's classifier knows the recording as the move\n",
+           "demo: the practice room closes after 6 of its 6 lessons\n"}),
+      "")
+      << again_;
+  EXPECT_GT(Found(again_), Found(log_)) << log_ << again_;
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ lm::gaussianXMotionClassifier* makeGaussian(const std::vector<example>& examples
   for (const std::string& name : opts.classNames) c->labelNames->names.emplace_back(name.c_str());
   c->allowRejectionByValidScores = opts.allowRejection;
   c->controllerType = 0;
+  c->setIsTunable(opts.tunable);
   const int16_t classes = static_cast<int16_t>(opts.classNames.size());
 
   // Record every example through a stream of the runtime.
@@ -237,6 +238,13 @@ lm::motionClassifier* makeClassifier(const std::vector<example>& examples, const
     return nullptr;
   }
   pair->setAndAdopt(g, 0);
+  if (opts.pairSecond) {
+    options second = opts;
+    second.fancy = !opts.fancy;
+    second.withSegmenter = false;
+    if (lm::gaussianXMotionClassifier* other = makeGaussian(examples, second)) pair->setAndAdopt(other, 1);
+  }
+  if (opts.tunable) pair->setIsTunable(true);
   return pair;
 }
 

@@ -12,7 +12,9 @@
 //   and of the arrays' lengths, orientation and impulse left undetermined, the member count.
 // - Optionally the alpha-beta segmenter is attached (starting a move 0.4 g off rest, each class's move
 //   abandoned once its misfit reaches twice the class's longest example in raw samples), and the
-//   classifier is wrapped as the first member of a pair.
+//   classifier is wrapped as the first member of a pair; the pair's second member, when asked for, is a
+//   classifier of the other scoring kind made from the same examples (it gives a player's move a second
+//   chance when the pair is tuned).
 #pragma once
 
 #include <cstdint>
@@ -54,6 +56,10 @@ struct options {
   bool allowRejection = true;
   bool withSegmenter = false;
   bool asPair = false;
+  // A pair's second member (asPair only).
+  bool pairSecond = false;
+  // The classifier (and a pair's members) may be tuned to a player's own moves.
+  bool tunable = false;
 };
 
 // The processed samples a fresh stream derives from raw samples (the runtime must be open).

@@ -14,6 +14,7 @@
 
 #include "engine/base/MATHstruct.h"
 #include "engine/script/AIVuriVode_private.h"
+#include "motion/classify/classifierGroup.h"
 #include "motion/classify/lmState.h"
 #include "motion/consoleMsg.h"
 #include "motion/core/motionSet.h"
@@ -54,7 +55,14 @@ class VuriVodeTest : public ::testing::Test {
     finding.asPair = true;
     const std::vector<uint8_t> segmenting =
         classmaker::makeClassifierBuffer(classmaker::syntheticExamples(73, 6), finding);
+    classmaker::options fitting = finding;
+    fitting.fancy = false;
+    fitting.pairSecond = true;
+    fitting.tunable = true;
+    const std::vector<uint8_t> tunable =
+        classmaker::makeClassifierBuffer(classmaker::syntheticExamples(73, 6), fitting);
     lmClose();
+    Write("tunable.cls", tunable);
     ASSERT_GT(good.size(), 64u);
     Write("segmenter.cls", segmenting);
     std::vector<uint8_t> flipped = good;
@@ -364,6 +372,98 @@ TEST_F(VuriVodeTest, AKeptRecordingReadsBackFromTheFlash) {
   for (const char* bad : {"missing", "damaged", "foreign", "../again"})
     EXPECT_EQ(AI_VURIVODE_ReadRecording(Name(bad), back.data(), static_cast<int32_t>(back.size())), -1)
         << bad;
+  nand_testing::SetRoot("");
+}
+
+// A tunable classifier is fitted to its player: a kept recording of its move becomes one of the class's
+// own examples (at most as many as asked, the oldest going first, none with 0), a move of the other class
+// is not taken, and the slack sets how tolerant the class is.
+TEST_F(VuriVodeTest, APlayersOwnMoveFitsTheClassifierToThem) {
+  UseFlash("flash_fit");
+  AI_EvalFunc_VURIVODE_Initialize_C();
+  LoadAndWait(7, "tunable.cls");
+  LoadAndWait(8, "good.cls");
+  auto* pair = dynamic_cast<lm::gaussianXMotionClassifierPair*>(AI_VURIVODE_GetClassifier(7));
+  ASSERT_NE(pair, nullptr);
+  lm::gaussianXMotionClassifier* judge = pair->member(0);
+  ASSERT_NE(judge, nullptr);
+  const uint32_t trained = judge->arrayCount();
+  struct Take {
+    const char* name;
+    moveKind kind;
+  };
+  for (const Take t : {Take{"mine_a", moveKind::pulseX}, Take{"mine_b", moveKind::pulseX},
+                       Take{"mine_c", moveKind::pulseX}, Take{"theirs", moveKind::twoLobeY}}) {
+    AI_EvalFunc_VURIVODE_StartMove_C(1);
+    Feed(1, classmaker::syntheticMove(t.kind, 5000 + static_cast<uint32_t>(t.name[5])));
+    ASSERT_TRUE(AI_VURIVODE_EndMoveAndSave(1, Name(t.name), Name("fitting")));
+  }
+  // Judged whole, each recording is its own move.
+  EXPECT_EQ(AI_VURIVODE_ClassifyRecording(7, Name("mine_a")), 0);
+  EXPECT_EQ(AI_VURIVODE_ClassifyRecording(7, Name("theirs")), 1);
+  EXPECT_EQ(AI_VURIVODE_ClassifyRecording(7, Name("missing")), -2);
+  EXPECT_EQ(AI_VURIVODE_ClassifyRecording(40, Name("mine_a")), -2);
+
+  auto userArrays = [&] { return judge->userArrays.size() > 0 ? judge->userArrays[0].size() : 0u; };
+  EXPECT_EQ(AI_VURIVODE_TuneToRecording(7, Name("mine_a"), 0, 2), 1);
+  EXPECT_EQ(judge->arrayCount(), trained + 1);
+  EXPECT_EQ(AI_VURIVODE_TuneToRecording(7, Name("mine_b"), 0, 2), 1);
+  EXPECT_EQ(AI_VURIVODE_TuneToRecording(7, Name("mine_c"), 0, 2), 1);
+  // Two kept: the third took the first one's place, and the trained arrays are still first.
+  EXPECT_EQ(judge->arrayCount(), trained + 2);
+  EXPECT_EQ(userArrays(), 2u);
+  EXPECT_EQ(judge->nonUserArrayCount, static_cast<int32_t>(trained));
+  for (int32_t index : judge->userArrays[0]) {
+    EXPECT_GE(index, static_cast<int32_t>(trained));
+    EXPECT_EQ(judge->arrays[static_cast<uint32_t>(index)]->classLabel, 0);
+  }
+  // The other move is not taken as this one.
+  EXPECT_EQ(AI_VURIVODE_TuneToRecording(7, Name("theirs"), 0, 2), 0);
+  EXPECT_EQ(judge->arrayCount(), trained + 2);
+  // The fitted classifier still knows both moves.
+  EXPECT_EQ(AI_VURIVODE_ClassifyRecording(7, Name("mine_a")), 0);
+  EXPECT_EQ(AI_VURIVODE_ClassifyRecording(7, Name("theirs")), 1);
+  // Kept on the flash memory and read back under another id, the fitted classifier has the player's moves.
+  ASSERT_TRUE(AI_VURIVODE_SaveClassifier(7, Name("fitted")));
+  ASSERT_TRUE(AI_VURIVODE_LoadSavedClassifier(9, Name("fitted")));
+  auto* back = dynamic_cast<lm::gaussianXMotionClassifierPair*>(AI_VURIVODE_GetClassifier(9));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->member(0)->arrayCount(), trained + 2);
+  EXPECT_EQ(AI_VURIVODE_ClassifyRecording(9, Name("mine_b")), 0);
+  // A missing or damaged file, or an empty id, keeps what the id held.
+  std::ifstream kept(nand_testing::HostPath("fitted.cls"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
+  std::ofstream(nand_testing::HostPath("spoilt.cls"), std::ios::binary) << bytes;
+  EXPECT_FALSE(AI_VURIVODE_LoadSavedClassifier(9, Name("spoilt")));
+  EXPECT_FALSE(AI_VURIVODE_LoadSavedClassifier(9, Name("absent")));
+  EXPECT_FALSE(AI_VURIVODE_LoadSavedClassifier(9, Name("../fitted")));
+  EXPECT_EQ(AI_VURIVODE_GetClassifier(9), back);
+  EXPECT_FALSE(AI_VURIVODE_SaveClassifier(40, Name("nothing")));
+  // Keeping none forgets the player's moves.
+  EXPECT_EQ(AI_VURIVODE_TuneToRecording(7, Name("mine_a"), 0, 0), 1);
+  EXPECT_EQ(judge->arrayCount(), trained);
+  EXPECT_EQ(userArrays(), 0u);
+  // Refused: a classifier that is not tunable, a missing recording, an empty id, one a slot judges with.
+  EXPECT_EQ(AI_VURIVODE_TuneToRecording(8, Name("mine_a"), 0, 2), 0);
+  EXPECT_EQ(AI_VURIVODE_TuneToRecording(7, Name("missing"), 0, 2), -1);
+  EXPECT_EQ(AI_VURIVODE_TuneToRecording(40, Name("mine_a"), 0, 2), -1);
+  AI_EvalFunc_VURIVODE_StartRecognition_C(2, 7);
+  EXPECT_EQ(AI_VURIVODE_TuneToRecording(7, Name("mine_a"), 0, 2), -1);
+  AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(2, 1.0f);
+  EXPECT_EQ(judge->arrayCount(), trained);
+
+  // The slack: 1 keeps the trained thresholds, more scales them up, one outside 0 to 2 changes nothing.
+  EXPECT_FLOAT_EQ(AI_VURIVODE_SetSlack(7, 0, 1.0f), 1.0f);
+  EXPECT_EQ(judge->scaledArrayValidScores[0], judge->arrayValidScores[0]);
+  EXPECT_NEAR(AI_VURIVODE_SetSlack(7, 0, 1.5f), 1.5f, 1e-5f);
+  EXPECT_NEAR(judge->scaledArrayValidScores[0], 3.5f * judge->arrayValidScores[0], 1e-5f);
+  EXPECT_NEAR(AI_VURIVODE_SetSlack(7, 0, 2.5f), 1.5f, 1e-5f);
+  EXPECT_NEAR(AI_VURIVODE_SetSlack(7, 0, -0.1f), 1.5f, 1e-5f);
+  EXPECT_NEAR(AI_VURIVODE_SetSlack(7, 0, 0.2f), 0.2f, 1e-5f);
+  EXPECT_NEAR(AI_VURIVODE_SetSlack(7, 0, 2.0f), 2.0f, 1e-5f);
+  EXPECT_EQ(AI_VURIVODE_SetSlack(7, 5, 1.0f), -10.0f);
+  EXPECT_EQ(AI_VURIVODE_SetSlack(40, 0, 1.0f), -1.0f);
   nand_testing::SetRoot("");
 }
 
