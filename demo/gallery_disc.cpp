@@ -6,6 +6,7 @@
 #include "demo/gallery_graphics.h"
 #include "demo/gallery_hall.h"
 #include "demo/gallery_mods.h"
+#include "demo/gallery_placed.h"
 #include "demo/gallery_stations.h"
 #include "demo/scripts/DemoGallery.h"
 #include "demo/stage_disc.h"
@@ -19,7 +20,7 @@ bool gb_PlainGallery = false;
 
 namespace {
 
-constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000, kExtended = 0x2000;
+constexpr uint32_t kBase = 0x1000, kInitial = 0x10000, kExtended = 0x2000;
 constexpr uint32_t kLit = 0x20;
 constexpr uint32_t kFloorMesh = 0x3D00D000, kFloorMaterial = 0x3D00D001, kFloorTexture = 0x3D00D002;
 constexpr uint32_t kWalkerMesh = 0x3D00D003, kWalkerMaterial = 0x3D00D004, kWalkerTexture = 0x3D00D005;
@@ -42,17 +43,6 @@ std::string Flat(uint32_t key, uint32_t bgra) {
 }
 
 }  // namespace
-
-tools::ObjectDesc Placed(const char* name, float x, float y, float z, tools::Vec lo, tools::Vec hi) {
-  tools::ObjectDesc o;
-  o.identity = kBase | kVisual | kInitial;
-  o.name = name;
-  o.global = tools::Mat::Translation(x, y, z);
-  o.initial = o.global;
-  o.bvMin = lo;
-  o.bvMax = hi;
-  return o;
-}
 
 std::vector<uint32_t> AddGallery(tools::Level* level) {
   // The floor: dark earth under the grass, wider than it.

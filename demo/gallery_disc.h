@@ -17,10 +17,6 @@ namespace demo {
 // zone: for the tests, whose frames and mixes of the two discs differ only by what those do.
 extern bool gb_PlainGallery;
 
-// A visible object of the gallery's at a place (x, y, z), with its initial matrix there and its bounding
-// box from lo to hi about it.
-tools::ObjectDesc Placed(const char* name, float x, float y, float z, tools::Vec lo, tools::Vec hi);
-
 // Adds the gallery's files and objects; answers the object keys for the stage world's list.
 std::vector<uint32_t> AddGallery(tools::Level* level);
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "demo/gallery_disc.h"
+#include "demo/gallery_placed.h"
 #include "demo/scripts/DemoEffects.h"
 #include "demo/stage_disc.h"
 #include "tools/materialwriter.h"

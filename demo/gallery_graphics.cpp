@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "demo/gallery_disc.h"
 #include "demo/gallery_pictures.h"
+#include "demo/gallery_placed.h"
 #include "demo/scripts/DemoWing.h"
 #include "demo/stage_disc.h"
 #include "tools/materialwriter.h"
@@ -118,6 +118,80 @@ tools::MdfSectoElementDesc Joins(uint32_t first, uint32_t second) {
   return d;
 }
 
+// The lantern on the cart: its colours, levels and object; answers its key.
+uint32_t AddLantern(tools::Level* level) {
+  // The lantern on the cart, hung from it so that it rolls with it. Its visual is a static level of detail
+  // whose level the visibility pass's level-of-detail byte picks, a byte that falls as the cart rolls away
+  // from the view: near, the gold box; further, the silver one; furthest, the bronze one without its
+  // bottom. Each level's element names its colour among the three sub-materials of the lantern's
+  // multi-material.
+  std::vector<uint32_t> lanternColours;
+  for (uint32_t i = 0; i < 3; ++i) {
+    Colour(level, kLanternColours + 2 * i, kWingLanternColours[i]);
+    lanternColours.push_back(kLanternColours + 2 * i + 1);
+  }
+  const std::string multi = tools::GraphicObjectFile(4, 11, tools::MultiMaterialRecord(lanternColours));
+  level->AddFile(kLanternMaterial, multi, multi,
+                 {{lanternColours[0]}, {lanternColours[1]}, {lanternColours[2]}});
+  const tools::Vec lanternLo{-kWingLanternHalf, -kWingLanternHalf, 0},
+      lanternHi{kWingLanternHalf, kWingLanternHalf, kWingLanternTall};
+  level->AddRaw(kLanternFine, BoxMesh(lanternLo, lanternHi, 1, 0x3F, 0));
+  level->AddRaw(kLanternPlain, BoxMesh(lanternLo, lanternHi, 1, 0x3F, 1));
+  // The coarse box has no bottom face, which the view never sees.
+  level->AddRaw(kLanternCoarse, BoxMesh(lanternLo, lanternHi, 1, 0x1F, 2));
+  tools::StaticLODDesc lod;
+  lod.levelCount = 3;
+  lod.thresholds = {kWingLanternLOD[0], kWingLanternLOD[1], 0, 0, 0, 0};
+  lod.keys = {kLanternFine, kLanternPlain, kLanternCoarse};
+  level->AddFile(kLanternLOD, tools::StaticLODRecord(lod, tools::DataForm::kScript),
+                 tools::StaticLODRecord(lod, tools::DataForm::kBinary),
+                 {{kLanternFine}, {kLanternPlain}, {kLanternCoarse}});
+  {
+    // A child's matrices in the file are in its father's space.
+    tools::ObjectDesc o = Placed("WingLantern", 0, 0, kWingLanternOnCart, lanternLo, lanternHi);
+    o.identity |= kHierarchy;
+    o.father = kCart;
+    o.local = o.global;
+    o.visual.geometry = kLanternLOD;
+    o.visual.material = kLanternMaterial;
+    o.visual.flags &= ~kLit;
+    o.control = kMoving | kProcess;
+    level->AddObject(kLantern, o);
+  }
+  return kLantern;
+}
+
+// The rose window over the doorway of the wing at x: its texture, material and piece; answers its key.
+uint32_t AddRose(tools::Level* level, float x) {
+  // The rose window: a cross of light on a dark ground, one quarter of it coloured apart, so that a turn
+  // of its texture shows; the scripts move the texture's coordinates through its level's words (turned
+  // about the texture's middle).
+  level->AddRaw(kRoseTexture, StageTexture(kRoseTexture, [](int x, int y) {
+                  if (x >= 7 && x <= 8) return kWingRoseColours[0];
+                  if (y >= 7 && y <= 8) return kWingRoseColours[0];
+                  return x < 8 && y < 8 ? kWingRoseColours[2] : kWingRoseColours[1];
+                }));
+  {
+    tools::MultiTextureDesc m;
+    m.color = 0xFFFFFFFF;
+    tools::MatLevel l;
+    l.flags = 0x1 | 0x2;
+    l.uvU = kUnitScale;
+    l.uvV = kUnitScale;
+    l.centerU = 0.5f;
+    l.centerV = 0.5f;
+    l.textureKey = kRoseTexture;
+    m.levels = {l};
+    level->AddRaw(kRoseMaterial,
+                  tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary)));
+  }
+  const tools::Vec roseLo{-kWingRoseHalf, -0.02f, -kWingRoseHalf},
+      roseHi{kWingRoseHalf, 0.02f, kWingRoseHalf};
+  level->AddRaw(kRoseMesh, BoxMesh(roseLo, roseHi, 1));
+  return Piece(level, kRose, "WingRose", x, kWallY + kWallHalfThick + 0.02f, kWingRoseZ, roseLo, roseHi,
+               kRoseMesh, kRoseTexture);
+}
+
 }  // namespace
 
 std::vector<uint32_t> AddGalleryWing(tools::Level* level) {
@@ -197,72 +271,8 @@ std::vector<uint32_t> AddGalleryWing(tools::Level* level) {
                          i < 3 ? kBedFrontY : kBedBackY, z, boxLo, boxHi, kBoxMesh, kTeal));
   keys.push_back(Piece(level, kCart, "WingCart", x - 0.6f, kCartNearY, z, cartLo, cartHi, kCartMesh, kRust,
                        kMoving | kProcess));
-  // The lantern on the cart, hung from it so that it rolls with it. Its visual is a static level of detail
-  // whose level the visibility pass's level-of-detail byte picks, a byte that falls as the cart rolls away
-  // from the view: near, the gold box; further, the silver one; furthest, the bronze one without its
-  // bottom. Each level's element names its colour among the three sub-materials of the lantern's
-  // multi-material.
-  std::vector<uint32_t> lanternColours;
-  for (uint32_t i = 0; i < 3; ++i) {
-    Colour(level, kLanternColours + 2 * i, kWingLanternColours[i]);
-    lanternColours.push_back(kLanternColours + 2 * i + 1);
-  }
-  const std::string multi = tools::GraphicObjectFile(4, 11, tools::MultiMaterialRecord(lanternColours));
-  level->AddFile(kLanternMaterial, multi, multi,
-                 {{lanternColours[0]}, {lanternColours[1]}, {lanternColours[2]}});
-  const tools::Vec lanternLo{-kWingLanternHalf, -kWingLanternHalf, 0},
-      lanternHi{kWingLanternHalf, kWingLanternHalf, kWingLanternTall};
-  level->AddRaw(kLanternFine, BoxMesh(lanternLo, lanternHi, 1, 0x3F, 0));
-  level->AddRaw(kLanternPlain, BoxMesh(lanternLo, lanternHi, 1, 0x3F, 1));
-  // The coarse box has no bottom face, which the view never sees.
-  level->AddRaw(kLanternCoarse, BoxMesh(lanternLo, lanternHi, 1, 0x1F, 2));
-  tools::StaticLODDesc lod;
-  lod.levelCount = 3;
-  lod.thresholds = {kWingLanternLOD[0], kWingLanternLOD[1], 0, 0, 0, 0};
-  lod.keys = {kLanternFine, kLanternPlain, kLanternCoarse};
-  level->AddFile(kLanternLOD, tools::StaticLODRecord(lod, tools::DataForm::kScript),
-                 tools::StaticLODRecord(lod, tools::DataForm::kBinary),
-                 {{kLanternFine}, {kLanternPlain}, {kLanternCoarse}});
-  {
-    // A child's matrices in the file are in its father's space.
-    tools::ObjectDesc o = Placed("WingLantern", 0, 0, kWingLanternOnCart, lanternLo, lanternHi);
-    o.identity |= kHierarchy;
-    o.father = kCart;
-    o.local = o.global;
-    o.visual.geometry = kLanternLOD;
-    o.visual.material = kLanternMaterial;
-    o.visual.flags &= ~kLit;
-    o.control = kMoving | kProcess;
-    level->AddObject(kLantern, o);
-    keys.push_back(kLantern);
-  }
-  // The rose window: a cross of light on a dark ground, one quarter of it coloured apart, so that a turn
-  // of its texture shows; the scripts move the texture's coordinates through its level's words (turned
-  // about the texture's middle).
-  level->AddRaw(kRoseTexture, StageTexture(kRoseTexture, [](int x, int y) {
-                  if (x >= 7 && x <= 8) return kWingRoseColours[0];
-                  if (y >= 7 && y <= 8) return kWingRoseColours[0];
-                  return x < 8 && y < 8 ? kWingRoseColours[2] : kWingRoseColours[1];
-                }));
-  {
-    tools::MultiTextureDesc m;
-    m.color = 0xFFFFFFFF;
-    tools::MatLevel l;
-    l.flags = 0x1 | 0x2;
-    l.uvU = kUnitScale;
-    l.uvV = kUnitScale;
-    l.centerU = 0.5f;
-    l.centerV = 0.5f;
-    l.textureKey = kRoseTexture;
-    m.levels = {l};
-    level->AddRaw(kRoseMaterial,
-                  tools::GraphicObjectFile(5, 11, tools::MultiTextureRecord(m, tools::DataForm::kBinary)));
-  }
-  const tools::Vec roseLo{-kWingRoseHalf, -0.02f, -kWingRoseHalf},
-      roseHi{kWingRoseHalf, 0.02f, kWingRoseHalf};
-  level->AddRaw(kRoseMesh, BoxMesh(roseLo, roseHi, 1));
-  keys.push_back(Piece(level, kRose, "WingRose", x, kWallY + kWallHalfThick + 0.02f, kWingRoseZ, roseLo,
-                       roseHi, kRoseMesh, kRoseTexture));
+  keys.push_back(AddLantern(level));
+  keys.push_back(AddRose(level, x));
   // The banner: teal and ochre stripes across the lintel's face, scrolling half their width a second.
   level->AddRaw(kBannerTexture, StageTexture(kBannerTexture, [](int x, int) {
                   return (x / 4) % 2 == 0 ? kWingBannerColours[0] : kWingBannerColours[1];

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "demo/gallery_disc.h"
+#include "demo/gallery_placed.h"
 #include "demo/scripts/DemoMods.h"
 #include "demo/stage_disc.h"
 #include "engine/modifiers/MDF.h"

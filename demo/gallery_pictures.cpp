@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "demo/gallery_disc.h"
+#include "demo/gallery_placed.h"
 #include "demo/scripts/DemoWing.h"
 #include "demo/stage_disc.h"
 #include "tools/texturewriter.h"
