@@ -69,7 +69,8 @@ constexpr int kTextBaseLineTop = 380;
 // The programme's clock: a small Flash movie of its own size (kClockWidth x kClockHeight pixels) that the
 // room places in the screen's bottom right corner while the reels play, framed in white on a dark panel, the
 // time into the reels in its field "Time" (seconds, to the half second); its frames play at the movie's
-// rate and stop with the reels.
+// rate and stop with the reels. Once the programme is over, the clock is its card: twice its size, in the
+// middle of the screen.
 constexpr const char* kClockClipFile = "DemoClock";
 constexpr int kClockLeft = 464, kClockTop = 384, kClockWidth = 160, kClockHeight = 48;
 constexpr uint16_t kClockFrames = 50;

@@ -6,7 +6,8 @@
 // the videos and the interface stop, a panel says how to go on and a line under it where the programme
 // stands; + again takes it away and the reel goes on where it stopped. While the reels play, the programme's
 // clock (a small Flash movie placed in the screen's bottom right corner at its own size) counts the time into
-// them; it stops with the pause screen and when the programme is over. B goes back to the menu.
+// them; it stops with the pause screen, and when the programme is over it grows into the programme's card
+// in the middle of the screen, with the running time. B goes back to the menu.
 #include <cstdint>
 #include <cstdio>
 
@@ -165,6 +166,18 @@ void ShowClock() {
         static_cast<double>(AI_EvalFunc_Interface_Layer_GetVariableAsFloat_C(g_room.clockLayer, "Time")));
 }
 
+// Once the programme is over, the clock stops and becomes its card: twice its size in the middle of the
+// screen, with the programme's running time.
+void ShowRunningTime() {
+  if (g_room.clockLayer == 0) return;
+  AI_EvalFunc_Interface_Layer_Pause_C(g_room.clockLayer);
+  AI_EvalFunc_Interface_Layer_SetPosition_C(g_room.clockLayer, (320 - kClockWidth) / 640.0f,
+                                            (224 - kClockHeight) / 448.0f);
+  AI_EvalFunc_Interface_Layer_Scale_C(g_room.clockLayer, 2.0f, 2.0f);
+  OSReport("demo: the programme ran %g s; its card is up\n",
+           static_cast<double>(AI_EvalFunc_Interface_Layer_GetVariableAsFloat_C(g_room.clockLayer, "Time")));
+}
+
 void StartReels() {
   // Drawn into the screen's texture only (priority 0: not on screen), over the frame buffer's top left
   // corner the texture's size, before the copy into the texture; the second reel queued after the first;
@@ -195,7 +208,7 @@ void WatchReels() {
     g_room.over = true;
     OSReport("demo: the programme ends on the room's frame %d\n", g_room.frame);
     ShowReel(kNoReel);
-    if (g_room.clockLayer != 0) AI_EvalFunc_Interface_Layer_Pause_C(g_room.clockLayer);
+    ShowRunningTime();
     return;
   }
   if (!g_room.over) ShowClock();

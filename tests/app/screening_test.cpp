@@ -154,6 +154,7 @@ TEST_F(Screening, TheMenusOneButtonOpensItAndItsProgrammeRunsInOrder) {
                                   "demo: the clock shows 2 s\n",
                                   "demo: the programme ends on",
                                   "demo: the marquee shows reel 0 under \"The end",
+                                  "demo: the programme ran 2 s; its card is up\n",
                                   "demo: the screening room closes after",
                                   "demo: back to the menu\n",
                                   "demo: on screen: menu > Play <"}),
@@ -167,7 +168,8 @@ TEST_F(Screening, TheMenusOneButtonOpensItAndItsProgrammeRunsInOrder) {
 
 // While the reels play, the clock's movie is drawn at its own size where the room placed it: its panel
 // shading down from its top colour with the sheen added over its upper half, the white line that frames it
-// (its rows softened by the copy's vertical filter), the time in yellow, and nothing of it past its sides.
+// (its rows softened by the copy's vertical filter), the time in yellow, and nothing of it past its sides;
+// once the programme is over, the same at twice its size in the middle of the screen.
 TEST_F(Screening, TheClockKeepsItsOwnPlaceAndSize) {
   using demo::kClockHeight, demo::kClockLeft, demo::kClockTop, demo::kClockWidth;
   const int right = kClockLeft + kClockWidth, bottom = kClockTop + kClockHeight;
@@ -205,6 +207,24 @@ TEST_F(Screening, TheClockKeepsItsOwnPlaceAndSize) {
     if (digits > 10 && clear) ++shown;
   }
   EXPECT_GT(shown, 20);
+  // Once the programme is over, the clock is its card in the middle of the screen at twice its size.
+  const int cardLeft = 320 - kClockWidth, cardTop = 224 - kClockHeight;
+  int card = 0;
+  for (const Frame& f : frames_) {
+    if (!Near(At(f, cardLeft + 16, cardTop + 12), upper.data()) ||
+        !Near(At(f, cardLeft + 16, cardTop + 60), lower.data()) ||
+        !Near(At(f, cardLeft + 2 * kClockWidth - 16, cardTop + 60), lower.data()))
+      continue;
+    int digits = 0;
+    for (int y = cardTop + 24; y < cardTop + 72; ++y)
+      for (int x = cardLeft + 8; x < cardLeft + 2 * kClockWidth - 8; ++x)
+        digits += Yellow(At(f, x, y)) ? 1 : 0;
+    const Rgb outside[] = {At(f, cardLeft - 8, 224), At(f, cardLeft + 2 * kClockWidth + 8, 224)};
+    bool clear = true;
+    for (Rgb p : outside) clear = clear && !Near(p, upper.data()) && !Near(p, lower.data());
+    if (digits > 40 && clear && Reel(f) < 0) ++card;
+  }
+  EXPECT_GT(card, 10);
 }
 
 // The titles fill the screen: their night-blue ground, and the gold frame closed in to a quarter of the
