@@ -17,7 +17,7 @@
 
 #include "demo/scripts/DemoSong.h"
 #include "run_log.h"
-#include "scene_visit.h"
+#include "scene_run.h"
 
 namespace {
 
@@ -81,8 +81,7 @@ class GalleryClock : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = fs::temp_directory_path() / ("tavelin_gallery_clock_" + std::to_string(getpid()));
-    app_test::SceneVisit v =
-        app_test::VisitScene(dir_, TAVELIN_APP, TAVELIN_DEMO_DISC, demo::kClockTrace, kFrames, kShotsFrom);
+    app_test::SceneRun v = app_test::RunScene(dir_, demo::kClockTrace, kFrames, kShotsFrom);
     ASSERT_EQ(v.status, 0) << v.command;
     log_ = std::move(v.log);
     frames_ = std::move(v.frames);
