@@ -20,6 +20,7 @@
 #include "demo/scripts/DemoSong.h"
 #include "png_frames.h"
 #include "run_log.h"
+#include "scene_run.h"
 
 namespace {
 
@@ -98,27 +99,10 @@ class GalleryHall : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = fs::temp_directory_path() / ("tavelin_gallery_hall_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "shots");
-    fs::create_directories(dir_ / "nand");
-    const std::string disc = TAVELIN_DEMO_DISC;
-    const std::string command =
-        "env -u DISPLAY TAVELIN_DISC='" + disc + "' TAVELIN_NAND='" + (dir_ / "nand").string() +
-        "' TAVELIN_INPUT='" + disc + "/" + demo::kGalleryHallTrace +
-        "' TAVELIN_FRAMES=" + std::to_string(kFrames) + " TAVELIN_SCREENSHOT='" + (dir_ / "shots").string() +
-        "' TAVELIN_SCREENSHOT_FROM=" + std::to_string(kShotsFrom) +
-        " SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" + (dir_ / "log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(dir_ / "log", std::ios::binary);
-    log_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::vector<fs::path> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "shots"))
-      if (e.path().extension() == ".png") names.push_back(e.path());
-    std::sort(names.begin(), names.end());
-    for (const fs::path& n : names) {
-      Frame f = app_test::ReadPng(n, PNG_FORMAT_RGB);
-      if (f.size() == 3u * kWidth * kHeight) frames_.push_back(std::move(f));
-    }
+    app_test::SceneRun run = app_test::RunScene(dir_, demo::kGalleryHallTrace, kFrames, kShotsFrom);
+    ASSERT_EQ(run.status, 0) << run.command;
+    log_ = std::move(run.log);
+    frames_ = std::move(run.frames);
     // The black screen of the move, then the hall's frames: from the first in black and white after it
     // to the run's end.
     while (cover_ < frames_.size() && !Black(frames_[cover_])) ++cover_;

@@ -24,6 +24,7 @@
 #include "demo/scripts/DemoWing.h"
 #include "png_frames.h"
 #include "run_log.h"
+#include "scene_run.h"
 
 namespace {
 
@@ -83,27 +84,11 @@ class GalleryWing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = fs::temp_directory_path() / ("tavelin_gallery_wing_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "nand");
-    fs::create_directories(dir_ / "shots");
-    const std::string disc = TAVELIN_DEMO_DISC;
-    const std::string command =
-        "env -u DISPLAY TAVELIN_DISC='" + disc + "' TAVELIN_NAND='" + (dir_ / "nand").string() +
-        "' TAVELIN_INPUT='" + disc + "/" + demo::kWingTrace + "' TAVELIN_FRAMES=" + std::to_string(kFrames) +
-        " TAVELIN_SCREENSHOT='" + (dir_ / "shots").string() +
-        "' TAVELIN_SCREENSHOT_FROM=" + std::to_string(demo::kWingTraceRight + 10) +
-        " SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" + (dir_ / "run.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(dir_ / "run.log");
-    log_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::vector<fs::path> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "shots"))
-      if (e.path().extension() == ".png") names.push_back(e.path());
-    std::sort(names.begin(), names.end());
-    for (const fs::path& n : names) {
-      Frame f = app_test::ReadPng(n, PNG_FORMAT_RGB);
-      if (f.size() == 3u * kWidth * kHeight && InWing(f)) frames_.push_back(std::move(f));
-    }
+    app_test::SceneRun run = app_test::RunScene(dir_, demo::kWingTrace, kFrames, demo::kWingTraceRight + 10);
+    ASSERT_EQ(run.status, 0) << run.command;
+    log_ = std::move(run.log);
+    for (Frame& f : run.frames)
+      if (InWing(f)) frames_.push_back(std::move(f));
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
