@@ -92,7 +92,7 @@ constexpr uint32_t kGalleryTraceEnd = kGalleryTraceOpen + kGalleryTraceStay + 60
 // kWingTraceRight, B after kWingTraceStay frames in the gallery; the last record is at kWingTraceEnd.
 constexpr const char* kWingTrace = "input/gallery_wing.trace";
 constexpr uint32_t kWingTraceRight = kGalleryTraceOpen + 30;
-constexpr uint32_t kWingTraceStay = 300;
+constexpr uint32_t kWingTraceStay = 440;
 constexpr uint32_t kWingTraceEnd = kGalleryTraceOpen + kWingTraceStay + 60;
 // A visit to the gallery's second hall: the gallery opened as above, the cross's up
 // kGalleryHallTraceUp frames into it, then B after kGalleryHallTraceStay frames in the gallery; the last

@@ -84,6 +84,28 @@ constexpr uint32_t kWingRoseColours[3] = {0xFFF8F0C0u, 0xFF283070u, 0xFFD03030u}
 constexpr int32_t kWingRoseStepFrames = 30, kWingRoseSteps = 4;
 constexpr float kWingRoseSpeed = 1200.0f;
 
+// The wing's lens: from frame kWingLensFrame of the view's stay it shows the screen's after-effects, one
+// every kWingLensStepFrames, in the order of kWingLensEffects (the effect's bit and up to three of its
+// parameters, the last ones zero when unused), then takes the last one off.
+constexpr int32_t kWingLensFrame = 260, kWingLensStepFrames = 12, kWingLensSteps = 7;
+struct WingLensEffect {
+  uint32_t bit;
+  float parameters[3];
+  const char* name;
+};
+// Bits as the after-effects' table numbers them: motion blur 0x2, blur 0x4, motion smooth
+// 0x8, zoom smooth 0x10, remanence 0x40, contrast 0x100, big blur 0x4000000.
+constexpr WingLensEffect kWingLensEffects[kWingLensSteps] = {
+    {0x4u, {1.0f, 0.0f, 0.0f}, "the whole hall blurs softly"},
+    {0x4000000u, {0.02f, 1.0f, 0.0f}, "the hall blurs deeply"},
+    {0x8u, {0.012f, 0.008f, 0.0f}, "the hall smears sideways"},
+    {0x10u, {0.6f, 0.0f, 0.0f}, "the hall smears from its middle"},
+    {0x2u, {0.6f, 0.0f, 0.0f}, "the rolling cart blurs"},
+    {0x40u, {0.2f, 0.0f, 0.0f}, "the hall glows and the cart leaves a trail"},
+    {0x100u, {0.2f, 0.0f, 0.0f}, "the hall's colours fade towards grey"},
+};
+constexpr int32_t kWingLensEnd = kWingLensFrame + kWingLensStepFrames * kWingLensSteps;
+
 // The wing's notice in the bottom right corner, centred on (kNoticeX, kNoticeY) (fractions of the screen):
 // the time the view has stayed in the wing, then the count of the wing's pieces drawn out of all of them.
 constexpr float kNoticeX = 0.88f, kNoticeY = 0.86f;

@@ -5,7 +5,8 @@
 // the hall is not drawn at all; the screen hides the flower bed's back row. The scripts say what the tree
 // decided, once each, while the view is in the wing, and which level of detail the cart's lantern draws.
 // They also turn the rose window's texture and keep the wing's notice: how long the view has stayed and
-// how many of the wing's pieces the tree draws.
+// how many of the wing's pieces the tree draws. Late in the stay the wing's lens shows the screen's
+// after-effects one after the other, the way the effects' designers look at them on a finished room.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_material.h"
 #include "engine/script/AIfunctions_object.h"
+#include "engine/script/AIfunctions_particle.h"
 #include "engine/script/AIfunctions_placement.h"
 #include "engine/shell/WORinit.h"
 #include "graphics/display/GRO.h"
@@ -54,6 +56,7 @@ struct Wing {
   OBJ_tdst_GameObject_* rose = nullptr;
   bool roseTurning = false;
   OBJ_tdst_GameObject_* banner = nullptr;
+  int32_t lens = -1;  // the lens's effect on screen, -1: none
 };
 
 Wing g_wing;
@@ -178,6 +181,29 @@ void NoticeShown(bool shown) {
                                 shown ? flags & ~STR_Cuw_SF_Hidden : flags | STR_Cuw_SF_Hidden);
 }
 
+// Puts the lens's effect `step` on the screen, taking the one before off; -1 takes it off alone.
+void Lens(int32_t step) {
+  if (g_wing.lens >= 0) AI_EvalFunc_Gsp_AE_MASTER_C(kWingLensEffects[g_wing.lens].bit, 0, 0, 0.0f);
+  g_wing.lens = step;
+  if (step < 0) return;
+  const WingLensEffect& e = kWingLensEffects[step];
+  for (uint32_t i = 0; i < 3; ++i)
+    if (i == 0 || e.parameters[i] != 0.0f) AI_EvalFunc_Gsp_AE_MASTER_C(e.bit, 1, i, e.parameters[i]);
+  OSReport("demo: the wing's lens: %s\n", e.name);
+}
+
+void TurnLens() {
+  const int32_t f = g_wing.frame - kWingLensFrame;
+  if (f < 0 || f % kWingLensStepFrames != 0) return;
+  const int32_t step = f / kWingLensStepFrames;
+  if (step < kWingLensSteps) {
+    Lens(step);
+  } else if (step == kWingLensSteps) {
+    Lens(-1);
+    OSReport("demo: the wing's lens is clear again\n");
+  }
+}
+
 void Watch() {
   if (!g_wing.statueSeen && g_wing.statue != nullptr && !Hidden(g_wing.statue)) {
     g_wing.statueSeen = true;
@@ -260,6 +286,7 @@ bool GalleryWingFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matri
     OSReport("demo: the view goes on to the gallery's far wing\n");
   } else if (g_wing.inside && AI_EvalFunc_IoButtonJustPressed_C(0, INO_e_PadLeft) != 0) {
     g_wing.inside = false;
+    Lens(-1);
     MoveLines(kGalleryX);
     NoticeShown(false);
     OSReport("demo: the view comes back from the far wing\n");
@@ -282,11 +309,13 @@ bool GalleryWingFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matri
     OSReport("demo: the banner over the doorway rolls faster\n");
   }
   if (g_wing.frame % 6 == 0) ShowNotice();
+  TurnLens();
   ++g_wing.frame;
   return true;
 }
 
 void CloseGalleryWing() {
+  Lens(-1);
   if (g_wing.inside) {
     MoveLines(kGalleryX);
     NoticeShown(false);

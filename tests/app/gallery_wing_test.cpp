@@ -5,7 +5,10 @@
 // its front row shows, and the cart changes room as it rolls through the doorway. The scripts say what the
 // tree decided; the frames show the inner room through the doorway, the gallery's on-screen line, the
 // pictures on the hall's wall, each painted in a texture file of another kind, in their files' colours,
-// and the banner and the sign whose textures move by their materials' animation.
+// and the banner and the sign whose textures move by their materials' animation. Late in the stay the
+// wing's lens puts the screen's after-effects on the frames one after the other: blurs soften the hall,
+// a smear doubles its edges, remanence brightens it, lowered contrast greys it, and the hall is sharp
+// again once the lens is clear.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -24,7 +27,6 @@
 #include "demo/scripts/DemoWing.h"
 #include "png_frames.h"
 #include "run_log.h"
-#include "scene_run.h"
 
 namespace {
 
@@ -34,6 +36,13 @@ using app_test::MissingInOrder;
 constexpr int kWidth = 640, kHeight = 448;
 // The run ends in the gallery, before the trace's B (the frame loop starts some 150 frames into it).
 constexpr uint32_t kFrames = demo::kGalleryTraceOpen + demo::kWingTraceStay - 180;
+// The frames are numbered by the video's retraces, the wing's first frame four before the trace's cross:
+// the wing's frames before kLensFrom show no after-effect, those from kLensFrom to kLensTo the lens's
+// (a few frames' margin either side), and those from kClearFrom the hall as it was.
+constexpr uint32_t kWingFirst = demo::kWingTraceRight - 4;
+constexpr uint32_t kLensFrom = kWingFirst + demo::kWingLensFrame + 4;
+constexpr uint32_t kLensTo = kWingFirst + demo::kWingLensEnd - 4;
+constexpr uint32_t kClearFrom = kLensTo + 8;
 
 using Frame = std::vector<png_byte>;
 
@@ -84,22 +93,50 @@ class GalleryWing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = fs::temp_directory_path() / ("tavelin_gallery_wing_" + std::to_string(getpid()));
-    app_test::SceneRun run = app_test::RunScene(dir_, demo::kWingTrace, kFrames, demo::kWingTraceRight + 10);
-    ASSERT_EQ(run.status, 0) << run.command;
-    log_ = std::move(run.log);
-    for (Frame& f : run.frames)
-      if (InWing(f)) frames_.push_back(std::move(f));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "nand");
+    fs::create_directories(dir_ / "shots");
+    const std::string disc = TAVELIN_DEMO_DISC;
+    const std::string command =
+        "env -u DISPLAY TAVELIN_DISC='" + disc + "' TAVELIN_NAND='" + (dir_ / "nand").string() +
+        "' TAVELIN_INPUT='" + disc + "/" + demo::kWingTrace + "' TAVELIN_FRAMES=" + std::to_string(kFrames) +
+        " TAVELIN_SCREENSHOT='" + (dir_ / "shots").string() +
+        "' TAVELIN_SCREENSHOT_FROM=" + std::to_string(demo::kWingTraceRight + 10) +
+        " SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" + (dir_ / "run.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(dir_ / "run.log");
+    log_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<fs::path> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "shots"))
+      if (e.path().extension() == ".png") names.push_back(e.path());
+    std::sort(names.begin(), names.end());
+    for (const fs::path& n : names) {
+      Frame f = app_test::ReadPng(n, PNG_FORMAT_RGB);
+      if (f.size() != 3u * kWidth * kHeight) continue;
+      const unsigned long number = std::strtoul(n.stem().string().c_str() + 6, nullptr, 10);  // "frame_N"
+      if (number >= kClearFrom) {
+        clear_.push_back(std::move(f));
+      } else if (number >= kLensFrom && number < kLensTo) {
+        lens_.push_back(std::move(f));
+      } else if (number < kLensFrom - 8 && InWing(f)) {
+        frames_.push_back(std::move(f));
+      }
+    }
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   static fs::path dir_;
   static std::string log_;
-  static std::vector<Frame> frames_;
+  static std::vector<Frame> frames_;  // the wing's, before the lens
+  static std::vector<Frame> lens_;    // under the lens's effects
+  static std::vector<Frame> clear_;   // after the lens, to the run's end
 };
 
 fs::path GalleryWing::dir_;
 std::string GalleryWing::log_;
 std::vector<Frame> GalleryWing::frames_;
+std::vector<Frame> GalleryWing::lens_;
+std::vector<Frame> GalleryWing::clear_;
 
 TEST_F(GalleryWing, TheTreeDrawsWhatTheViewCanSee) {
   EXPECT_EQ(
@@ -335,6 +372,67 @@ TEST_F(GalleryWing, ItsNoticeShowsTheClockAndTheCount) {
     for (int x = kWidth * 3 / 4; x < kWidth; ++x)
       changed += near(At(last, x, y), demo::kNoticeClockRgb) != near(At(before, x, y), demo::kNoticeClockRgb);
   EXPECT_GT(changed, 10);
+}
+
+// What a frame's after-effect changes: how sharp its edges are (the mean step between a pixel and its
+// right neighbour, summed over the channels), and its brightness's mean and spread.
+struct Look {
+  double edges = 0, mean = 0, spread = 0;
+};
+
+Look LookOf(const Frame& f) {
+  Look l;
+  double sum2 = 0;
+  const double n = static_cast<double>(kWidth) * kHeight;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const png_byte* p = At(f, x, y);
+      if (x + 1 < kWidth) {
+        const png_byte* q = At(f, x + 1, y);
+        l.edges += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+      }
+      const double luma = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+      l.mean += luma;
+      sum2 += luma * luma;
+    }
+  l.edges /= n, l.mean /= n;
+  l.spread = std::sqrt(std::max(0.0, sum2 / n - l.mean * l.mean));
+  return l;
+}
+
+TEST_F(GalleryWing, ItsLensShowsTheScreensAfterEffects) {
+  ASSERT_GE(frames_.size(), 100u);
+  ASSERT_GE(lens_.size(), static_cast<size_t>(demo::kWingLensStepFrames * (demo::kWingLensSteps - 1)));
+  ASSERT_LE(lens_.size(), static_cast<size_t>(demo::kWingLensStepFrames * demo::kWingLensSteps));
+  ASSERT_GE(clear_.size(), 8u);
+  std::vector<std::string> lines;
+  for (const demo::WingLensEffect& e : demo::kWingLensEffects)
+    lines.push_back(std::string("demo: the wing's lens: ") + e.name + "\n");
+  lines.push_back("demo: the wing's lens is clear again\n");
+  EXPECT_EQ(MissingInOrder(log_, lines), "") << log_;
+
+  const Look sharp = LookOf(frames_.back());
+  int blurred = 0, brighter = 0, greyer = 0;
+  for (const Frame& f : lens_) {
+    const Look l = LookOf(f);
+    // The blurs and the smear from the middle soften the edges and keep the hall's brightness.
+    blurred += l.edges < 0.8 * sharp.edges && std::fabs(l.mean - sharp.mean) < 4 ? 1 : 0;
+    // Remanence adds the kept frame to the brightened frame.
+    brighter += l.mean > sharp.mean + 12 ? 1 : 0;
+    // Contrast below a half pulls every pixel towards one grey.
+    greyer += l.spread < 0.6 * sharp.spread ? 1 : 0;
+  }
+  const int step = demo::kWingLensStepFrames;
+  EXPECT_GE(blurred, step * 2);
+  EXPECT_GE(brighter, step - 2);
+  EXPECT_GE(greyer, step / 2);
+  // Once the lens is clear, the hall is drawn as it was.
+  for (const Frame& f : clear_) {
+    ASSERT_TRUE(InWing(f));
+    const Look l = LookOf(f);
+    EXPECT_NEAR(l.edges, sharp.edges, 0.15 * sharp.edges);
+    EXPECT_NEAR(l.mean, sharp.mean, 8.0);
+  }
 }
 
 }  // namespace
