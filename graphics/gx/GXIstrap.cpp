@@ -151,6 +151,8 @@ void GXI_SplashScreenRender(bool isA, bool alreadyBound) {
 }
 
 void GXI_WiiStrapThread_stop() {
+  // The last strap frame's draws may still wait in the pipe, reading the pictures: they finish first.
+  GXDrawDone();
   _MEM_Free(splashMemA);
   _MEM_Free(splashMemB);
   splashMemA = splashMemB = nullptr;

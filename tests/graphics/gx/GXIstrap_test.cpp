@@ -55,6 +55,18 @@ class StrapTest : public gx_test::DeviceTest<> {
   std::filesystem::path dir_;
 };
 
+// The strap screen ends right after its last frame is drawn: that frame's draws, still in the pipe, read
+// the picture before its memory is given back.
+TEST_F(StrapTest, ThePicturesMemoryGoesOnlyOnceTheLastFrameIsDrawn) {
+  ASSERT_EQ(GXI_InitStrapTextures(), 1);
+  GXI_SplashScreenRender(true, false);
+  GXI_WiiStrapThread_stop();
+  std::vector<uint32_t> efb(640 * 448);
+  GXHostReadEfb(efb.data(), 640, 448);
+  EXPECT_EQ(efb[10 * 640 + 10] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(efb[440 * 640 + 630] & 0xFFFFFF, 0x00FF00u);
+}
+
 TEST_F(StrapTest, AWideScreenFallsBackToTheLocaleZeroFileAndThePictureFillsTheFrame) {
   SCSetAspectRatioForTesting(1);
   static GXI_tdst_LoadingHooks hooks;
