@@ -25,7 +25,6 @@ constexpr uint32_t kFloor = 0x3D00CE10, kWall = 0x3D00CE11, kLamp = 0x3D00CE12, 
 constexpr uint32_t kBasin = 0x3D00CE14;
 constexpr uint32_t kFrameTexture = 0x3D00CE15, kFrameMaterial = 0x3D00CE16, kFrameMulti = 0x3D00CE17;
 constexpr uint32_t kFrame = 0x3D00CE18;
-constexpr uint32_t kBase = 0x1000, kVisual = 0x4000, kInitial = 0x10000;
 // A level blended by its texture's alpha, as the score gauges' are.
 constexpr uint32_t kAlphaLevel = (1u << 16) | 0x200;
 
@@ -77,13 +76,8 @@ std::vector<uint32_t> AddGalleryClockRoom(tools::Level* level) {
   const std::string multi = tools::GraphicObjectFile(4, 11, tools::MultiMaterialRecord({kFrameMaterial}));
   level->AddFile(kFrameMulti, multi, multi, {{kFrameMaterial}});
   // Its owner, which lends the frame its material: no geometry, far below the room.
-  tools::ObjectDesc frame;
-  frame.identity = kBase | kVisual | kInitial;
-  frame.name = "ClockFrame";
-  frame.global = tools::Mat::Translation(kClockFrameAt[0], kClockFrameAt[1], kClockFrameAt[2]);
-  frame.initial = frame.global;
-  frame.bvMin = {-0.1f, -0.1f, -0.1f};
-  frame.bvMax = {0.1f, 0.1f, 0.1f};
+  tools::ObjectDesc frame = Placed("ClockFrame", kClockFrameAt[0], kClockFrameAt[1], kClockFrameAt[2],
+                                   {-0.1f, -0.1f, -0.1f}, {0.1f, 0.1f, 0.1f});
   frame.visual.material = kFrameMulti;
   level->AddObject(kFrame, frame);
   keys.push_back(kFrame);
