@@ -57,6 +57,7 @@
 #include "platform/gx/gx_testing.h"
 #include "platform/host/settings.h"
 #include "platform/os/os.h"
+#include "platform/os/os_interrupt_host.h"
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad.h"
 
@@ -72,6 +73,10 @@ namespace {
 // margin.
 char kBusiestScene[] = "--StartMap-3D000100";
 constexpr const char* kGoodTrace = "input/dance_good.trace";
+// "--song_clock=virtual": the whole process runs on the console's virtual clock, as the program does when
+// it replays a trace (run.sh with TAVELIN_INPUT): the clock leaps to the next retrace as soon as the frame
+// is drawn, so "wall" is then what a frame costs, unpaced, instead of the retrace period it waits for.
+bool g_virtualClock = false;
 // "--song_players=4": the song danced by four players instead (the disc's four-remote trace, which leads
 // through the menu as the good dance does): four dancers on the stage, four judged.
 constexpr const char* kFourPlayerTrace = "input/dance_four.trace";
@@ -312,6 +317,7 @@ bool StartProcess() {
   host::OverrideSettingsForTesting(settings);
 
   const int64_t start = Now(CLOCK_MONOTONIC);
+  if (g_virtualClock) OSHostUseVirtualTime(OSSecondsToTicks(820540800));
   OSInit();
   char program[] = "app_bench";
   char* argv[] = {program, kBusiestScene, nullptr};
@@ -554,11 +560,11 @@ void BM_SongFrame(benchmark::State& state) {
   AddMemoryCounters(state);
 }
 
-// "--song_workers=N" runs the song with N rasteriser threads (default 0: the host's own count), and
-// "--song_players=4" with four players. The trace plays once a process, so one count a run: compare
-// counts by running the program again.
+// "--song_workers=N" runs the song with N rasteriser threads (default 0: the host's own count),
+// "--song_players=4" with four players and "--song_clock=virtual" unpaced. The trace plays once a
+// process, so one count a run: compare counts by running the program again.
 int64_t TakeSongWorkers(int* argc, char** argv) {
-  const std::string flag = "--song_workers=", players = "--song_players=";
+  const std::string flag = "--song_workers=", players = "--song_players=", clock = "--song_clock=";
   int64_t workers = 0;
   int kept = 1;
   for (int i = 1; i < *argc; ++i) {
@@ -566,6 +572,8 @@ int64_t TakeSongWorkers(int* argc, char** argv) {
       workers = std::clamp<int64_t>(std::atoll(argv[i] + flag.size()), 0, 16);
     else if (std::string(argv[i]).rfind(players, 0) == 0)
       g_songTrace = std::atoi(argv[i] + players.size()) > 1 ? kFourPlayerTrace : kGoodTrace;
+    else if (std::string(argv[i]).rfind(clock, 0) == 0)
+      g_virtualClock = std::string(argv[i] + clock.size()) == "virtual";
     else
       argv[kept++] = argv[i];
   }
