@@ -44,14 +44,37 @@ else
   echo "load: none (STRESS_WORKERS=0)"
 fi
 
+# One run of the suite, its output in $1; true when every test passed. ctest starts a test that asks for
+# several processors (the program's tests) only when that many are free at once, so one ctest for the whole
+# suite starts them only once the short tests are nearly done, and a run lasts as long as both in turn.
+# Without CTEST_ARGS the program's tests and the rest therefore run as two ctests side by side, each with
+# CTEST_JOBS jobs.
+run_suite() {
+  local log=$1
+  shift
+  if [ $# -gt 0 ]; then
+    (cd "$build" && ctest -j "$jobs" --output-on-failure "$@") > "$log" 2>&1 &&
+      grep -q 'tests passed, 0 tests failed' "$log"
+    return
+  fi
+  (cd "$build" && ctest -j "$jobs" --output-on-failure -R '^app\.') > "$log.program" 2>&1 &
+  local program=$!
+  (cd "$build" && ctest -j "$jobs" --output-on-failure -E '^app\.') > "$log.rest" 2>&1
+  local rest=$?
+  wait "$program"
+  local status=$?
+  cat "$log.rest" "$log.program" > "$log" && rm -f "$log.rest" "$log.program"
+  [ "$rest" -eq 0 ] && [ "$status" -eq 0 ] && [ "$(grep -c 'tests passed, 0 tests failed' "$log")" -eq 2 ]
+}
+
 passed=0
 for ((run = 1; run <= runs; ++run)); do
   log="$logs/run-$run.log"
   start=$SECONDS
-  if (cd "$build" && ctest -j "$jobs" --output-on-failure "$@") > "$log" 2>&1 &&
-     grep -q 'tests passed, 0 tests failed' "$log"; then
+  if run_suite "$log" "$@"; then
     passed=$((passed + 1))
-    echo "run $run: passed in $((SECONDS - start)) s ($(grep -o 'tests failed out of [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$') tests)"
+    tests=$(grep -o 'tests failed out of [0-9]*' "$log" | grep -o '[0-9]*$' | awk '{s += $1} END {print s}')
+    echo "run $run: passed in $((SECONDS - start)) s ($tests tests)"
   else
     echo "run $run: FAILED after $((SECONDS - start)) s, see $log"
     grep -E '^\s*[0-9]+ - |No tests were found|\*\*\*' "$log" | tail -20
