@@ -24,6 +24,7 @@
 #include "sound/engine/data/SND_PackageManager.h"
 #include "sound/engine/data/SndDataDirectories.h"
 #include "sound/engine/output/SndManager.h"
+#include "sound/engine/output/sndsample.h"
 #include "sound/engine/rulodefaultquorallocator.h"
 
 namespace {
@@ -224,6 +225,8 @@ const SSoundEngineCalls kSoundEngineCalls = {
     [] { return SND_fn_bIsMediaCheckRequested(); },
     [] { SND_fn_vMediaCheckDone(); },
     [](uint32_t) { return 0; },
+    [] { SND_fn_vSuspendSample(); },
+    [] { SND_fn_vResumeSample(); },
 };
 
 host::HookTable<SSoundEngineCalls> g_calls("sound engine calls", &kSoundEngineCalls);
@@ -288,6 +291,14 @@ bool CRuloInterface::InitEngine() {
   m_csLoadedMusicPackageName[0] = '\0';
   ms_bSoundInitialized = true;
   return true;
+}
+
+void CRuloInterface::SuspendRemoteSpeakers() {
+  if (InForce()->suspendSpeakers != nullptr) InForce()->suspendSpeakers();
+}
+
+void CRuloInterface::ResumeRemoteSpeakers() {
+  if (InForce()->resumeSpeakers != nullptr) InForce()->resumeSpeakers();
 }
 
 void CRuloInterface::CloseEngine() {

@@ -54,6 +54,9 @@ struct SSoundEngineCalls {
   void (*mediaCheckDone)();
   // Where an event plays from: 0 the sound engine's own data, 1 a stream, 2 not known yet.
   int32_t (*eventSource)(uint32_t eventId);
+  // The remotes' speakers: their feed stops, and starts again (the HOME menu, over the frozen game).
+  void (*suspendSpeakers)();
+  void (*resumeSpeakers)();
 };
 
 class CRuloInterface {
@@ -68,6 +71,9 @@ class CRuloInterface {
 
   static bool InitEngine();
   static void CloseEngine();
+  // The remotes' speakers stop being fed while the HOME menu is open, and start again when it closes.
+  static void SuspendRemoteSpeakers();
+  static void ResumeRemoteSpeakers();
   static void SetAtomicLoading(bool on) { ms_bAtomicLoading = on; }
   static const char* szGetAudioBinariesDirectory();
   static bool LoadProject(bool fallback);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/audio/AudioManager.h"
+#include "engine/audio/RuloInterface.h"
 #include "engine/base/INO.h"
 #include "engine/base/INOQuorInput.h"
 #include "engine/base/INOsaving.h"
@@ -113,6 +114,7 @@ void OpenMenu() {
   gb_OldSoundPauseStatus = 0;
   SendAudio(CAudioManager::eMsg_PauseAll);
   if (gb_OldGamePauseStatus == 0) BIKSuspendPlayingVideo(1, 0);
+  CRuloInterface::SuspendRemoteSpeakers();
   // Host: the menu speaks the language the game's texts are in now. The console read its layout once, at
   // start-up, in the console's language; a game that changes its text language reads it again here.
   if (gpst_HBInfo != nullptr && Language::GetCurrentTextLanguage() != g_LayoutLanguage) {
@@ -405,6 +407,7 @@ void HBM_CloseMenu() {
   sDisplayClean();
   HBMDeleteSound();
   HBMDelete();
+  CRuloInterface::ResumeRemoteSpeakers();
   if (g_pQuorInput != nullptr) g_pQuorInput->ResetSpeakerVolume();
   AI_EvalFunc_TIMEUnlock_C();
   INO_SetPadPointerState(1);

@@ -97,6 +97,8 @@ const SSoundEngineCalls kCalls = {
       const auto found = g_state.sources.find(eventId);
       return found != g_state.sources.end() ? found->second : 0;
     },
+    [] { Log("suspendSpeakers"); },
+    [] { Log("resumeSpeakers"); },
 };
 
 }  // namespace

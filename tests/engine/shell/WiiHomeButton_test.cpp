@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/RuloInterface.h"
 #include "engine/shell/ENGloop.h"
 #include "engine/shell/WORinit.h"
 #include "graphics/display/GDIrecorder.h"
@@ -145,6 +146,31 @@ TEST_F(HomeMenu, TheAuxReturnsAreMutedWhileTheMenuIsOpen) {
   EXPECT_EQ(AXGetAuxAReturnVolume(), 0x6000);
   EXPECT_EQ(AXGetAuxBReturnVolume(), 0x7000);
   EXPECT_EQ(AXGetAuxCReturnVolume(), 0x8000);
+  pad_testing::SetRemote(0, Remote(0));
+  INO_Update();
+}
+
+// The remotes' speakers are not fed while the menu is open: their feed stops as it opens, after the game's
+// sounds and videos are paused, and starts again as it closes, before their volume is reset.
+std::vector<std::string> g_speakerCalls;
+
+TEST_F(HomeMenu, TheRemoteSpeakersFeedStopsWhileTheMenuIsOpen) {
+  SSoundEngineCalls calls = CRuloInterface::Calls();
+  calls.suspendSpeakers = [] { g_speakerCalls.push_back("suspend"); };
+  calls.resumeSpeakers = [] { g_speakerCalls.push_back("resume"); };
+  CRuloInterface::SetCalls(&calls);
+  g_speakerCalls.clear();
+  PressHome();
+  HBM_Update();
+  ASSERT_TRUE(HBM_IsMenuOpen());
+  EXPECT_EQ(g_speakerCalls, (std::vector<std::string>{"suspend"}));
+  HBM_Update();
+  EXPECT_EQ(g_speakerCalls, (std::vector<std::string>{"suspend"})) << "a frame of the open menu";
+  hbm_testing::ScriptChoice(HBM_SELECT_HOMEBTN, 0);
+  HBM_Update();
+  EXPECT_FALSE(HBM_IsMenuOpen());
+  EXPECT_EQ(g_speakerCalls, (std::vector<std::string>{"suspend", "resume"}));
+  CRuloInterface::SetCalls(nullptr);
   pad_testing::SetRemote(0, Remote(0));
   INO_Update();
 }
