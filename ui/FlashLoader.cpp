@@ -10,6 +10,8 @@
 #include "engine/base/BIGopen.h"
 #include "framework/MEMdyn.h"
 #include "platform/host/bytes.h"
+#include "platform/os/os.h"
+#include "sound/engine/data/RuloExtStream.h"
 #include "ui/GFxHelper.h"
 #include "ui/Language.h"
 #include "ui/UIname.h"
@@ -84,12 +86,12 @@ class CArchiveSource final : public CFlashPackageSource {
   bool m_bValid = false;
 };
 
-// zlib's working memory comes from the engine's allocators (the second bank first).
+// zlib's working memory comes from the second bank alone, through the kit's zlib allocator.
 voidpf ZAlloc(voidpf, uInt items, uInt size) {
   const uint64_t bytes = uint64_t(items) * size;
-  return bytes > 0xFFFFFFFFu ? nullptr : _Flash_MEM_p_AllocTag(uint32_t(bytes), "ENG::FLASH::zlib");
+  return bytes > 0xFFFFFFFFu ? nullptr : EXTmalloc(uint32_t(bytes));
 }
-void ZFree(voidpf, voidpf p) { _MEM_Free(p); }
+void ZFree(voidpf, voidpf p) { EXTfree(p); }
 
 // Inflates a whole zlib stream into out; Z_OK only when it ends exactly.
 int Unpack(uint8_t* out, uint32_t outSize, const uint8_t* in, uint32_t inSize, uint32_t* produced) {
@@ -189,6 +191,13 @@ void* CFlashLoader::GetFileContentFromPackage(CFlashPackageSource& source, const
 
 void* CFlashLoader::GetFileContentFromBF(const char* name, uint32_t* size) {
   if (size != nullptr) *size = 0;
+  // Reading the archive while a sound stream reads the disc makes the two seek against each other.
+  if (SND_fn_bIsAStreamReading() != 0) {
+    OSReport(
+        "!!WARNING!! There is a FLASH load of '%s' while streaming music... bug/Crash can "
+        "happen!!WARNING!!\n",
+        name != nullptr ? name : "");
+  }
   BFManager* manager = BFManager::GetInstance();
   BFArchive* archive = manager != nullptr ? manager->GetDefaultBF() : nullptr;
   if (archive == nullptr || !archive->IsFilePresent(BinFileFlashPackageKey)) return nullptr;

@@ -3,16 +3,25 @@
 #include "ui/FlashPlayer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
+#include "framework/initializer.h"
+#include "framework/switcherhook.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/gx/GXInterface.h"
+#include "platform/dvd/dvd.h"
+#include "platform/dvd/dvd_testing.h"
 #include "platform/gx/gx_testing.h"
+#include "platform/os/os_report_testing.h"
+#include "sound/engine/data/RuloExtStream.h"
 #include "tests/engine/base/archive_fixture.h"
 #include "tools/kits/kitwriter.h"
 #include "ui/FlashLoader.h"
@@ -128,6 +137,40 @@ TEST_F(FlashLoaderTest, DamagedContainersAndImagesAreRefused) {
   for (const auto& b : bad) EXPECT_EQ(OpenContainer(b), nullptr);
 }
 
+// A movie read from the archive while a sound stream still reads the disc is reported; once the stream
+// has gone, the same load says nothing.
+TEST_F(FlashLoaderTest, ALoadWhileASoundStreamReadsIsWarnedOf) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("flashstream_" + std::to_string(getpid()));
+  std::filesystem::create_directories(root);
+  { std::ofstream(root / "s.bin", std::ios::binary) << std::string(4096, 'x'); }
+  DVDInit();
+  dvd_testing::SetDiscRoot(root.string());
+  ASSERT_NE(SND_fn_bInitStreamAsyncSnd(0, 1.0f), 0);
+  dvd_testing::PauseDrive(true);  // the stream's read stays queued, so the stream is reading
+  const SndStreamHandle stream = SND_fn_hCreateStreamAsyncSnd("s.bin", -2);
+  ASSERT_NE(stream, SndInvalidStream());
+  SND_fn_vStartStreamAsyncSnd(stream, 0, 4096);
+
+  uint32_t size = 1;
+  OSHostBeginReportCapture();
+  EXPECT_EQ(CFlashLoader::sm_pInstance->GetFileContentFromBF("menu", &size), nullptr);  // no archive
+  EXPECT_NE(OSHostEndReportCapture().find("There is a FLASH load of 'menu' while streaming music"),
+            std::string::npos);
+  EXPECT_EQ(size, 0u);
+
+  dvd_testing::PauseDrive(false);
+  SND_fn_vDestroyStreamAsyncSnd(stream);
+  OSHostBeginReportCapture();
+  CFlashLoader::sm_pInstance->GetFileContentFromBF("menu", &size);
+  EXPECT_EQ(OSHostEndReportCapture().find("FLASH load"), std::string::npos);
+  SND_fn_vDesInitStreamAsyncSnd();
+  dvd_testing::Reset();
+  dvd_testing::SetDiscRoot("");
+  std::error_code error;
+  std::filesystem::remove_all(root, error);
+}
+
 TEST(FlashFile, SeeksClampToTheContent) {
   CFlashFile* file = new CFlashFile();
   uint8_t bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -186,6 +229,10 @@ TEST(FlashTextPackage, TranslationsOfOneLanguageUpToTheirLimit) {
 class FlashPlayerTest : public ArchiveTest {
  protected:
   void SetUp() override {
+    // The program's memory, with its second bank: zlib unpacks the container images there alone.
+    RegisterMemoryHook();
+    AllocMEM2AllocatorInMEM2();
+    Quor::StartEngine();
     ArchiveTest::SetUp();
     const std::vector<uint8_t> menu = Movie(10, 25);
     // The shared text movie: one white field over the top of the stage, 2-pixel dots, showing "Text".
@@ -227,6 +274,7 @@ class FlashPlayerTest : public ArchiveTest {
     EXPECT_EQ(CFlashPlayer::m_pInstance, nullptr);
     EXPECT_EQ(g_pGFxHelper, GFxHelper_GetInert());
     ArchiveTest::TearDown();
+    Quor::ShutDownEngine();
   }
   Interface::CClipLayer_Flash* FlashLayer(const char* file) {
     CClip* clip = manager->CreateClip();
