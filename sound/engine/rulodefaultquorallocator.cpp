@@ -85,10 +85,11 @@ const Hooks* GetAllocator(eMemoryType type, eAllocatorType allocator) {
   return nullptr;
 }
 
-// The host's default heap needs no start, so the default type is served (and freed) before any Init;
-// the console refused a free before Init, which here would leak every block of the command system.
+// A block asked for before anyone started the service starts it. Freeing needs no start here: the
+// console refused a free before Init, which on the host would leak every block of the command system.
 void* Alloc(uint32_t size, uint32_t alignment, eMemoryType type, eAllocatorType allocator, eAllocationInfo,
             const char*, const void*, const char*, uint32_t) {
+  if (!InitIfNotDone()) return nullptr;
   const Hooks* hooks = GetAllocator(type, allocator);
   if (hooks == nullptr) return nullptr;
   return hooks->alloc(size, alignment);
@@ -96,6 +97,7 @@ void* Alloc(uint32_t size, uint32_t alignment, eMemoryType type, eAllocatorType 
 
 void* Realloc(void* block, uint32_t size, uint32_t alignment, eMemoryType type, eAllocatorType allocator,
               const char*, uint32_t) {
+  if (!InitIfNotDone()) return nullptr;
   const Hooks* hooks = GetAllocator(type, allocator);
   if (hooks == nullptr) return nullptr;
   if (block == nullptr) return hooks->alloc(size, alignment);

@@ -62,13 +62,26 @@ TEST_F(DataTest, MemoryTypesPickTheirAllocator) {
   sink = &messages;
   RuloExt::Error::fn_WriteErrorToToolConsole = [](const char* message) { sink->push_back(message); };
 
+  // The fixture's own blocks started the service; stop it so that this test sees it from the start.
   const uint32_t before = RuloExt::Memory::GetInitCount();
-  EXPECT_TRUE(RuloExt::Memory::Init());
-  EXPECT_TRUE(RuloExt::Memory::Init());
+  for (uint32_t i = 0; i < before; ++i) RuloExt::Memory::Uninit();
+  ASSERT_EQ(RuloExt::Memory::GetInitCount(), 0u);
+
+  // The first block starts the service, which takes the second-bank allocator as it starts.
   void* mem2 = RuloExt::Memory::Alloc(64, 4, RuloExt::Memory::kMemoryTypeMem2Other);
   EXPECT_NE(mem2, nullptr);
   EXPECT_EQ(secondaryAllocs, 1);
+  EXPECT_EQ(RuloExt::Memory::GetInitCount(), 1u);
   RuloExt::Memory::Free(mem2, 4, RuloExt::Memory::kMemoryTypeMem2Other);
+  RuloExt::Memory::Uninit();
+  void* grown = RuloExt::Memory::Realloc(nullptr, 16, 0, RuloExt::Memory::kMemoryTypeMem2);
+  EXPECT_NE(grown, nullptr);
+  EXPECT_EQ(secondaryAllocs, 2);
+  EXPECT_EQ(RuloExt::Memory::GetInitCount(), 1u);
+  RuloExt::Memory::Free(grown, 0, RuloExt::Memory::kMemoryTypeMem2);
+
+  // Starts and stops are counted.
+  EXPECT_TRUE(RuloExt::Memory::Init());
   EXPECT_EQ(RuloExt::Memory::Alloc(8, 0, static_cast<RuloExt::Memory::eMemoryType>(3)), nullptr);
   EXPECT_EQ(RuloExt::Memory::Alloc(8, 0, RuloExt::Memory::kMemoryTypeDefault,
                                    static_cast<RuloExt::Memory::eAllocatorType>(1)),
@@ -77,17 +90,16 @@ TEST_F(DataTest, MemoryTypesPickTheirAllocator) {
   EXPECT_EQ(messages[0], "Unsupported memory type for the current platform!");
   EXPECT_EQ(messages[1], "Unsupported memory type or allocator for the current platform!");
   RuloExt::Memory::Uninit();
-  EXPECT_EQ(RuloExt::Memory::GetInitCount(), before + 1);
+  EXPECT_EQ(RuloExt::Memory::GetInitCount(), 1u);
   RuloExt::Memory::Uninit();
-  EXPECT_EQ(RuloExt::Memory::GetInitCount(), before);
-  if (before == 0) {
-    // The last stop forgets the borrowed allocator (it is never destroyed): type 1 falls to the heap.
-    void* heap = RuloExt::Memory::Alloc(8, 4, RuloExt::Memory::kMemoryTypeMem2);
-    EXPECT_EQ(secondaryAllocs, 1);
-    RuloExt::Memory::Free(heap, 4, RuloExt::Memory::kMemoryTypeMem2);
-    RuloExt::Memory::Uninit();
-    EXPECT_EQ(RuloExt::Memory::GetInitCount(), 0u);
-  }
+  EXPECT_EQ(RuloExt::Memory::GetInitCount(), 0u);
+  // A free needs no start and starts nothing.
+  void* heap = std::malloc(8);
+  RuloExt::Memory::Free(heap, 0, RuloExt::Memory::kMemoryTypeDefault);
+  EXPECT_EQ(RuloExt::Memory::GetInitCount(), 0u);
+
+  RuloExt::Memory::SetSecondaryAllocator(nullptr);
+  for (uint32_t i = 0; i < before; ++i) RuloExt::Memory::Init();
   RuloExt::Memory::SetSecondaryAllocator(nullptr);
   RuloExt::Error::fn_WriteErrorToToolConsole = nullptr;
 }
