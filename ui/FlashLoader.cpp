@@ -6,12 +6,12 @@
 
 #include <cstring>
 
+#include "engine/audio/RuloInterface.h"
 #include "engine/base/BIGfat.h"
 #include "engine/base/BIGopen.h"
 #include "framework/MEMdyn.h"
 #include "platform/host/bytes.h"
 #include "platform/os/os.h"
-#include "sound/engine/data/RuloExtStream.h"
 #include "ui/GFxHelper.h"
 #include "ui/Language.h"
 #include "ui/UIname.h"
@@ -192,7 +192,7 @@ void* CFlashLoader::GetFileContentFromPackage(CFlashPackageSource& source, const
 void* CFlashLoader::GetFileContentFromBF(const char* name, uint32_t* size) {
   if (size != nullptr) *size = 0;
   // Reading the archive while a sound stream reads the disc makes the two seek against each other.
-  if (SND_fn_bIsAStreamReading() != 0) {
+  if (CRuloInterface::IsAStreamReading()) {
     OSReport(
         "!!WARNING!! There is a FLASH load of '%s' while streaming music... bug/Crash can "
         "happen!!WARNING!!\n",

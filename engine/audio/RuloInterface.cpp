@@ -227,6 +227,7 @@ const SSoundEngineCalls kSoundEngineCalls = {
     [](uint32_t) { return 0; },
     [] { SND_fn_vSuspendSample(); },
     [] { SND_fn_vResumeSample(); },
+    [] { return SND_fn_bIsAStreamReading(); },
 };
 
 host::HookTable<SSoundEngineCalls> g_calls("sound engine calls", &kSoundEngineCalls);
@@ -299,6 +300,10 @@ void CRuloInterface::SuspendRemoteSpeakers() {
 
 void CRuloInterface::ResumeRemoteSpeakers() {
   if (InForce()->resumeSpeakers != nullptr) InForce()->resumeSpeakers();
+}
+
+bool CRuloInterface::IsAStreamReading() {
+  return InForce()->isStreamReading != nullptr && InForce()->isStreamReading() != 0;
 }
 
 void CRuloInterface::CloseEngine() {

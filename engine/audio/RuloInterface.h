@@ -57,6 +57,8 @@ struct SSoundEngineCalls {
   // The remotes' speakers: their feed stops, and starts again (the HOME menu, over the frozen game).
   void (*suspendSpeakers)();
   void (*resumeSpeakers)();
+  // 1 while a sound stream is reading the disc.
+  int32_t (*isStreamReading)();
 };
 
 class CRuloInterface {
@@ -74,6 +76,8 @@ class CRuloInterface {
   // The remotes' speakers stop being fed while the HOME menu is open, and start again when it closes.
   static void SuspendRemoteSpeakers();
   static void ResumeRemoteSpeakers();
+  // Whether a sound stream is reading the disc now (other loads from the disc then seek against it).
+  static bool IsAStreamReading();
   static void SetAtomicLoading(bool on) { ms_bAtomicLoading = on; }
   static const char* szGetAudioBinariesDirectory();
   static bool LoadProject(bool fallback);

@@ -3,25 +3,20 @@
 #include "ui/FlashPlayer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/audio/RuloInterface.h"
 #include "engine/objects/OBJstruct.h"
 #include "framework/MEMdyn.h"
 #include "framework/initializer.h"
 #include "framework/switcherhook.h"
 #include "graphics/display/GDInterface.h"
 #include "graphics/gx/GXInterface.h"
-#include "platform/dvd/dvd.h"
-#include "platform/dvd/dvd_testing.h"
 #include "platform/gx/gx_testing.h"
 #include "platform/os/os_report_testing.h"
-#include "sound/engine/data/RuloExtStream.h"
 #include "tests/engine/base/archive_fixture.h"
 #include "tools/kits/kitwriter.h"
 #include "ui/FlashLoader.h"
@@ -138,37 +133,25 @@ TEST_F(FlashLoaderTest, DamagedContainersAndImagesAreRefused) {
 }
 
 // A movie read from the archive while a sound stream still reads the disc is reported; once the stream
-// has gone, the same load says nothing.
+// has stopped reading, the same load says nothing.
+bool g_streamReading = false;
+
 TEST_F(FlashLoaderTest, ALoadWhileASoundStreamReadsIsWarnedOf) {
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("flashstream_" + std::to_string(getpid()));
-  std::filesystem::create_directories(root);
-  { std::ofstream(root / "s.bin", std::ios::binary) << std::string(4096, 'x'); }
-  DVDInit();
-  dvd_testing::SetDiscRoot(root.string());
-  ASSERT_NE(SND_fn_bInitStreamAsyncSnd(0, 1.0f), 0);
-  dvd_testing::PauseDrive(true);  // the stream's read stays queued, so the stream is reading
-  const SndStreamHandle stream = SND_fn_hCreateStreamAsyncSnd("s.bin", -2);
-  ASSERT_NE(stream, SndInvalidStream());
-  SND_fn_vStartStreamAsyncSnd(stream, 0, 4096);
-
-  uint32_t size = 1;
-  OSHostBeginReportCapture();
-  EXPECT_EQ(CFlashLoader::sm_pInstance->GetFileContentFromBF("menu", &size), nullptr);  // no archive
-  EXPECT_NE(OSHostEndReportCapture().find("There is a FLASH load of 'menu' while streaming music"),
-            std::string::npos);
-  EXPECT_EQ(size, 0u);
-
-  dvd_testing::PauseDrive(false);
-  SND_fn_vDestroyStreamAsyncSnd(stream);
-  OSHostBeginReportCapture();
-  CFlashLoader::sm_pInstance->GetFileContentFromBF("menu", &size);
-  EXPECT_EQ(OSHostEndReportCapture().find("FLASH load"), std::string::npos);
-  SND_fn_vDesInitStreamAsyncSnd();
-  dvd_testing::Reset();
-  dvd_testing::SetDiscRoot("");
-  std::error_code error;
-  std::filesystem::remove_all(root, error);
+  SSoundEngineCalls calls = CRuloInterface::Calls();
+  calls.isStreamReading = [] { return g_streamReading ? 1 : 0; };
+  CRuloInterface::SetCalls(&calls);
+  for (bool reading : {true, false}) {
+    g_streamReading = reading;
+    uint32_t size = 1;
+    OSHostBeginReportCapture();
+    EXPECT_EQ(CFlashLoader::sm_pInstance->GetFileContentFromBF("menu", &size), nullptr);  // no archive
+    const bool warned =
+        OSHostEndReportCapture().find("There is a FLASH load of 'menu' while streaming music") !=
+        std::string::npos;
+    EXPECT_EQ(warned, reading);
+    EXPECT_EQ(size, 0u);
+  }
+  CRuloInterface::SetCalls(nullptr);
 }
 
 TEST(FlashFile, SeeksClampToTheContent) {

@@ -99,6 +99,7 @@ const SSoundEngineCalls kCalls = {
     },
     [] { Log("suspendSpeakers"); },
     [] { Log("resumeSpeakers"); },
+    [] { return 0; },
 };
 
 }  // namespace
