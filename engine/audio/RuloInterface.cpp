@@ -294,17 +294,9 @@ bool CRuloInterface::InitEngine() {
   return true;
 }
 
-void CRuloInterface::SuspendRemoteSpeakers() {
-  if (InForce()->suspendSpeakers != nullptr) InForce()->suspendSpeakers();
-}
-
-void CRuloInterface::ResumeRemoteSpeakers() {
-  if (InForce()->resumeSpeakers != nullptr) InForce()->resumeSpeakers();
-}
-
-bool CRuloInterface::IsAStreamReading() {
-  return InForce()->isStreamReading != nullptr && InForce()->isStreamReading() != 0;
-}
+void CRuloInterface::SuspendRemoteSpeakers() { InForce()->suspendSpeakers(); }
+void CRuloInterface::ResumeRemoteSpeakers() { InForce()->resumeSpeakers(); }
+bool CRuloInterface::IsAStreamReading() { return InForce()->isStreamReading() != 0; }
 
 void CRuloInterface::CloseEngine() {
   if (!ms_bSoundInitialized) return;
