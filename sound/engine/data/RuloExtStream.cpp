@@ -67,7 +67,9 @@ void Pump(AsynchStream* s) {
   if (s->inFlight.load() != 0 || s->next >= s->end || !s->opened) return;
   const uint32_t held = s->fillIndex - s->readIndex;
   uint64_t room = s->bufferSize - held;
-  if (room < s->bufferSize / 4 && held != 0) return;  // wait until a quarter is free
+  // Any free room is filled: a reader may wait for more bytes than are held (up to the whole buffer)
+  // without taking any, so waiting for a larger gap could wait for ever.
+  if (room == 0) return;
   uint64_t want = s->end - s->next;
   if (want > room) want = room;
   const uint32_t aligned = static_cast<uint32_t>(s->next & ~uint64_t{31});
