@@ -28,7 +28,7 @@ void Name(tools::LittleOut* out, const char* name) {
 }
 
 std::string Bank() {
-  static const char* const kNames[kStudioBankSize] = {"crowd", "judged move", "", "beep"};
+  static const char* const kNames[kStudioBankSize] = {"crowd", "judged move", "", "beep", "fader"};
   tools::LittleOut out;
   out.U32(kBankVersion);
   Name(&out, kStudioBankName);

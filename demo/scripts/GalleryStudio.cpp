@@ -1,9 +1,10 @@
 // The gallery's sound studio, which the remote's plus button opens while the gallery's chimes play. The
 // studio works with the sounds its mixing desk's bank names: it starts the desk's crowd and plays a
 // judged move's sound on the walker, calls a cut that holds every sound at once (the chimes too) and
-// lets them go again, pauses the desk's own sounds and resumes them while the chimes go on, stops them,
-// and sends the bank's beep to the first remote's speaker. The listener turns with the walker while the
-// studio works. What the studio does is heard in the mix, and said in the log.
+// lets them go again, pauses the desk's own sounds and resumes them while the chimes go on, takes them
+// down with the desk's fader, stops them, and sends the bank's beep to the first remote's speaker. The
+// listener turns with the walker while the studio works. What the studio does is heard in the mix, and said
+// in the log.
 #include <cstdint>
 
 #include "demo/scripts/DemoFind.h"
@@ -93,6 +94,10 @@ void Programme() {
   } else if (f == kStudioResume) {
     ToDesk(kResumeObject);
     Say("resumes the desk's sounds", g_studio.crowd);
+  } else if (f == kStudioFader) {
+    const int32_t fader = AI_EvalFunc_AUDIO_SendSoundBankEvent_C(g_studio.desk, kStudioBankFader);
+    OSReport("demo: the studio's fader takes the desk's sounds down (%s)\n",
+             fader >= 0 ? "moved" : "refused");
   } else if (f == kStudioStop) {
     ToDesk(kStopObject);
     Say("stops the desk's sounds", g_studio.crowd);

@@ -2,7 +2,8 @@
 // the studio's programme on the sounds its desk's bank names. The log says what the studio reads off the
 // bank and does; the mix holds it, heard by quarter seconds: the desk's crowd and a judged move's sound
 // start, a cut holds every sound (the gallery's chimes too) and lets them go again, the desk alone is
-// paused while the chimes ring on and resumed, its sounds stop, and the bank's beep sounds after them.
+// paused while the chimes ring on and resumed, its fader takes its sounds 20 dB down, they stop, and the
+// bank's beep sounds after them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -109,13 +110,15 @@ TEST_F(GalleryStudio, ItsScriptsReadTheDesksBankAndWorkItsSounds) {
                        "demo: the studio desk's slot 1 holds sound 0x00010006 (type 13)\n",
                        "demo: the studio desk's slot 2 holds no sound\n",
                        "demo: the studio desk's slot 3 holds sound 0x00010009 (type 13)\n",
-                       "demo: the studio desk's bank holds 3 sounds\n",
+                       "demo: the studio desk's slot 4 holds sound 0x00010060 (type 13)\n",
+                       "demo: the studio desk's bank holds 4 sounds\n",
                        "demo: the studio starts the desk's crowd (playing) and a judged move on the walker "
                        "(playing); the empty slot plays nothing\n",
                        "demo: the studio calls a cut: every sound holds; the desk's crowd is still on\n",
                        "demo: the studio ends the cut: the sounds go on; the desk's crowd is still on\n",
                        "demo: the studio pauses the desk's sounds; the desk's crowd is still on\n",
                        "demo: the studio resumes the desk's sounds; the desk's crowd is still on\n",
+                       "demo: the studio's fader takes the desk's sounds down (moved)\n",
                        "demo: the studio stops the desk's sounds; the desk's crowd is over\n",
                        "demo: the studio sends the desk's beep to the first remote's speaker (playing)\n",
                        "demo: the sound studio's session ends\n", "demo: the sound studio closes after",
@@ -150,6 +153,16 @@ TEST_F(GalleryStudio, TheCutHoldsEverySoundAndThePauseOnlyTheDesks) {
   size_t rung = 0;
   for (size_t q = pause.from; q < pause.to; ++q) rung += chimes_[q] > 1000.0 ? 1 : 0;
   EXPECT_GE(rung, (pause.to - pause.from) / 2);
+  // The fader takes the crowd down to a tenth before it stops: quarters between the last heard stretch
+  // and the silence hold it at about that level.
+  std::vector<double> heard(crowd_.begin() + static_cast<long>(stretches_[4].from),
+                            crowd_.begin() + static_cast<long>(stretches_[4].to));
+  std::sort(heard.begin(), heard.end());
+  const double level = heard[heard.size() / 2];
+  size_t faded = 0;
+  for (size_t q = stretches_[4].to; q < stretches_[5].from; ++q)
+    faded += crowd_[q] > level / 20.0 && crowd_[q] < level / 5.0 ? 1 : 0;
+  EXPECT_GE(faded, 2u) << "heard at " << level;
   // Once the desk's sounds have stopped, its beep sounds.
   const Stretch& stopped = stretches_[5];
   EXPECT_GT(*std::max_element(beep_.begin() + static_cast<long>(stopped.from), beep_.end()), 1000.0);

@@ -173,6 +173,16 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
     for (uint32_t i = 0; i < 6; ++i) PutBE32(sw, static_cast<uint32_t>(sw.size()) - 24 + 4 * i, table[i]);
     objects.push_back({kDemoJukeboxSpeakerEventId, sw});
   }
+  // The studio's fader: the object's own volume (whole-type word 0, no track).
+  objects.push_back(
+      {kDemoStudioFaderEventId,
+       EventObject(kChangeVolume, {{8, 0},
+                                   {12, static_cast<uint32_t>(static_cast<int32_t>(kDemoStudioFaderDb) * 0x10000)},
+                                   {16, 0x4000u},
+                                   {20, kLinear},
+                                   {24, 0xFFFFFFFFu},
+                                   {28, 0},
+                                   {kValid, 1}})});
   return objects;
 }
 
