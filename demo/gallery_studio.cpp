@@ -28,7 +28,8 @@ void Name(tools::LittleOut* out, const char* name) {
 }
 
 std::string Bank() {
-  static const char* const kNames[kStudioBankSize] = {"crowd", "judged move", "", "beep", "fader"};
+  static const char* const kNames[kStudioBankSize] = {"crowd", "judged move", "",
+                                                      "beep",  "fader",       "count-in"};
   tools::LittleOut out;
   out.U32(kBankVersion);
   Name(&out, kStudioBankName);

@@ -2,7 +2,8 @@
 // studio works with the sounds its mixing desk's bank names: it starts the desk's crowd and plays a
 // judged move's sound on the walker, calls a cut that holds every sound at once (the chimes too) and
 // lets them go again, pauses the desk's own sounds and resumes them while the chimes go on, takes them
-// down with the desk's fader, stops them, and sends the bank's beep to the first remote's speaker. The
+// down with the desk's fader, stops them, and sends the bank's count-in (a beep, a rest and a beep) to the
+// first remote's speaker. The
 // listener turns with the walker while the studio works. What the studio does is heard in the mix, and said
 // in the log.
 #include <cstdint>
@@ -102,10 +103,11 @@ void Programme() {
     ToDesk(kStopObject);
     Say("stops the desk's sounds", g_studio.crowd);
   } else if (f == kStudioBeep) {
-    const int32_t beep = AI_EvalFunc_AUDIO_GetSoundBankEventId_C(g_studio.desk, kStudioBankBeep);
-    AI_EvalFunc_AUDIO_SendSoundToWiimoteSpeaker_C(g_studio.desk, static_cast<uint32_t>(beep), kFirstRemote);
-    g_studio.beep = AI_EvalFunc_AUDIO_SendSoundBankEvent_C(g_studio.desk, kStudioBankBeep);
-    OSReport("demo: the studio sends the desk's beep to the first remote's speaker (%s)\n",
+    const int32_t countIn = AI_EvalFunc_AUDIO_GetSoundBankEventId_C(g_studio.desk, kStudioBankCountIn);
+    AI_EvalFunc_AUDIO_SendSoundToWiimoteSpeaker_C(g_studio.desk, static_cast<uint32_t>(countIn),
+                                                  kFirstRemote);
+    g_studio.beep = AI_EvalFunc_AUDIO_SendSoundBankEvent_C(g_studio.desk, kStudioBankCountIn);
+    OSReport("demo: the studio sends the desk's count-in to the first remote's speaker (%s)\n",
              g_studio.beep >= 0 ? "playing" : "refused");
   } else if (f == kStudioEnd) {
     OSReport("demo: the sound studio's session ends\n");

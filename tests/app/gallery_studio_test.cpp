@@ -3,7 +3,7 @@
 // bank and does; the mix holds it, heard by quarter seconds: the desk's crowd and a judged move's sound
 // start, a cut holds every sound (the gallery's chimes too) and lets them go again, the desk alone is
 // paused while the chimes ring on and resumed, its fader takes its sounds 20 dB down, they stop, and the
-// bank's beep sounds after them.
+// bank's count-in sounds after them, a beep, a rest and a beep.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -111,7 +111,8 @@ TEST_F(GalleryStudio, ItsScriptsReadTheDesksBankAndWorkItsSounds) {
                        "demo: the studio desk's slot 2 holds no sound\n",
                        "demo: the studio desk's slot 3 holds sound 0x00010009 (type 13)\n",
                        "demo: the studio desk's slot 4 holds sound 0x00010060 (type 13)\n",
-                       "demo: the studio desk's bank holds 4 sounds\n",
+                       "demo: the studio desk's slot 5 holds sound 0x00010061 (type 13)\n",
+                       "demo: the studio desk's bank holds 5 sounds\n",
                        "demo: the studio starts the desk's crowd (playing) and a judged move on the walker "
                        "(playing); the empty slot plays nothing\n",
                        "demo: the studio calls a cut: every sound holds; the desk's crowd is still on\n",
@@ -120,8 +121,9 @@ TEST_F(GalleryStudio, ItsScriptsReadTheDesksBankAndWorkItsSounds) {
                        "demo: the studio resumes the desk's sounds; the desk's crowd is still on\n",
                        "demo: the studio's fader takes the desk's sounds down (moved)\n",
                        "demo: the studio stops the desk's sounds; the desk's crowd is over\n",
-                       "demo: the studio sends the desk's beep to the first remote's speaker (playing)\n",
-                       "demo: the sound studio's session ends\n", "demo: the sound studio closes after",
+                       "demo: the studio sends the desk's count-in to the first remote's speaker (playing)\n",
+                       "demo: the sound studio's session ends\n",
+                       "demo: the sound studio closes after",
                        "demo: the gallery closes"}),
             "")
       << log_;
@@ -163,9 +165,14 @@ TEST_F(GalleryStudio, TheCutHoldsEverySoundAndThePauseOnlyTheDesks) {
   for (size_t q = stretches_[4].to; q < stretches_[5].from; ++q)
     faded += crowd_[q] > level / 20.0 && crowd_[q] < level / 5.0 ? 1 : 0;
   EXPECT_GE(faded, 2u) << "heard at " << level;
-  // Once the desk's sounds have stopped, its beep sounds.
+  // Once the desk's sounds have stopped, its count-in: a beep, a rest and the beep again.
   const Stretch& stopped = stretches_[5];
-  EXPECT_GT(*std::max_element(beep_.begin() + static_cast<long>(stopped.from), beep_.end()), 1000.0);
+  int phase = 0;  // 1 after the first beep, 2 in the rest, 3 on the second beep
+  for (size_t q = stopped.from; q < beep_.size() && phase < 3; ++q) {
+    if ((phase == 0 || phase == 2) && beep_[q] > 1000.0) ++phase;
+    if (phase == 1 && beep_[q] < 100.0) phase = 2;
+  }
+  EXPECT_EQ(phase, 3);
 }
 
 }  // namespace
