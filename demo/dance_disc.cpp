@@ -319,6 +319,13 @@ tools::InputTraceWriter GalleryClockTrace() {
                          kGalleryTraceOpen + kClockTraceOne);
 }
 
+tools::InputTraceWriter GalleryStudioTrace() {
+  constexpr uint32_t kButtonPlus = 0x0010;
+  return SceneVisitTrace("a visit to the gallery's sound studio from the menu, and back", kButtonDown, 2,
+                         kGalleryTraceOpen, kStudioTraceStay, kStudioTraceEnd, kButtonPlus,
+                         kGalleryTraceOpen + kStudioTracePlus);
+}
+
 tools::InputTraceWriter JukeboxTrace() {
   return SceneVisitTrace("a visit to the jukebox from the menu, and back", kButtonUp, 1, kJukeboxTraceOpen,
                          kJukeboxTraceStay, kJukeboxTraceEnd);
@@ -380,6 +387,7 @@ bool WriteDanceTraces(const std::string& discDir) {
          Write(fs::path(discDir) / kGalleryHallTrace, GalleryHallTrace().Text()) &&
          Write(fs::path(discDir) / kGalleryModsTrace, GalleryModsTrace().Text()) &&
          Write(fs::path(discDir) / kClockTrace, GalleryClockTrace().Text()) &&
+         Write(fs::path(discDir) / kStudioTrace, GalleryStudioTrace().Text()) &&
          Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text()) &&
          Write(fs::path(discDir) / kPracticeTrace, PracticeTrace().Text()) &&
          Write(fs::path(discDir) / kScreeningTrace, ScreeningTrace().Text());

@@ -55,6 +55,10 @@ constexpr uint32_t kJukeboxNextEventId = 0x00010041;
 constexpr uint32_t kJukeboxBassOutEventId = 0x00010042;
 constexpr uint32_t kJukeboxCheerEventId = 0x00010043;
 constexpr uint32_t kJukeboxSpeakerEventId = 0x00010044;
+// The sound studio's fader: the sounds of the object it plays on go 20 dB down.
+constexpr uint32_t kStudioFaderEventId = 0x00010060;
+// Its count-in: the beep, a rest and the beep again.
+constexpr uint32_t kStudioCountInEventId = 0x00010061;
 // The jukebox's record, in the music package of its key, which the jukebox loads to play it.
 constexpr uint32_t kJukeboxRecordEventId = 0x00010045;
 constexpr uint32_t kJukeboxRecordPackageKey = 0x00000001;

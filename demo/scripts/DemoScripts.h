@@ -75,6 +75,11 @@ void CloseGalleryMods();
 void OpenGalleryEffects(WOR_tdst_World_* world);
 bool GalleryEffectsFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tdst_Matrix_& stageView);
 void CloseGalleryEffects();
+// The gallery's sound studio (GalleryStudio.cpp): the plus button starts its programme, which GalleryStudioFrame
+// runs once a frame; the view stays in the gallery.
+void OpenGalleryStudio(WOR_tdst_World_* world, OBJ_tdst_GameObject_* walker);
+void GalleryStudioFrame(int32_t galleryFrame);
+void CloseGalleryStudio();
 void ShowGalleryLine();
 // The gallery's far wing (GalleryGraphics.cpp): found when the gallery opens; once a frame it moves the
 // wing's cart and, while the cross has taken the view there, the view (it answers whether it did).

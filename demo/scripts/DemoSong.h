@@ -115,6 +115,13 @@ constexpr const char* kClockTrace = "input/gallery_clock.trace";
 constexpr uint32_t kClockTraceOne = 30;
 constexpr uint32_t kClockTraceStay = 540;
 constexpr uint32_t kClockTraceEnd = kGalleryTraceOpen + kClockTraceStay + 60;
+// A visit to the gallery's sound studio: the gallery opened as above, the plus button kStudioTracePlus
+// frames into it, then B after kStudioTraceStay frames in the gallery; the last record is at
+// kStudioTraceEnd.
+constexpr const char* kStudioTrace = "input/gallery_studio.trace";
+constexpr uint32_t kStudioTracePlus = 30;
+constexpr uint32_t kStudioTraceStay = 480;
+constexpr uint32_t kStudioTraceEnd = kGalleryTraceOpen + kStudioTraceStay + 60;
 // A visit to the jukebox: up from Play to the menu's last entry, the jukebox's, A on kJukeboxTraceOpen,
 // then B after kJukeboxTraceStay frames in it, back to the menu; the last record is at kJukeboxTraceEnd.
 constexpr const char* kJukeboxTrace = "input/jukebox.trace";

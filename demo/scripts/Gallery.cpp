@@ -255,6 +255,7 @@ void OpenGallery() {
   OpenGalleryHall(g_gallery.world);
   OpenGalleryMods(g_gallery.world);
   OpenGalleryEffects(g_gallery.world);
+  OpenGalleryStudio(g_gallery.world, g_gallery.walker);
   GalleryFrame();
 }
 
@@ -283,6 +284,7 @@ bool GalleryFrame() {
   GalleryStationsFrame(g_gallery.frame);
   GalleryPhysicsFrame(g_gallery.frame);
   GalleryFanFrame(g_gallery.frame);
+  GalleryStudioFrame(g_gallery.frame);
   ++g_gallery.frame;
   return false;
 }
@@ -300,6 +302,7 @@ void CloseGallery() {
   CloseGalleryHall();
   CloseGalleryMods();
   CloseGalleryEffects();
+  CloseGalleryStudio();
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
   constexpr int32_t kOnObject = 2;

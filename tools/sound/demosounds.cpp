@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,30 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
         Bytes(24, 0));
     for (uint32_t i = 0; i < 6; ++i) PutBE32(sw, static_cast<uint32_t>(sw.size()) - 24 + 4 * i, table[i]);
     objects.push_back({kDemoJukeboxSpeakerEventId, sw});
+  }
+  // The studio's fader: the object's own volume (whole-type word 0, no track), faded evenly in decibels.
+  constexpr uint32_t kInDecibels = 1;
+  objects.push_back(
+      {kDemoStudioFaderEventId,
+       EventObject(kChangeVolume, {{8, 0},
+                                   {12, static_cast<uint32_t>(static_cast<int32_t>(kDemoStudioFaderDb) * 0x10000)},
+                                   {16, 0x4000u},
+                                   {20, kInDecibels},
+                                   {24, 0xFFFFFFFFu},
+                                   {28, 0},
+                                   {kValid, 1}})});
+  // The studio's count-in: the beep, half a second's rest (a silence resource, its length a float 28
+  // bytes into its head) and the beep again.
+  {
+    constexpr uint32_t kRest = 0x00020060, kCountIn = 0x00020061;
+    Bytes rest = ResourceObject({.kind = 8});
+    const float length = kDemoStudioRestSeconds;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &length, sizeof bits);
+    PutBE32(rest, 40 + 28, bits);
+    objects.push_back({kRest, rest});
+    objects.push_back({kCountIn, SequenceResource({.elements = {kBeepSample, kRest, kBeepSample}})});
+    objects.push_back({kDemoStudioCountInEventId, PlayEventObject(kCountIn, kNullId, false)});
   }
   return objects;
 }

@@ -334,6 +334,13 @@ bool WriteDemoRecordPackage(const std::string& directory);
 // The jukebox's shuffle: a random that deals the crowd's three looping tones (kDemoCrowdFreeHz,
 // kDemoCrowdFlaggedHz, kDemoCrowdMutedHz) in a shuffled order, each once before any comes again.
 constexpr uint32_t kDemoJukeboxShuffleEventId = 0x00010046u;
+// The sound studio's fader: a change of volume that takes the sounds of the object it is played on (not
+// its whole type) down 20 dB over a quarter second, evenly in decibels.
+constexpr uint32_t kDemoStudioFaderEventId = 0x00010060u;
+constexpr float kDemoStudioFaderDb = -20.0f;
+// The studio's count-in: a sequence of the menu's beep, a rest of kDemoStudioRestSeconds and the beep.
+constexpr uint32_t kDemoStudioCountInEventId = 0x00010061u;
+constexpr float kDemoStudioRestSeconds = 0.5f;
 // The objects of those sounds, and the project's multilayer parameter and reverb tables.
 std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects();
 std::vector<Bytes> DemoMultilayerParameters();

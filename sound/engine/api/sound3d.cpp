@@ -370,6 +370,8 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* init) {
     GetDataLoadHooks().stopOnAtomicUnload = [](uint32_t id, uint32_t type, int32_t) {
       Asso::StopOnAtomicUnload(id, type);
     };
+    // Packages and projects are checked against this layer's version.
+    GetDataLoadHooks().engineVersion = SND_fn_vGetSoundEngineVersion;
     result = SND_fn_eInitSnd(init);
     g_bInitDoneSnd = result == 1 ? 1 : 0;
     if (result == 1) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/host/hook_table.h"
+#include "sound/engine/data/RuloProjectSettings.h"
 
 namespace Rulo {
 namespace Private {
@@ -17,6 +18,18 @@ host::SlotHookTable<DataLoadHooks> g_hooks("sound data loads", offsetof(DataLoad
 
 DataLoadHooks& GetDataLoadHooks() { return g_hooks.Slots(); }
 void SetDataLoadHooks(const DataLoadHooks& hooks) { g_hooks.Replace(hooks); }
+
+void DataEngineVersion(uint32_t* major, uint32_t* minor) {
+  if (g_hooks.Slots().engineVersion == nullptr) {
+    *major = kSoundEngineMajorVersion;
+    *minor = kSoundEngineMinorVersion;
+    return;
+  }
+  int32_t ma = 0, mi = 0, patch = 0;
+  g_hooks.Slots().engineVersion(&ma, &mi, &patch);
+  *major = static_cast<uint32_t>(ma);
+  *minor = static_cast<uint32_t>(mi);
+}
 
 void DataToolLock() {
   if (g_hooks.Slots().toolLock != nullptr) g_hooks.Slots().toolLock();

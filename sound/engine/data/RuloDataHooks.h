@@ -24,6 +24,9 @@ struct DataLoadHooks {
   void (*toolUnlock)() = nullptr;
   // Called with (id, data) after a notified load or reload when set.
   void (*atomicObjectLoaded)(uint32_t id, const void* data) = nullptr;
+  // The engine's version (major, minor, patch), which a package or a project must have been built for:
+  // the public layer's own query, filled at its start-up.
+  void (*engineVersion)(int32_t* major, int32_t* minor, int32_t* patch) = nullptr;
   // The playback side's converter of a resource kind (1..9) from its disk head to its memory head, over
   // the data part copied behind it; a kind without one is built in the loader's least form.
   bool (*loadResourceKind[10])(const uint8_t* diskHead, uint8_t* memory, uint8_t* data, uint32_t dataSize) = {};
@@ -32,6 +35,11 @@ struct DataLoadHooks {
 DataLoadHooks& GetDataLoadHooks();
 // Installs a table; a default table restores the least behaviour.
 void SetDataLoadHooks(const DataLoadHooks& hooks);
+
+// The major and minor version that packages and projects are checked against: the public layer's, or
+// before it has started (the data layer used alone, as the tools use it) the version this layer was
+// built with.
+void DataEngineVersion(uint32_t* major, uint32_t* minor);
 
 void DataToolLock();
 void DataToolUnlock();

@@ -6,6 +6,7 @@
 
 #include "platform/host/bytes.h"
 #include "sound/engine/SoundRequestRepository.h"
+#include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/data/RuloExtError.h"
 #include "sound/engine/data/RuloObjectFactory.h"
 #include "sound/engine/data/RuloProjectSettings.h"
@@ -331,8 +332,9 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
   uint8_t header[kPackageHeaderSize] = {};
   if (!ReadFront(reader, 0, kPackageHeaderSize, header, false)) return fail("Couldn't read package header.", stream);
   const PackageHeader packageHeader = ReadPackageHeader(header);
-  if (packageHeader.ucMajorVersion != Rulo::kSoundEngineMajorVersion ||
-      packageHeader.ucMinorVersion != Rulo::kSoundEngineMinorVersion) {
+  uint32_t major = 0, minor = 0;
+  Rulo::Private::DataEngineVersion(&major, &minor);
+  if (packageHeader.ucMajorVersion != major || packageHeader.ucMinorVersion != minor) {
     return fail("Obsolete package file; RULO's version and package's version doesn't match.", stream);
   }
   const uint32_t indexSize = packageHeader.ulIndexSize;

@@ -356,6 +356,8 @@ TEST_F(SoundEngine, TheDataLoaderStopsTheUsersOfAnObjectBeforeUnloadingIt) {
   const Rulo::Private::DataLoadHooks& hooks = Rulo::Private::GetDataLoadHooks();
   ASSERT_NE(hooks.stopOnAtomicUnload, nullptr);
   hooks.stopOnAtomicUnload(0x20, SND_AtomicType_Resource, 0);
+  // ... and its version, which packages and projects are checked against.
+  EXPECT_EQ(hooks.engineVersion, &SND_fn_vGetSoundEngineVersion);
   EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(a), 0);
   EXPECT_EQ(Asso::GetCount(), 0u);
 }

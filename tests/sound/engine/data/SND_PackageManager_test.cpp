@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/engine/data/RuloDataHooks.h"
 #include "sound/engine/data/RuloObjectFactory.h"
 #include "sound/engine/data/SNDObjectHandle.h"
 #include "tests/sound/engine/data/data_fixture.h"
@@ -114,6 +115,39 @@ TEST_F(PackageTest, AStreamedIdListedUnderAnotherFileCountsOnItsFirstFile) {
   SND_UnloadPackage(second);
   EXPECT_EQ(Manager()->GetStreamedFileRefCount("a.sbao"), 0);
   EXPECT_EQ(Manager()->GetStreamingRefCount(0x93), 0);
+}
+
+// The version a package must match is the one the engine's public layer reports through the data hooks
+// (here a later engine's, 35.1): a package built for 34.0 is then obsolete, one built for 35.1 loads.
+TEST_F(PackageTest, PackagesMatchTheVersionThePublicLayerReports) {
+  Rulo::Private::DataLoadHooks& hooks = Rulo::Private::GetDataLoadHooks();
+  const auto kept = hooks.engineVersion;
+  hooks.engineVersion = [](int32_t* major, int32_t* minor, int32_t* patch) {
+    *major = 35;
+    *minor = 1;
+    *patch = 4;
+  };
+  static std::vector<std::string> messages;
+  RuloExt::Error::fn_WriteErrorToToolConsole = [](const char* message) { messages.emplace_back(message); };
+  const Bytes built = soundtool::PackageFile(WithObjects({0x30}));
+  Put("old.pk", built);
+  Put("old.lpk", soundtool::PackageFile({}));
+  EXPECT_EQ(SND_LoadPackage("old"), kNoPackage);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages[0].find("Obsolete package file"), std::string::npos) << messages[0];
+  Bytes later = built;
+  later[1] = 35;
+  later[2] = 1;
+  later[3] = 0;  // the third number is not compared
+  Bytes laterLocalised = soundtool::PackageFile({});
+  laterLocalised[1] = 35;
+  laterLocalised[2] = 1;
+  Put("new.pk", later);
+  Put("new.lpk", laterLocalised);
+  EXPECT_NE(SND_LoadPackage("new"), kNoPackage);
+  EXPECT_TRUE(InMemory(0x30));
+  RuloExt::Error::fn_WriteErrorToToolConsole = nullptr;
+  hooks.engineVersion = kept;
 }
 
 // One damaged file for each refusal of the reader; nothing of the package may stay loaded.
