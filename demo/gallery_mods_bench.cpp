@@ -1,7 +1,8 @@
 // The workshop's bench (DemoMods.h says where it stands): a brown back wall over the workshop's pale floor,
 // and on it an orange bellows whose morph raises its lid and draws its top in, a green snake whose links
 // follow its dark head and lie on their mat, a white dial hand with a blue twin that pastes its turn, and
-// a pink card that its semi look-at keeps facing the view about its upright.
+// a pink card that its semi look-at keeps facing the view about its upright, and a yellow vane that points
+// away from the snake's head.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,20 +18,34 @@ namespace demo {
 namespace {
 
 constexpr uint32_t kExtended = 0x2000, kGroup = 0x800000, kLit = 0x20;
-constexpr uint32_t kMorphKind = 2, kSemiLookAtKind = 5, kSnakeKind = 14, kRotationPasteKind = 38;
+constexpr uint32_t kMorphKind = 2, kSemiLookAtKind = 5, kSpecialLookAtKind = 7, kSnakeKind = 14;
+constexpr uint32_t kRotationPasteKind = 38;
 constexpr uint32_t kWallMesh = 0x3D00EA00, kFloorMesh = 0x3D00EA01, kBellowsMesh = 0x3D00EA02;
 constexpr uint32_t kLinkMesh = 0x3D00EA03, kHeadMesh = 0x3D00EA04, kMatMesh = 0x3D00EA05;
 constexpr uint32_t kHandMesh = 0x3D00EA06, kCardMesh = 0x3D00EA07, kPostMesh = 0x3D00EA08;
 constexpr uint32_t kTexture = 0x3D00EA10, kMaterial = 0x3D00EA20;  // one a colour
 constexpr uint32_t kWall = 0x3D00EA30, kFloor = 0x3D00EA31, kBellows = 0x3D00EA32, kMat = 0x3D00EA33;
 constexpr uint32_t kHand = 0x3D00EA34, kTwin = 0x3D00EA35, kCard = 0x3D00EA36, kSnakeGroup = 0x3D00EA37;
-constexpr uint32_t kSnakeList = 0x3D00EA38, kPost = 0x3D00EA39,
-                   kSnakeHead = 0x3D00EA40;  // the links follow the head's key
+constexpr uint32_t kFlowerMesh = 0x3D00EA0A, kStemMesh = 0x3D00EA0B;
+constexpr uint32_t kSnakeList = 0x3D00EA38, kPost = 0x3D00EA39, kFlower = 0x3D00EA3B;
+constexpr uint32_t kStem = 0x3D00EA3C;
+constexpr uint32_t kSnakeHead = 0x3D00EA40;  // the links follow the head's key
 constexpr uint32_t kFloorColour = 0xFFB0A890u, kMatColour = 0xFF606060u;
-const uint32_t kColours[] = {kModsBenchWallColour, kFloorColour,     kModsBellowsColour,
-                             kModsSnakeHeadColour, kModsSnakeColour, kMatColour,
-                             kModsHandColour,      kModsTwinColour,  kModsCardColour};
-enum Colour : uint32_t { kWallC, kFloorC, kBellowsC, kHeadC, kLinkC, kMatC, kHandC, kTwinC, kCardC };
+const uint32_t kColours[] = {kModsBenchWallColour, kFloorColour,     kModsBellowsColour, kModsSnakeHeadColour,
+                             kModsSnakeColour,     kMatColour,       kModsHandColour,    kModsTwinColour,
+                             kModsCardColour,      kModsFlowerColour};
+enum Colour : uint32_t {
+  kWallC,
+  kFloorC,
+  kBellowsC,
+  kHeadC,
+  kLinkC,
+  kMatC,
+  kHandC,
+  kTwinC,
+  kCardC,
+  kFlowerC
+};
 constexpr float kLinkHalf = 0.14f;
 
 tools::ObjectDesc Shown(const char* name, tools::Vec at, tools::Vec lo, tools::Vec hi, uint32_t mesh,
@@ -187,6 +202,24 @@ std::vector<uint32_t> AddGalleryModsBench(tools::Level* level) {
   card.modifiers = tools::MdfChain({{kSemiLookAtKind, 0, 8, tools::MdfSemiLookAtPayload(true)}});
   level->AddObject(kCard, card);
   keys.push_back(kCard);
+  // The vane on its post: a flat arrow, its tail at the post's top, which its look-at points away from the
+  // snake's head, its face towards the view.
+  const tools::Vec stemLo{-0.03f, -0.03f, 0}, stemHi{0.03f, 0.03f, kModsFlowerZ - kModsFloor};
+  level->AddRaw(kStemMesh, BoxMesh(stemLo, stemHi, 1));
+  level->AddObject(
+      kStem, Shown("VanePost", {x + kModsFlowerX, kModsFlowerY, floorZ}, stemLo, stemHi, kStemMesh, kMatC));
+  const tools::Vec flowerLo{-0.09f, 0, -0.02f}, flowerHi{0.09f, kModsVane, 0.02f};
+  level->AddRaw(kFlowerMesh, BoxMesh(flowerLo, flowerHi, 1));
+  tools::ObjectDesc flower = Shown("BenchVane", {x + kModsFlowerX, kModsFlowerY, kModsFlowerZ},
+                                   {-0.8f, -0.8f, -0.8f}, {0.8f, 0.8f, 0.8f}, kFlowerMesh, kFlowerC);
+  flower.identity |= kExtended;
+  tools::MdfSpecialLookAtDesc away;
+  away.mode = 2;
+  away.target = kSnakeHead;
+  flower.modifierRefs = {kSnakeHead};
+  flower.modifiers = tools::MdfChain({{kSpecialLookAtKind, 0, 8, tools::MdfSpecialLookAtPayload(away)}});
+  level->AddObject(kFlower, flower);
+  keys.insert(keys.end(), {kStem, kFlower});
   return keys;
 }
 

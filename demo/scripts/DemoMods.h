@@ -42,6 +42,7 @@ constexpr uint32_t kModsHeadColour = 0xFFE0B090u, kModsKnotColour = 0xFFC030C0u;
 // kModsBreath seconds; a snake whose head the scripts lead round a ring on the floor, its body trailing
 // after it link by link; a dial whose hand the scripts turn and a second hand across the bench that
 // pastes the dial's turn; and a card standing almost edge-on to the view that turns to face it.
+// The scripts count the bench's frames from the step.
 constexpr float kModsBenchX = 14.0f;
 constexpr int32_t kModsBenchFrame = 400;
 constexpr float kModsBreath = 2.0f, kModsLidRise = 0.9f;
@@ -62,5 +63,8 @@ constexpr uint32_t kModsHandColour = 0xFFF8F8F8u, kModsTwinColour = 0xFF2040F0u;
 constexpr float kModsCardX = -0.9f, kModsCardY = -9.8f, kModsCardZ = -0.6f, kModsCardTurn = 1.35f;
 constexpr uint32_t kModsCardColour = 0xFFF030A0u;
 constexpr uint32_t kModsBenchWallColour = 0xFF402818u;
+// A yellow vane on a post beside the ring points away from the snake's head wherever the head goes.
+constexpr float kModsFlowerX = -2.1f, kModsFlowerY = -8.9f, kModsFlowerZ = -1.1f, kModsVane = 0.7f;
+constexpr uint32_t kModsFlowerColour = 0xFFF8E020u;
 
 }  // namespace demo

@@ -30,6 +30,8 @@ struct Bench {
   OBJ_tdst_GameObject_* hand = nullptr;
   OBJ_tdst_GameObject_* twin = nullptr;
   OBJ_tdst_GameObject_* card = nullptr;
+  OBJ_tdst_GameObject_* flower = nullptr;
+  bool shy = false;
   bool risen = false, fallen = false, followed = false, lying = false, pasted = false, faced = false;
   float lowest = 1e9f;
 };
@@ -86,6 +88,20 @@ void WatchSnake(int32_t frame) {
   }
 }
 
+// The vane (its J) points from the snake's head through the vane's post.
+void WatchFlower(int32_t frame) {
+  if (g_bench.flower == nullptr || g_bench.head == nullptr || g_bench.shy || frame < 30) return;
+  const MATH_tdst_Matrix_* m = g_bench.flower->pst_GlobalMatrix;
+  const MATH_tdst_Vector_& head = g_bench.head->pst_GlobalMatrix->T;
+  const MATH_tdst_Vector_ d{m->T.x - head.x, m->T.y - head.y, m->T.z - head.z};
+  const float away =
+      (m->J.x * d.x + m->J.y * d.y + m->J.z * d.z) / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (away > 0.999f) {
+    g_bench.shy = true;
+    OSReport("demo: the vane points away from the snake's head (%.2f)\n", static_cast<double>(away));
+  }
+}
+
 void WatchDial() {
   if (g_bench.hand == nullptr || g_bench.twin == nullptr) return;
   const MATH_tdst_Matrix_* h = g_bench.hand->pst_GlobalMatrix;
@@ -121,6 +137,7 @@ void OpenModsBench(WOR_tdst_World_* world) {
   g_bench.hand = DEMO_pst_FindVisibleAt(world, kBenchX + kModsDialX, kModsDialY, kModsDialZ);
   g_bench.twin = DEMO_pst_FindVisibleAt(world, kBenchX + kModsTwinX, kModsDialY, kModsDialZ);
   g_bench.card = DEMO_pst_FindVisibleAt(world, kBenchX + kModsCardX, kModsCardY, kModsCardZ);
+  g_bench.flower = DEMO_pst_FindVisibleAt(world, kBenchX + kModsFlowerX, kModsFlowerY, kModsFlowerZ);
   OSReport("demo: the view steps to the workshop's bench\n");
 }
 
@@ -137,6 +154,7 @@ void ModsBenchFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matrix_
   if (g_bench.hand != nullptr) AI_EvalFunc_OBJRotateGlobalY_C(g_bench.hand, kModsDialStep);
   WatchBellows();
   WatchSnake(frame);
+  WatchFlower(frame);
   WatchCard(at);
 }
 

@@ -82,6 +82,7 @@ bool SnakeLink(int r, int g, int b) { return r > 80 && r < 150 && g > 200 && b >
 bool Hand(int r, int g, int b) { return r > 230 && g > 230 && b > 230; }
 bool Twin(int r, int g, int b) { return r < 70 && g < 100 && b > 200; }
 bool Card(int r, int g, int b) { return r > 200 && g < 90 && b > 120 && b < 210; }
+bool Vane(int r, int g, int b) { return r > 220 && g > 190 && b < 90; }
 
 // A frame of the bench: its brown back wall at the left, its pale floor at the bottom.
 bool AtBench(const Frame& f) {
@@ -119,10 +120,11 @@ TEST_F(GalleryBench, ItsScriptsSeeEachPieceAtWork) {
                                   "demo: the bellows breathe out, their lid down\n"}),
             "")
       << log_;
-  for (const char* line :
-       {"demo: the card turns to face the view (1.00)", "demo: the dial's twin turns with its hand",
-        "demo: the snake's body follows its head round the ring (2.00 from head to tail)",
-        "demo: the snake's tail lies on its mat, 0.15 over the floor at its lowest"})
+  for (const char* line : {"demo: the card turns to face the view (1.00)",
+                           "demo: the vane points away from the snake's head (1.00)",
+                           "demo: the dial's twin turns with its hand",
+                           "demo: the snake's body follows its head round the ring (2.00 from head to tail)",
+                           "demo: the snake's tail lies on its mat, 0.15 over the floor at its lowest"})
     EXPECT_NE(log_.find(line), std::string::npos) << line << "\n" << log_;
   EXPECT_EQ(log_.find("MDF: modifier of type"), std::string::npos) << log_;
 }
@@ -195,6 +197,32 @@ TEST_F(GalleryBench, TheCardFacesTheView) {
     const double wide = card.right - card.left + 1, high = card.bottom - card.top + 1;
     EXPECT_GT(wide / high, 0.65) << i;
   }
+}
+
+// The vane's tail stays on its post (the spot every frame's vane covers); from there it points away from
+// the snake's head, turning as the head goes round.
+TEST_F(GalleryBench, TheVanePointsAwayFromTheSnakesHead) {
+  ASSERT_GT(frames_.size(), 200u);
+  std::vector<int> covered(static_cast<size_t>(kWidth) * kHeight, 0);
+  for (const Frame& f : frames_)
+    for (int y = kBelowText; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const png_byte* p = At(f, x, y);
+        covered[static_cast<size_t>(y) * kWidth + x] += Vane(p[0], p[1], p[2]) ? 1 : 0;
+      }
+  const size_t most = static_cast<size_t>(std::max_element(covered.begin(), covered.end()) - covered.begin());
+  const double px = double(most % kWidth), py = double(most / kWidth);
+  size_t away = 0;
+  double from = 10, to = -10;
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    const Blob vane = Find(frames_[i], Vane), head = Find(frames_[i], SnakeHead);
+    ASSERT_GT(vane.n, 150) << i;
+    const double dx = vane.x - px, dy = vane.y - py;
+    away += dx * (px - head.x) + dy * (py - head.y) > 0 ? 1 : 0;
+    from = std::min(from, std::atan2(dy, dx)), to = std::max(to, std::atan2(dy, dx));
+  }
+  EXPECT_GT(away, frames_.size() * 9 / 10);
+  EXPECT_GT(to - from, 0.5) << "the vane never turns";
 }
 
 }  // namespace
