@@ -9,7 +9,9 @@
 
 #include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoMods.h"
+#include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_Morphing.h"
+#include "engine/modifiers/MDFmodifier_WaveYourBody.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/script/AIfunctions_placement.h"
 #include "engine/shell/WORinit.h"
@@ -31,6 +33,9 @@ struct Bench {
   OBJ_tdst_GameObject_* twin = nullptr;
   OBJ_tdst_GameObject_* card = nullptr;
   OBJ_tdst_GameObject_* flower = nullptr;
+  OBJ_tdst_GameObject_* pond = nullptr;
+  float rippleFrom = 2.0f, rippleTo = -1.0f;
+  bool rippled = false;
   bool shy = false;
   bool risen = false, fallen = false, followed = false, lying = false, pasted = false, faced = false;
   float lowest = 1e9f;
@@ -102,6 +107,21 @@ void WatchFlower(int32_t frame) {
   }
 }
 
+// The pond's rings run out from its middle and start again.
+void WatchPond(int32_t frame) {
+  const auto* wave = g_bench.pond != nullptr ? static_cast<const MDF_WaveYourBody*>(MDF_pst_GetByType(
+                                                   g_bench.pond, MDF_Cul_Type_WaveYourBody, 1, 0))
+                                             : nullptr;
+  if (wave == nullptr || g_bench.rippled) return;
+  g_bench.rippleFrom = std::fmin(g_bench.rippleFrom, wave->st.f_RippleProgress);
+  g_bench.rippleTo = std::fmax(g_bench.rippleTo, wave->st.f_RippleProgress);
+  if (frame >= 2 * static_cast<int32_t>(60.0f * kModsRippleTime)) {
+    g_bench.rippled = true;
+    OSReport("demo: the pond ripples in rings from its middle (%.2f to %.2f of the way out)\n",
+             static_cast<double>(g_bench.rippleFrom), static_cast<double>(g_bench.rippleTo));
+  }
+}
+
 void WatchDial() {
   if (g_bench.hand == nullptr || g_bench.twin == nullptr) return;
   const MATH_tdst_Matrix_* h = g_bench.hand->pst_GlobalMatrix;
@@ -138,6 +158,7 @@ void OpenModsBench(WOR_tdst_World_* world) {
   g_bench.twin = DEMO_pst_FindVisibleAt(world, kBenchX + kModsTwinX, kModsDialY, kModsDialZ);
   g_bench.card = DEMO_pst_FindVisibleAt(world, kBenchX + kModsCardX, kModsCardY, kModsCardZ);
   g_bench.flower = DEMO_pst_FindVisibleAt(world, kBenchX + kModsFlowerX, kModsFlowerY, kModsFlowerZ);
+  g_bench.pond = DEMO_pst_FindVisibleAt(world, kBenchX + kModsPondX, kModsPondY, kModsFloor + 0.02f);
   OSReport("demo: the view steps to the workshop's bench\n");
 }
 
@@ -155,6 +176,7 @@ void ModsBenchFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matrix_
   WatchBellows();
   WatchSnake(frame);
   WatchFlower(frame);
+  WatchPond(frame);
   WatchCard(at);
 }
 
