@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kExtended = 0x2000, kGroup = 0x800000, kLit = 0x20;
 constexpr uint32_t kWaveKind = 1, kMorphKind = 2, kSemiLookAtKind = 5, kSpecialLookAtKind = 7,
                    kSnakeKind = 14;
-constexpr uint32_t kRotationPasteKind = 38;
+constexpr uint32_t kRotationPasteKind = 38, kCharacterFXKind = 47;
 constexpr uint32_t kWallMesh = 0x3D00EA00, kFloorMesh = 0x3D00EA01, kBellowsMesh = 0x3D00EA02;
 constexpr uint32_t kLinkMesh = 0x3D00EA03, kHeadMesh = 0x3D00EA04, kMatMesh = 0x3D00EA05;
 constexpr uint32_t kHandMesh = 0x3D00EA06, kCardMesh = 0x3D00EA07, kPostMesh = 0x3D00EA08;
@@ -31,12 +31,13 @@ constexpr uint32_t kHand = 0x3D00EA34, kTwin = 0x3D00EA35, kCard = 0x3D00EA36, k
 constexpr uint32_t kFlowerMesh = 0x3D00EA0A, kStemMesh = 0x3D00EA0B;
 constexpr uint32_t kSnakeList = 0x3D00EA38, kPost = 0x3D00EA39, kFlower = 0x3D00EA3B;
 constexpr uint32_t kStem = 0x3D00EA3C, kPond = 0x3D00EA3D, kPondMesh = 0x3D00EA0C, kPondTexture = 0x3D00EA0D;
-constexpr uint32_t kPondMaterial = 0x3D00EA0E;
+constexpr uint32_t kPondMaterial = 0x3D00EA0E, kPuffMesh = 0x3D00EA0F, kPuff = 0x3D00EA3E;
 constexpr uint32_t kSnakeHead = 0x3D00EA40;  // the links follow the head's key
 constexpr uint32_t kFloorColour = 0xFFB0A890u, kMatColour = 0xFF606060u;
-const uint32_t kColours[] = {kModsBenchWallColour, kFloorColour,     kModsBellowsColour, kModsSnakeHeadColour,
-                             kModsSnakeColour,     kMatColour,       kModsHandColour,    kModsTwinColour,
-                             kModsCardColour,      kModsFlowerColour};
+const uint32_t kColours[] = {kModsBenchWallColour, kFloorColour,     kModsBellowsColour,
+                             kModsSnakeHeadColour, kModsSnakeColour, kMatColour,
+                             kModsHandColour,      kModsTwinColour,  kModsCardColour,
+                             kModsFlowerColour,    kModsPuffColour};
 enum Colour : uint32_t {
   kWallC,
   kFloorC,
@@ -47,7 +48,8 @@ enum Colour : uint32_t {
   kHandC,
   kTwinC,
   kCardC,
-  kFlowerC
+  kFlowerC,
+  kPuffC
 };
 constexpr float kLinkHalf = 0.14f;
 
@@ -88,7 +90,29 @@ std::string BellowsMorph(tools::Vec lo, tools::Vec hi) {
   d.targets = {rise, draw};
   d.channels = {{{0}, 1.0f, 0.0f}, {{1}, 1.0f, 0.0f}};
   d.names = false;
-  return tools::MdfChain({{kMorphKind, 0, 8, tools::MdfMorphPayload(d)}});
+  return tools::MdfMorphPayload(d);
+}
+
+// The bellows' effects: group kModsPuffGroup starts the puff, the template copied above the lid on the
+// bellows themselves, following them, fading in and out over its life.
+std::string BellowsPuff() {
+  tools::MdfCharacterFXDesc d;
+  d.names = false;
+  tools::MdfCfxObjectFX puff;
+  puff.id = 1;
+  puff.channel = -1;  // on the bellows
+  puff.offset = {0, 0, kModsPuffHeight};
+  puff.object = kPuff;
+  puff.fadeIn = 0.2f;
+  puff.sustain = 0.5f;
+  puff.fadeOut = 0.3f;
+  puff.behaviour = 0x1;  // follows the bellows
+  d.objects = {puff};
+  tools::MdfCfxGroup group;
+  group.id = kModsPuffGroup;
+  group.objects = {{1, 0, kModsPuffLife}};
+  d.groups = {group};
+  return tools::MdfCharacterFXPayload(d);
 }
 
 // The snake's chain: the head and its links at their group's ranks, straightening a little as they
@@ -177,9 +201,16 @@ std::vector<uint32_t> AddGalleryModsBench(tools::Level* level) {
   tools::ObjectDesc bellows = Shown("BenchBellows", {x + kModsBellowsX, kModsBellowsY, floorZ}, bellowsLo,
                                     {0.5f, 0.5f, 0.8f + kModsLidRise}, kBellowsMesh, kBellowsC);
   bellows.identity |= kExtended;
-  bellows.modifiers = BellowsMorph(bellowsLo, bellowsHi);
+  bellows.modifiers = tools::MdfChain(
+      {{kMorphKind, 0, 8, BellowsMorph(bellowsLo, bellowsHi)}, {kCharacterFXKind, 0, 8, BellowsPuff()}});
   level->AddObject(kBellows, bellows);
   keys.push_back(kBellows);
+  // The puff's template, under the floor out of sight.
+  const tools::Vec puffLo{-0.25f, -0.25f, -0.2f}, puffHi{0.25f, 0.25f, 0.2f};
+  level->AddRaw(kPuffMesh, BoxMesh(puffLo, puffHi, 1));
+  level->AddObject(kPuff, Shown("BellowsPuff", {x + kModsBellowsX, kModsBellowsY, floorZ - 1.0f}, puffLo,
+                                puffHi, kPuffMesh, kPuffC));
+  keys.push_back(kPuff);
 
   // The snake: its head, its links in a row behind it away from the view, and its mat, all in the head's
   // group.

@@ -48,6 +48,12 @@ constexpr int32_t kModsBenchFrame = 400;
 constexpr float kModsBreath = 2.0f, kModsLidRise = 0.9f;
 constexpr float kModsBellowsX = 1.8f, kModsBellowsY = -9.5f;
 constexpr uint32_t kModsBellowsColour = 0xFFE07818u;
+// Each breath out the scripts start the bellows' effect group kModsPuffGroup: a puff, an object effect
+// that copies its template (kept under the floor) above the lid, follows the lid and is gone after
+// kModsPuffLife seconds.
+constexpr int32_t kModsPuffGroup = 1;
+constexpr float kModsPuffLife = 1.0f, kModsPuffHeight = 2.0f;
+constexpr uint32_t kModsPuffColour = 0xFFC0A0F0u;
 // The snake: a head and kModsSnakeLinks links kModsSnakeLink apart, the head led round a ring of
 // kModsSnakeRing about (kModsSnakeX, kModsSnakeY) on the floor, once every kModsSnakeFrames.
 constexpr uint32_t kModsSnakeLinks = 5;

@@ -10,9 +10,11 @@
 #include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoMods.h"
 #include "engine/modifiers/MDF.h"
+#include "engine/modifiers/MDFmodifier_CharacterFX.h"
 #include "engine/modifiers/MDFmodifier_Morphing.h"
 #include "engine/modifiers/MDFmodifier_WaveYourBody.h"
 #include "engine/objects/OBJstruct.h"
+#include "engine/script/AIfunctions_cfx.h"
 #include "engine/script/AIfunctions_placement.h"
 #include "engine/shell/WORinit.h"
 #include "platform/os/os_report.h"
@@ -36,7 +38,8 @@ struct Bench {
   OBJ_tdst_GameObject_* pond = nullptr;
   float rippleFrom = 2.0f, rippleTo = -1.0f;
   bool rippled = false;
-  bool shy = false;
+  bool shy = false, triggered = false, puffed = false, gone = false;
+  int32_t puffFrame = -1;
   bool risen = false, fallen = false, followed = false, lying = false, pasted = false, faced = false;
   float lowest = 1e9f;
 };
@@ -68,6 +71,26 @@ void WatchBellows() {
     g_bench.fallen = true;
     OSReport("demo: the bellows breathe out, their lid down\n");
   }
+}
+
+// The puff rises from the bellows as they breathe out, and is gone after its life.
+void Puff(int32_t frame) {
+  if (g_bench.bellows == nullptr) return;
+  const auto* fx =
+      static_cast<const MDF_CharacterFX*>(MDF_pst_GetByType(g_bench.bellows, MDF_Cul_Type_CharacterFX, 1, 0));
+  if (g_bench.fallen && !g_bench.triggered) {
+    g_bench.triggered = true;
+    AI_EvalFunc_CFX_GroupTrigger_C(g_bench.bellows, kModsPuffGroup);
+  }
+  if (fx == nullptr) return;
+  if (g_bench.triggered && !g_bench.puffed && fx->l_NbInstances > 0) {
+    g_bench.puffed = true;
+    OSReport("demo: the bellows puff as they breathe out (%d in the air)\n", fx->l_NbInstances);
+  } else if (g_bench.puffed && !g_bench.gone && fx->l_NbInstances == 0) {
+    g_bench.gone = true;
+    OSReport("demo: the puff is gone after %d frames\n", frame - g_bench.puffFrame);
+  }
+  if (g_bench.puffed && g_bench.puffFrame < 0) g_bench.puffFrame = frame;
 }
 
 void WatchSnake(int32_t frame) {
@@ -174,6 +197,7 @@ void ModsBenchFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matrix_
   WatchDial();
   if (g_bench.hand != nullptr) AI_EvalFunc_OBJRotateGlobalY_C(g_bench.hand, kModsDialStep);
   WatchBellows();
+  Puff(frame);
   WatchSnake(frame);
   WatchFlower(frame);
   WatchPond(frame);
@@ -181,6 +205,7 @@ void ModsBenchFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matrix_
 }
 
 void CloseModsBench() {
+  if (g_bench.bellows != nullptr) AI_EvalFunc_CFX_GroupStopAll_C(g_bench.bellows);
   if (g_bench.head != nullptr) {
     const MATH_tdst_Vector_ home = HeadAt(0);
     AI_EvalFunc_OBJSetPos_C(g_bench.head, &home);

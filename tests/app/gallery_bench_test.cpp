@@ -82,6 +82,7 @@ bool SnakeLink(int r, int g, int b) { return r > 80 && r < 150 && g > 200 && b >
 bool Hand(int r, int g, int b) { return r > 230 && g > 230 && b > 230; }
 bool Twin(int r, int g, int b) { return r < 70 && g < 100 && b > 200; }
 bool Card(int r, int g, int b) { return r > 200 && g < 90 && b > 120 && b < 210; }
+bool Puff(int r, int g, int b) { return r > 170 && r < 215 && g > 140 && g < 180 && b > 220; }
 bool Vane(int r, int g, int b) { return r > 220 && g > 190 && b < 90; }
 bool Pond(int r, int g, int b) {
   return (r < 70 && g > 140 && b > 190) || (r < 50 && g > 60 && g < 110 && b > 130 && b < 200);
@@ -120,7 +121,9 @@ TEST_F(GalleryBench, ItsScriptsSeeEachPieceAtWork) {
                                   "demo: the puppet rests its arms at its sides",
                                   "demo: the view steps to the workshop's bench\n",
                                   "demo: the bellows breathe in, their lid up and drawn in\n",
-                                  "demo: the bellows breathe out, their lid down\n"}),
+                                  "demo: the bellows breathe out, their lid down\n",
+                                  "demo: the bellows puff as they breathe out (1 in the air)\n",
+                                  "demo: the puff is gone after"}),
             "")
       << log_;
   for (const char* line : {"demo: the card turns to face the view (1.00)",
@@ -156,6 +159,24 @@ TEST_F(GalleryBench, TheBellowsLidRisesAndDrawsIn) {
   }
   EXPECT_LT(drawnIn, 0.8) << "the lid never draws in";
   EXPECT_GT(down, 0.9);
+}
+
+// After a breath out a puff hangs above the bellows' lid for its second, and is gone.
+TEST_F(GalleryBench, APuffRisesFromTheBellowsAndIsGone) {
+  ASSERT_GT(frames_.size(), 200u);
+  size_t seen = 0, first = frames_.size(), last = 0;
+  for (size_t i = 0; i < frames_.size(); ++i) {
+    const Blob puff = Find(frames_[i], Puff);
+    if (puff.n < 300) continue;
+    const Blob bellows = Find(frames_[i], Bellows);
+    EXPECT_GT(puff.x, bellows.left) << i;
+    EXPECT_LT(puff.x, bellows.right) << i;
+    EXPECT_LT(puff.bottom, bellows.top) << i;
+    ++seen, first = std::min(first, i), last = std::max(last, i);
+  }
+  EXPECT_GT(seen, 40u);
+  EXPECT_EQ(last - first + 1, seen) << "the puff comes and goes more than once";
+  EXPECT_LT(last + 100, frames_.size()) << "the puff is never gone";
 }
 
 // The head goes round its ring; the links go round after it, never far from it.
