@@ -385,6 +385,7 @@ std::vector<uint32_t> AddGalleryMods(tools::Level* level) {
   level->AddObject(kLamp, lamp);
   keys.push_back(kLamp);
   for (uint32_t key : AddPuppet(level)) keys.push_back(key);
+  for (uint32_t key : AddGalleryModsBench(level)) keys.push_back(key);
   return keys;
 }
 

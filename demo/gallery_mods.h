@@ -12,5 +12,7 @@ namespace demo {
 
 // Adds the workshop's files and objects; answers their object keys for the stage world's list.
 std::vector<uint32_t> AddGalleryMods(tools::Level* level);
+// The bench in the workshop's second bay (gallery_mods_bench.cpp), which AddGalleryMods adds.
+std::vector<uint32_t> AddGalleryModsBench(tools::Level* level);
 
 }  // namespace demo

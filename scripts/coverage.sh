@@ -105,7 +105,7 @@ runs=(
   "gallery_wing 700 $disc/input/gallery_wing.trace"
   "jukebox 2950 $disc/input/jukebox.trace TAVELIN_WAV=$PWD/$out/runs/jukebox.wav"
   "gallery_hall 660 $disc/input/gallery_hall.trace"
-  "gallery_mods 600 $disc/input/gallery_mods.trace"
+  "gallery_mods 920 $disc/input/gallery_mods.trace"
   "gallery_clock 720 $disc/input/gallery_clock.trace"
   "gallery_studio 760 $disc/input/gallery_studio.trace TAVELIN_WAV=$PWD/$out/runs/gallery_studio.wav"
   "practice 820 $disc/input/practice.trace"

@@ -37,4 +37,45 @@ constexpr int32_t kModsWaveFrames = 240;
 constexpr uint32_t kModsTorsoColour = 0xFF3050D0u, kModsArmColour = 0xFFD0A070u;
 constexpr uint32_t kModsHeadColour = 0xFFE0B090u, kModsKnotColour = 0xFFC030C0u;
 
+// The workshop's bench, a second bay kModsBenchX further on, where the view steps kModsBenchFrame frames
+// after it came in: a bellows whose lid rises and whose sides draw in by its morph, breathing once every
+// kModsBreath seconds; a snake whose head the scripts lead round a ring on the floor, its body trailing
+// after it link by link; a dial whose hand the scripts turn and a second hand across the bench that
+// pastes the dial's turn; and a card standing almost edge-on to the view that turns to face it.
+// The scripts count the bench's frames from the step.
+constexpr float kModsBenchX = 14.0f;
+constexpr int32_t kModsBenchFrame = 400;
+constexpr float kModsBreath = 2.0f, kModsLidRise = 0.9f;
+constexpr float kModsBellowsX = 1.8f, kModsBellowsY = -9.5f;
+constexpr uint32_t kModsBellowsColour = 0xFFE07818u;
+// Each breath out the scripts start the bellows' effect group kModsPuffGroup: a puff, an object effect
+// that copies its template (kept under the floor) above the lid, follows the lid and is gone after
+// kModsPuffLife seconds.
+constexpr int32_t kModsPuffGroup = 1;
+constexpr float kModsPuffLife = 1.0f, kModsPuffHeight = 2.0f;
+constexpr uint32_t kModsPuffColour = 0xFFC0A0F0u;
+// The snake: a head and kModsSnakeLinks links kModsSnakeLink apart, the head led round a ring of
+// kModsSnakeRing about (kModsSnakeX, kModsSnakeY) on the floor, once every kModsSnakeFrames.
+constexpr uint32_t kModsSnakeLinks = 5;
+constexpr float kModsSnakeLink = 0.42f, kModsSnakeRing = 1.1f;
+constexpr float kModsSnakeX = -0.2f, kModsSnakeY = -9.2f;
+constexpr int32_t kModsSnakeFrames = 240;
+constexpr uint32_t kModsSnakeHeadColour = 0xFF106830u, kModsSnakeColour = 0xFF70E060u;
+// The dial's hand on the wall, turned kModsDialStep radians a frame, and its pasted twin.
+constexpr float kModsDialX = -2.4f, kModsTwinX = 0.4f, kModsDialY = -11.0f, kModsDialZ = 0.4f;
+constexpr float kModsDialStep = 0.03f;
+constexpr uint32_t kModsHandColour = 0xFFF8F8F8u, kModsTwinColour = 0xFF2040F0u;
+// The card: a flat plate kModsCardTurn radians off facing the view, which its look-at turns back.
+constexpr float kModsCardX = -0.9f, kModsCardY = -9.8f, kModsCardZ = -0.6f, kModsCardTurn = 1.35f;
+constexpr uint32_t kModsCardColour = 0xFFF030A0u;
+constexpr uint32_t kModsBenchWallColour = 0xFF402818u;
+// A yellow vane on a post beside the ring points away from the snake's head wherever the head goes.
+constexpr float kModsFlowerX = -2.1f, kModsFlowerY = -8.9f, kModsFlowerZ = -1.1f, kModsVane = 0.7f;
+constexpr uint32_t kModsFlowerColour = 0xFFF8E020u;
+// A pond before the wall, its water rippling out from its middle in rings every kModsRippleTime seconds;
+// checked in blue and cyan.
+constexpr float kModsPondX = 0.9f, kModsPondY = -12.0f, kModsPondHalfX = 1.0f, kModsPondHalfY = 0.5f;
+constexpr float kModsRippleTime = 1.5f;
+constexpr uint32_t kModsPondColours[2] = {0xFF18B8E0u, 0xFF1050A0u};
+
 }  // namespace demo

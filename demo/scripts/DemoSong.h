@@ -103,10 +103,12 @@ constexpr uint32_t kGalleryHallTraceStay = 480;
 constexpr uint32_t kGalleryHallTraceEnd = kGalleryTraceOpen + kGalleryHallTraceStay + 60;
 // A visit to the gallery's workshop: the gallery opened as above, the cross's down kGalleryModsTraceDown
 // frames into it, then B after kGalleryModsTraceStay frames in the gallery; the last record is at
-// kGalleryModsTraceEnd.
+// kGalleryModsTraceEnd. The view is in the workshop's first bay until kGalleryModsTraceBay frames into
+// the gallery (and a little after), then at its bench.
 constexpr const char* kGalleryModsTrace = "input/gallery_mods.trace";
 constexpr uint32_t kGalleryModsTraceDown = 30;
-constexpr uint32_t kGalleryModsTraceStay = 420;
+constexpr uint32_t kGalleryModsTraceBay = 420;
+constexpr uint32_t kGalleryModsTraceStay = 760;
 constexpr uint32_t kGalleryModsTraceEnd = kGalleryTraceOpen + kGalleryModsTraceStay + 60;
 // A visit to the gallery's clock room: the gallery opened as above, the remote's 1 button
 // kClockTraceOne frames into it, then B after kClockTraceStay frames in the gallery; the last record

@@ -10,6 +10,7 @@
 #include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoMods.h"
 #include "demo/scripts/DemoScripts.h"
+#include "demo/scripts/GalleryModsBench.h"
 #include "engine/anim/AMIXanimix.h"
 #include "engine/anim/ANI.h"
 #include "engine/base/INO.h"
@@ -176,6 +177,12 @@ bool GalleryModsFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tds
     if (g_workshop.puppet != nullptr) AI_EvalFunc_ACTActionSet_C(g_workshop.puppet, 0);
     OSReport("demo: the view steps into the workshop\n");
   }
+  if (g_workshop.frame >= kModsBenchFrame) {
+    if (g_workshop.frame == kModsBenchFrame) OpenModsBench(g_workshop.world);
+    ModsBenchFrame(g_workshop.frame - kModsBenchFrame, view, stageView);
+    ++g_workshop.frame;
+    return true;
+  }
   MATH_tdst_Matrix_ at = stageView;
   at.T = {stageView.T.x + kModsX, stageView.T.y, stageView.T.z};
   WOR_View_SetViewPoint(view, &at, nullptr, 0, 1);
@@ -196,6 +203,7 @@ void CloseGalleryMods() {
     const MATH_tdst_Vector_ home = {kModsX, kModsRailY, kModsRailZ};
     AI_EvalFunc_OBJSetPos_C(g_workshop.trolley, &home);
   }
+  if (g_workshop.frame > kModsBenchFrame) CloseModsBench();
   if (g_workshop.frame >= 0)
     OSReport("demo: the view leaves the workshop after %d frames\n", g_workshop.frame);
   g_workshop = Workshop();

@@ -25,9 +25,9 @@ using app_test::MissingInOrder;
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 640, kHeight = 448;
-// The run ends in the workshop, before the trace's B (the strap screen and the logo take about 180 of the
-// trace's first frames); its frames are kept from just before the cross's down.
-constexpr uint32_t kFrames = demo::kGalleryTraceOpen + demo::kGalleryModsTraceStay - 180;
+// The run ends in the workshop's first bay, before the view steps to the bench (the strap screen and the
+// logo take about 180 of the trace's first frames); its frames are kept from just before the cross's down.
+constexpr uint32_t kFrames = demo::kGalleryTraceOpen + demo::kGalleryModsTraceBay - 180;
 constexpr uint32_t kShotsFrom = demo::kGalleryTraceOpen + demo::kGalleryModsTraceDown - 200;
 
 using Frame = std::vector<png_byte>;
