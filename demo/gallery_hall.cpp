@@ -4,10 +4,12 @@
 // doorway's linker, listed by both zones, mixes the two looks as the view walks through it, and its glow
 // swells once as the view crosses it. An orb at the far end carries an ambiance pocket aimed at the hidden
 // marker the scripts keep at the view: the nearer the view comes, the brighter the screen. Over the near
-// room a lamp fans five beams down from explicit points, each with a flare where it leaves the lamp.
+// room a lamp fans five beams down from explicit points, each with a flare where it leaves the lamp. Over
+// the orb a brass swallow flies its round on tracks of its own.
 #include "demo/gallery_hall.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -15,8 +17,11 @@
 #include "demo/scripts/DemoHall.h"
 #include "demo/stage_beam.h"
 #include "demo/stage_disc.h"
+#include "engine/anim/EVEstruct.h"
+#include "engine/base/MATHstruct.h"
 #include "engine/modifiers/MDFmodifier_Ambiance.h"
 #include "engine/modifiers/MDFmodifier_BeamGen.h"
+#include "tools/eventtrackwriter.h"
 #include "tools/mdfwriter.h"
 
 namespace demo {
@@ -37,6 +42,15 @@ constexpr uint32_t kOrb = 0x3D00D714, kEye = 0x3D00D715, kLamp = 0x3D00D716;
 constexpr std::array<uint32_t, 4> kPillarColours = {0xFFE03020u, 0xFF30C040u, 0xFF3050E0u, 0xFFE0C020u};
 constexpr uint32_t kPillarTexture = 0x3D00D720, kPillarMaterial = 0x3D00D728, kPillar = 0x3D00D730;
 static_assert(kHallGlowMaterial == kStageLampMaterial);
+constexpr uint32_t kSwallow = 0x3D00D750, kSwallowMesh = 0x3D00D751, kSwallowTexture = 0x3D00D752;
+constexpr uint32_t kSwallowMaterial = 0x3D00D753, kSwallowFlight = 0x3D00D754;
+// The object's parts for its tracks: an extended part that holds its event tracks.
+constexpr uint32_t kEvents = 0x2000000;
+// Track flags: no object (the list's owner), runs from its start and loops; a packed track of one key
+// type whose events share the first one's flags.
+constexpr uint16_t kOwnLoop = 0x8000 | EVE_C_Track_RunningInit | EVE_C_Track_Loop;
+constexpr uint16_t kPackedShared = 0x2000 | 0x1000 | 0x0800;
+constexpr uint16_t kMagicBox = 0xFFFF;
 constexpr float kPillarSide = 1.5f, kPillarHeight = 4.0f;
 constexpr uint32_t kPillarPairs = 6;
 
@@ -155,6 +169,88 @@ std::string LampBeams() {
   return tools::MdfChain({{kBeamKind, 0, 8, tools::MdfBeamGenPayload(d)}});
 }
 
+// The swallow's place on its round at angle a (radians, from the round's right going up), and its way there
+// per radian as it goes round the other way (clockwise, seen from the view).
+tools::Vec RoundAt(float a) {
+  return {kHallSwallowAt[0] + kHallSwallowReach * std::cos(a), kHallSwallowAt[1],
+          kHallSwallowAt[2] + 0.5f * kHallSwallowReach * std::sin(a)};
+}
+tools::Vec RoundWay(float a) {
+  return {kHallSwallowReach * std::sin(a), 0.0f, -0.5f * kHallSwallowReach * std::cos(a)};
+}
+
+// The round: a quarter each key, from the top, each a curve whose control points follow the ellipse
+// (4/3 tan(pi/8) of the way per quarter); the first key eased in by its time warp (half speed over its
+// first half, then one and a half).
+tools::TrackSpec RoundTrack() {
+  constexpr float kQuarter = 1.57079633f, kControl = 0.55228475f;
+  const uint16_t frames = kHallSwallowLap / kHallSwallowKeys;
+  tools::TrackSpec track;
+  track.flags = kOwnLoop;
+  track.gizmo = kMagicBox;
+  for (int32_t k = 0; k < kHallSwallowKeys; ++k) {
+    const float a0 = kQuarter * static_cast<float>(1 - k), a1 = a0 - kQuarter;
+    const tools::Vec p = RoundAt(a0), q = RoundAt(a1), w0 = RoundWay(a0), w1 = RoundWay(a1);
+    std::string value = tools::KeyVector(p.x, p.y, p.z);
+    value += tools::KeyVector(p.x + kControl * w0.x, p.y, p.z + kControl * w0.z);
+    value += tools::KeyVector(q.x - kControl * w1.x, q.y, q.z - kControl * w1.z);
+    tools::KeySpec key;
+    key.type = 0x0800;
+    key.value = value;
+    if (k == 0) {
+      const float half = static_cast<float>(frames) / 120.0f;
+      key.type |= 0x0008;
+      key.warp = {0.5f, half, 1.5f};
+    }
+    tools::EventSpec e;
+    e.duration = frames;
+    e.flags = EVE_C_EventFlag_InterpolationKey;
+    e.payload = tools::EncodeKey(key);
+    e.blockBytes = static_cast<uint32_t>(e.payload.size());
+    track.events.push_back(e);
+  }
+  return track;
+}
+
+// The turns that keep the swallow's head (its +x) on its way round: a quarter turn about the view's axis
+// (y) each key. The disc's binary data packs them as compressed words in a fast track; its text data keeps
+// whole quaternions.
+tools::TrackSpec TurnTrack(bool packed) {
+  const uint16_t frames = kHallSwallowLap / kHallSwallowKeys;
+  tools::TrackSpec track;
+  track.flags = static_cast<uint16_t>(kOwnLoop | (packed ? kPackedShared : 0));
+  track.gizmo = kMagicBox;
+  for (int32_t k = 0; k < kHallSwallowKeys; ++k) {
+    const float half = 0.78539816f * static_cast<float>(k);
+    MATH_tdst_Quaternion_ q{0.0f, std::sin(half), 0.0f, std::cos(half)};
+    tools::EventSpec e;
+    e.duration = frames;
+    e.flags = EVE_C_EventFlag_InterpolationKey;
+    tools::KeySpec key;
+    key.type = 0x0010;
+    if (packed) {
+      MATH_tdst_CompressedQuaternion10_ c;
+      c.Set(&q);
+      key.size = 8;
+      key.value = tools::KeyCQ10(c.ul);
+      e.payload = k == 0 ? tools::EncodeKey(key) : key.value;
+    } else {
+      key.value = tools::KeyQuaternion(q.x, q.y, q.z, q.w);
+      e.payload = tools::EncodeKey(key);
+      e.blockBytes = 8;
+    }
+    track.events.push_back(e);
+  }
+  return track;
+}
+
+std::string SwallowFlight(bool binary) {
+  tools::ListDesc list;
+  list.tracks = {RoundTrack(), TurnTrack(binary)};
+  list.binary = binary;
+  return binary ? tools::EncodeListFile(list, {false, true}) : tools::EncodeListFile(list);
+}
+
 }  // namespace
 
 std::vector<uint32_t> AddGalleryHall(tools::Level* level) {
@@ -231,6 +327,21 @@ std::vector<uint32_t> AddGalleryHall(tools::Level* level) {
   lamp.modifierRefs = {kStageLampMaterial};
   level->AddObject(kLamp, lamp);
   keys.push_back(kLamp);
+
+  // The swallow, a small brass wedge at the top of its round, its tracks in its extended part.
+  const tools::Vec birdLo{-0.2f, -0.06f, -0.05f}, birdHi{0.2f, 0.06f, 0.05f};
+  level->AddRaw(kSwallowMesh, BoxMesh(birdLo, birdHi, 1));
+  level->AddRaw(kSwallowTexture, Flat(kSwallowTexture, 0xFFD0A040u));
+  level->AddRaw(kSwallowMaterial, StageMaterial(kSwallowTexture));
+  level->AddFile(kSwallowFlight, SwallowFlight(false), SwallowFlight(true), {});
+  const tools::Vec top = RoundAt(1.57079633f);
+  tools::ObjectDesc swallow = Placed("HallSwallow", top.x, top.y, top.z, birdLo, birdHi);
+  Show(&swallow, kSwallowMesh, kSwallowMaterial);
+  swallow.identity |= kExtended | kEvents;
+  swallow.control = kProcess;
+  swallow.events = kSwallowFlight;
+  level->AddObject(kSwallow, swallow);
+  keys.push_back(kSwallow);
   return keys;
 }
 

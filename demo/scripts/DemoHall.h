@@ -33,4 +33,13 @@ constexpr uint32_t kHallGlowMaterial = 0x3D000561;
 // where it waits while the view is elsewhere: kHallX along x.
 constexpr float kHallEyeY = 4.0f, kHallEyeZ = 0.0f;
 
+// The brass swallow that flies its round over the far room on its own event tracks, which the world's event
+// pass plays: a loop of curved position keys about kHallSwallowAt (kHallSwallowReach out along x, half as
+// high along z), each lap kHallSwallowLap sixtieths; its first key eased in by a time warp; a fast track of
+// compressed turns about the view's axis that keep it facing its way round.
+constexpr float kHallSwallowAt[3] = {kHallX, -15.0f, 1.2f};
+constexpr float kHallSwallowReach = 1.6f;
+constexpr uint16_t kHallSwallowLap = 120;
+constexpr int32_t kHallSwallowKeys = 4;
+
 }  // namespace demo

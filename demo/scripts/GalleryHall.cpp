@@ -4,7 +4,8 @@
 // room's black and white, the doorway that mixes it with the far room's cold look, and on towards the orb,
 // whose glow card shines and whose pocket lights the screen up. At the walk's end the viewfinder takes its
 // picture: a white flash, the iris closing and opening again, and the viewfinder opening out to the
-// screen's edges. The scripts say in the log what the screen's filters do.
+// screen's edges. Over the orb a brass swallow flies its round on its own tracks. The scripts say in the
+// log what the screen's filters do and where the swallow's keys take it.
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoHall.h"
 #include "demo/scripts/DemoScripts.h"
+#include "engine/anim/EVEstruct.h"
 #include "engine/base/INO.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_Ambiance.h"
@@ -76,6 +78,10 @@ struct Hall {
   int32_t viewfinder = -1, flash = -1, iris = -1, glare = -1, card = -1, swatches = -1;
   bool grey = false, mixed = false, cold = false, lit = false, swelled = false, beams = false;
   bool flashed = false, closed = false, opened = false, glared = false;
+  // The swallow and its round: the key its position track is in, and whether its eased start was seen.
+  OBJ_tdst_GameObject_* swallow = nullptr;
+  int32_t swallowKey = -1, swallowKeys = 0;
+  bool eased = false;
 };
 
 Hall g_hall;
@@ -207,8 +213,43 @@ void OpenOut() {
            static_cast<int32_t>(frame->ul_Flags | GFX_Cul_BorderFade_FadeOut));
 }
 
+const EVE_tdst_Params_* SwallowTrack(int32_t k) {
+  const OBJ_tdst_ExtraParts_* x = g_hall.swallow != nullptr ? g_hall.swallow->pst_Extended : nullptr;
+  const auto* data = x != nullptr ? static_cast<const EVE_tdst_Data_*>(x->pst_Events) : nullptr;
+  if (data == nullptr || data->pst_ListParam == nullptr || k >= data->uw_NumParams) return nullptr;
+  return &data->pst_ListParam[k];
+}
+
+// The swallow's keys as the world's event pass plays them: where each key of its round starts, with its
+// heading (where its head, its +x, points in the round's plane), for the first lap seen in the hall; and
+// how far the eased first key has taken it round at half its time.
+void WatchSwallow() {
+  const EVE_tdst_Params_* round = SwallowTrack(0);
+  if (round == nullptr || g_hall.swallow->pst_GlobalMatrix == nullptr) return;
+  const MATH_tdst_Matrix_& m = *g_hall.swallow->pst_GlobalMatrix;
+  const int32_t key = round->uw_CurrentEvent;
+  if (key != g_hall.swallowKey && g_hall.swallowKey >= 0 && g_hall.swallowKeys < kHallSwallowKeys + 1) {
+    ++g_hall.swallowKeys;
+    OSReport("demo: the swallow starts key %d of its round at (%.2f, %.2f) heading (%.2f, %.2f)\n", key,
+             static_cast<double>(m.T.x - kHallSwallowAt[0]), static_cast<double>(m.T.z - kHallSwallowAt[2]),
+             static_cast<double>(m.I.x), static_cast<double>(m.I.z));
+  }
+  g_hall.swallowKey = key;
+  const float half = static_cast<float>(kHallSwallowLap / kHallSwallowKeys) / 120.0f;
+  if (!g_hall.eased && g_hall.swallowKeys > 0 && key == 0 && round->f_Time >= half) {
+    g_hall.eased = true;
+    // The angle gone round from the top, as a share of the quarter.
+    const float across = (m.T.x - kHallSwallowAt[0]) / kHallSwallowReach;
+    const float up = 2.0f * (m.T.z - kHallSwallowAt[2]) / kHallSwallowReach;
+    OSReport(
+        "demo: the swallow eases out of the top of its round: %.2f of its first quarter at half its time\n",
+        static_cast<double>(std::atan2(across, up) / 1.57079633f));
+  }
+}
+
 // What the screen's filters and effects do, said once each.
 void Watch() {
+  WatchSwallow();
   using AE = GDI_AfterEffects;
   const bool grey = (AE::m_status & GDI_AE_Monochromatic) != 0;
   const float amount = grey ? AE::GetParameter(GDI_AE_Monochromatic, 0) : 0.0f;
@@ -296,6 +337,10 @@ void OpenGalleryHall(WOR_tdst_World_* world) {
   DEMO_pst_FindObject(world, [](OBJ_tdst_GameObject_* o, uint32_t) {
     g_hall.doorway = static_cast<MDF_AmbianceLinker*>(MDF_pst_GetByType(o, kLinkerKind, 1, 0));
     return g_hall.doorway != nullptr;
+  });
+  g_hall.swallow = DEMO_pst_FindObject(world, [](OBJ_tdst_GameObject_* o, uint32_t) {
+    return o->pst_Extended != nullptr && o->pst_Extended->pst_Events != nullptr &&
+           o->pst_GlobalMatrix != nullptr && std::fabs(o->pst_GlobalMatrix->T.y - kHallSwallowAt[1]) < 0.01f;
   });
 }
 

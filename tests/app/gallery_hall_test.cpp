@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/scripts/DemoHall.h"
 #include "demo/scripts/DemoSong.h"
 #include "png_frames.h"
 #include "run_log.h"
@@ -140,6 +143,48 @@ TEST_F(GalleryHall, ItsScriptsSeeTheRoomsTheOrbTheLampAndThePicture) {
         "demo: the lamp's glare throws its ghosts across the screen"})
     EXPECT_NE(log_.find(line), std::string::npos) << line << "\n" << log_;
   EXPECT_EQ(log_.find("demo: the gallery closes"), std::string::npos) << log_;
+}
+
+TEST_F(GalleryHall, TheSwallowFliesItsRoundOnItsOwnTracks) {
+  // The world's event pass plays the swallow's tracks: each of its curved keys starts at the next quarter
+  // of its round (clockwise from the top, seen from the view), and the turns of its fast track keep its
+  // head on its way there.
+  struct Quarter {
+    float x, z, headX, headZ;
+  };
+  const float reach = demo::kHallSwallowReach;
+  const Quarter quarters[demo::kHallSwallowKeys] = {
+      {0, reach / 2, 1, 0}, {reach, 0, 0, -1}, {0, -reach / 2, -1, 0}, {-reach, 0, 0, 1}};
+  int seen = 0, last = -1;
+  for (size_t at = 0; (at = log_.find("demo: the swallow starts key ", at)) != std::string::npos; ++at) {
+    int key = -1;
+    float x = 0, z = 0, hx = 0, hz = 0;
+    ASSERT_EQ(std::sscanf(log_.c_str() + at,
+                          "demo: the swallow starts key %d of its round at (%f, %f) heading (%f, %f)", &key,
+                          &x, &z, &hx, &hz),
+              5);
+    ASSERT_TRUE(key >= 0 && key < demo::kHallSwallowKeys) << key;
+    if (last >= 0) {
+      EXPECT_EQ(key, (last + 1) % demo::kHallSwallowKeys) << "keys in turn";
+    }
+    last = key;
+    const Quarter& q = quarters[key];
+    // Within a frame's flight of the quarter, heading its way.
+    EXPECT_LT(std::hypot(x - q.x, z - q.z), 0.15f) << "key " << key << " at " << x << ", " << z;
+    EXPECT_GT(hx * q.headX + hz * q.headZ, 0.98f) << "key " << key << " heading " << hx << ", " << hz;
+    ++seen;
+  }
+  EXPECT_GE(seen, demo::kHallSwallowKeys + 1) << log_;
+  // The first key's time warp eases the swallow out of the top: at half the key's time it has gone a
+  // quarter of the way (a key without the warp goes half).
+  float share = -1;
+  const size_t eased = log_.find("demo: the swallow eases out of the top of its round: ");
+  ASSERT_NE(eased, std::string::npos) << log_;
+  ASSERT_EQ(
+      std::sscanf(log_.c_str() + eased, "demo: the swallow eases out of the top of its round: %f", &share),
+      1);
+  EXPECT_GT(share, 0.15f);
+  EXPECT_LT(share, 0.4f);
 }
 
 TEST_F(GalleryHall, TheScreenGoesBlackAsTheViewMovesOn) {
