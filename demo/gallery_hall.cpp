@@ -21,6 +21,7 @@
 #include "engine/base/MATHstruct.h"
 #include "engine/modifiers/MDFmodifier_Ambiance.h"
 #include "engine/modifiers/MDFmodifier_BeamGen.h"
+#include "tools/animwriter.h"
 #include "tools/eventtrackwriter.h"
 #include "tools/mdfwriter.h"
 
@@ -51,6 +52,14 @@ constexpr uint32_t kEvents = 0x2000000;
 constexpr uint16_t kOwnLoop = 0x8000 | EVE_C_Track_RunningInit | EVE_C_Track_Loop;
 constexpr uint16_t kPackedShared = 0x2000 | 0x1000 | 0x0800;
 constexpr uint16_t kMagicBox = 0xFFFF;
+// The figure: its records and its three bones (a body and two arms hanging from its shoulders).
+constexpr uint32_t kFigure = 0x3D00D760, kFigureShape = 0x3D00D761, kFigureInfo = 0x3D00D762;
+constexpr uint32_t kFigureModel = 0x3D00D763, kFigureBoneList = 0x3D00D764, kFigureKit = 0x3D00D765;
+constexpr uint32_t kFigureAction = 0x3D00D766, kFigureRaised = 0x3D00D767, kFigureLowered = 0x3D00D768;
+constexpr uint32_t kFigureBodyMesh = 0x3D00D769, kFigureArmMesh = 0x3D00D76A, kFigureTexture = 0x3D00D76B;
+constexpr uint32_t kFigureMaterial = 0x3D00D76C, kFigureBones = 0x3D00D770;
+constexpr uint32_t kAnim = 0x2, kGizmos = 0x200000, kHierarchy = 0x400000, kMixer = 0x10000000;
+constexpr float kShoulder = 0.3f, kShoulderHeight = 1.6f, kArmLength = 0.7f;
 constexpr float kPillarSide = 1.5f, kPillarHeight = 4.0f;
 constexpr uint32_t kPillarPairs = 6;
 
@@ -251,6 +260,97 @@ std::string SwallowFlight(bool binary) {
   return binary ? tools::EncodeListFile(list, {false, true}) : tools::EncodeListFile(list);
 }
 
+// A key of `frames` sixtieths: a place (the root's, which stays where the action starts), or a turn of
+// `angle` radians about y as a compressed quaternion.
+tools::EventSpec FigureKey(uint16_t frames, bool turn, float angle) {
+  tools::KeySpec key;
+  key.type = turn ? 0x0090 : 0x0001;
+  key.value = turn ? tools::KeyCompressedQuaternion(
+                         0, static_cast<int16_t>(std::lround(32767.0f * std::sin(0.5f * angle))), 0)
+                   : tools::KeyVector(0, 0, 0);
+  tools::EventSpec e;
+  e.duration = frames;
+  e.flags = EVE_C_EventFlag_InterpolationKey;
+  e.payload = tools::EncodeKey(key);
+  e.blockBytes = turn ? 8 : 16;
+  return e;
+}
+
+// One of the figure's moves: its root's place and turn (the magic box, so that the mixer blends the
+// root's motion and leaves the bones to the slots), then each arm held out at `angle`, the second arm
+// mirrored.
+tools::ListDesc FigureMove(float angle) {
+  tools::ListDesc list;
+  constexpr uint16_t kFrames = 60;
+  for (bool turn : {false, true}) {
+    tools::TrackSpec root;
+    root.flags = 0x8000;
+    root.gizmo = kMagicBox;
+    root.events = {FigureKey(kFrames, turn, 0.0f), FigureKey(kFrames, turn, 0.0f)};
+    list.tracks.push_back(root);
+  }
+  for (uint16_t arm = 1; arm <= 2; ++arm) {
+    tools::TrackSpec t;
+    t.flags = 0x8000;
+    t.gizmo = arm;
+    const float a = arm == 1 ? angle : -angle;
+    t.events = {FigureKey(kFrames, true, a), FigureKey(kFrames, true, a)};
+    list.tracks.push_back(t);
+  }
+  return list;
+}
+
+// The figure beside the orb: light wood, its body a post with a head, its arms hanging from its
+// shoulders; its mixer has the eight slots of a blend of moves.
+std::vector<uint32_t> AddFigure(tools::Level* level) {
+  level->AddRaw(kFigureTexture, Flat(kFigureTexture, 0xFFC09060u));
+  level->AddRaw(kFigureMaterial, StageMaterial(kFigureTexture));
+  level->AddRaw(kFigureBodyMesh, BoxMesh({-0.15f, -0.1f, 0.0f}, {0.15f, 0.1f, kShoulderHeight + 0.35f}, 1));
+  level->AddRaw(kFigureArmMesh, BoxMesh({-0.06f, -0.06f, -kArmLength}, {0.06f, 0.06f, 0.0f}, 1));
+  const tools::Vec local[3] = {{0, 0, 0}, {kShoulder, 0, kShoulderHeight}, {-kShoulder, 0, kShoulderHeight}};
+  std::vector<uint32_t> bones;
+  for (uint32_t i = 0; i < 3; ++i) {
+    tools::ObjectDesc b;
+    b.identity = 0x1000 | kHierarchy | kVisual | 0x10000;
+    b.name = i == 0 ? "FigureBody" : "FigureArm";
+    b.local = tools::Mat::Translation(local[i].x, local[i].y, local[i].z);
+    b.initial = b.local;
+    b.global = b.local;
+    if (i != 0) b.father = kFigureBones;
+    b.bvMin = {-0.4f, -0.4f, -1.0f};
+    b.bvMax = {0.4f, 0.4f, 2.2f};
+    Show(&b, i == 0 ? kFigureBodyMesh : kFigureArmMesh, kFigureMaterial);
+    level->AddObject(kFigureBones + i, b);
+    bones.push_back(kFigureBones + i);
+  }
+  level->AddObjectList(kFigureBoneList, bones);
+  level->AddGroup(kFigureModel, kFigureBoneList, 0);
+  level->AddRaw(kFigureShape, tools::EncodeShape({{0, 0, 255}, {1, 1, 255}, {2, 2, 255}}));
+  level->AddRaw(kFigureInfo,
+                tools::EncodeSkeletonInfo({.version = 2, .mirror = {0, 2, 1}, .lod = {1, 1, 1}}));
+  tools::AddTrackList(level, kFigureRaised, FigureMove(kHallFigureRaise));
+  tools::AddTrackList(level, kFigureLowered, FigureMove(kHallFigureLower));
+  tools::ActionItemDesc both;
+  both.lists[0] = kFigureRaised;
+  both.lists[1] = kFigureLowered;
+  both.frequency = 60.0f;
+  tools::AddAction(level, kFigureAction, {.items = {both}, .loop = 0});
+  tools::AddActionKit(level, kFigureKit, {kFigureAction});
+
+  tools::ObjectDesc o;
+  o.identity = 0x1000 | kAnim | 0x10000 | kGizmos | kExtended | kMixer;
+  o.name = "HallFigure";
+  o.global = tools::Mat::Translation(kHallFigureAt[0], kHallFigureAt[1], kHallFigureAt[2]);
+  o.initial = o.global;
+  o.bvMin = {-1.2f, -0.5f, -0.2f};
+  o.bvMax = {1.2f, 0.5f, 2.2f};
+  o.animKeys = {tools::kNoKey, kFigureShape, kFigureModel, kFigureInfo};
+  o.actionKit = kFigureKit;
+  for (const tools::Vec& at : local) o.gizmos.push_back(tools::Mat::Translation(at.x, at.y, at.z));
+  level->AddObject(kFigure, o);
+  return {kFigure};
+}
+
 }  // namespace
 
 std::vector<uint32_t> AddGalleryHall(tools::Level* level) {
@@ -342,6 +442,7 @@ std::vector<uint32_t> AddGalleryHall(tools::Level* level) {
   swallow.events = kSwallowFlight;
   level->AddObject(kSwallow, swallow);
   keys.push_back(kSwallow);
+  for (uint32_t key : AddFigure(level)) keys.push_back(key);
   return keys;
 }
 

@@ -42,4 +42,13 @@ constexpr float kHallSwallowReach = 1.6f;
 constexpr uint16_t kHallSwallowLap = 120;
 constexpr int32_t kHallSwallowKeys = 4;
 
+// The jointed figure beside the orb, whose mixer plays two moves at once: its one action's item gives the
+// first slot the arms raised out to kHallFigureRaise radians and the second the arms lowered to
+// kHallFigureLower, and the hall's scripts set the second slot's coefficient, so that the arms stand at the
+// mix of the two. From the walk's start the coefficient is held at 0, a half and 1 for kHallFigureHold
+// frames each, then swings between 0 and 1.
+constexpr float kHallFigureAt[3] = {kHallX + 1.0f, -17.5f, kHallFloor};
+constexpr float kHallFigureRaise = 0.9f, kHallFigureLower = -0.3f;
+constexpr int32_t kHallFigureHold = 50;
+
 }  // namespace demo

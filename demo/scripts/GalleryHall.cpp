@@ -13,13 +13,16 @@
 #include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoHall.h"
 #include "demo/scripts/DemoScripts.h"
+#include "engine/anim/ANI.h"
 #include "engine/anim/EVEstruct.h"
 #include "engine/base/INO.h"
+#include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_Ambiance.h"
 #include "engine/modifiers/MDFmodifier_BeamGen.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "engine/script/AIfunctions_anim.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_material.h"
 #include "engine/script/AIfunctions_particle.h"
@@ -82,6 +85,9 @@ struct Hall {
   OBJ_tdst_GameObject_* swallow = nullptr;
   int32_t swallowKey = -1, swallowKeys = 0;
   bool eased = false;
+  // The figure and the mixer's coefficient of its second move that the scripts set last frame.
+  OBJ_tdst_GameObject_* figure = nullptr;
+  float mix = 0.0f;
 };
 
 Hall g_hall;
@@ -247,6 +253,36 @@ void WatchSwallow() {
   }
 }
 
+// The figure's first arm: the second bone of its skeleton.
+const OBJ_tdst_GameObject_* FigureArm() {
+  const ANI_st_GameObjectAnim_* part = g_hall.figure != nullptr ? ANI_pst_GetPart(g_hall.figure) : nullptr;
+  const TAB_tdst_PFtable_* bones =
+      part != nullptr && part->pst_Skeleton != nullptr ? part->pst_Skeleton->pst_AllObjects : nullptr;
+  if (bones == nullptr || bones->base == nullptr || bones->next - bones->base < 2 ||
+      TAB_b_IsAHole(bones->base[1].p))
+    return nullptr;
+  return static_cast<const OBJ_tdst_GameObject_*>(bones->base[1].p);
+}
+
+// The figure's mixer: the second move's coefficient held at 0, a half and 1, then swung between them; at the
+// end of each hold, how far the arm leans out from the upright (its z axis in the figure's plane).
+void MixFigure() {
+  if (g_hall.figure == nullptr) return;
+  const OBJ_tdst_GameObject_* arm = FigureArm();
+  const int32_t hold = g_hall.frame / kHallFigureHold;
+  if (g_hall.frame % kHallFigureHold == kHallFigureHold - 1 && hold < 3 && arm != nullptr &&
+      arm->pst_GlobalMatrix != nullptr) {
+    const MATH_tdst_Matrix_& m = *arm->pst_GlobalMatrix;
+    OSReport("demo: the figure's mixer blends its moves %.2f to %.2f: its arm leans %.3f\n",
+             static_cast<double>(1.0f - g_hall.mix), static_cast<double>(g_hall.mix),
+             static_cast<double>(std::atan2(m.K.x, m.K.z)));
+  }
+  g_hall.mix = hold < 3
+                   ? 0.5f * static_cast<float>(hold)
+                   : 0.5f - 0.5f * std::cos(0.05f * static_cast<float>(g_hall.frame - 3 * kHallFigureHold));
+  AI_EvalFunc_AMIXSetCoeff_C(g_hall.figure, 1, g_hall.mix);
+}
+
 // What the screen's filters and effects do, said once each.
 void Watch() {
   WatchSwallow();
@@ -338,6 +374,11 @@ void OpenGalleryHall(WOR_tdst_World_* world) {
     g_hall.doorway = static_cast<MDF_AmbianceLinker*>(MDF_pst_GetByType(o, kLinkerKind, 1, 0));
     return g_hall.doorway != nullptr;
   });
+  g_hall.figure = DEMO_pst_FindObject(world, [](OBJ_tdst_GameObject_* o, uint32_t id) {
+    return (id & OBJ_IdFlag_Anim) != 0 && o->pst_GlobalMatrix != nullptr &&
+           std::fabs(o->pst_GlobalMatrix->T.x - kHallFigureAt[0]) < 0.01f &&
+           std::fabs(o->pst_GlobalMatrix->T.y - kHallFigureAt[1]) < 0.01f;
+  });
   g_hall.swallow = DEMO_pst_FindObject(world, [](OBJ_tdst_GameObject_* o, uint32_t) {
     return o->pst_Extended != nullptr && o->pst_Extended->pst_Events != nullptr &&
            o->pst_GlobalMatrix != nullptr && std::fabs(o->pst_GlobalMatrix->T.y - kHallSwallowAt[1]) < 0.01f;
@@ -359,6 +400,10 @@ bool GalleryHallFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tds
     AI_EvalFunc_Gsp_AE_MASTER_C(GDI_AE_ColorBalance, 1, 0, 0.0f);
     FrameTheView();
     HangGlows();
+    if (g_hall.figure != nullptr) {
+      AI_EvalFunc_ACTActionSet_C(g_hall.figure, 0);
+      OSReport("demo: the figure beside the orb starts its two moves at once\n");
+    }
   }
   const float walked = std::fmin(static_cast<float>(g_hall.frame) / kHallWalkFrames, 1.0f);
   MATH_tdst_Matrix_ at = stageView;
@@ -368,6 +413,7 @@ bool GalleryHallFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tds
   if (g_hall.frame == kFlashFrame) Flash();
   if (g_hall.frame == kIrisFrame) Iris();
   if (g_hall.frame == kOpenOutFrame) OpenOut();
+  MixFigure();
   Watch();
   ++g_hall.frame;
   return true;

@@ -3,7 +3,8 @@
 // room in black and white, the doorway mixing it with the far room, whose colour balance takes the red
 // out of the screen, the orb's pocket brightening the screen as the view comes near, the viewfinder with
 // its corner brackets about the view, its white flash, the iris closing, and the viewfinder gone again at
-// the end.
+// the end. Over the orb a swallow flies its round on its own event tracks, and beside it a figure's mixer
+// blends two moves.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -185,6 +186,29 @@ TEST_F(GalleryHall, TheSwallowFliesItsRoundOnItsOwnTracks) {
       1);
   EXPECT_GT(share, 0.15f);
   EXPECT_LT(share, 0.4f);
+}
+
+TEST_F(GalleryHall, TheFiguresMixerBlendsItsTwoMovesByTheirCoefficients) {
+  // One action item gives the figure's mixer two moves, the arms raised and the arms lowered; the scripts
+  // hold the second move's coefficient at 0, a half and 1, and the arm stands at each mix of the two.
+  ASSERT_NE(log_.find("demo: the figure beside the orb starts its two moves at once\n"), std::string::npos)
+      << log_;
+  const std::string head = "demo: the figure's mixer blends its moves ";
+  std::vector<float> mixes, leans;
+  for (size_t at = 0; (at = log_.find(head, at)) != std::string::npos; at += head.size()) {
+    float first = 0, second = 0, lean = 0;
+    ASSERT_EQ(
+        std::sscanf(log_.c_str() + at + head.size(), "%f to %f: its arm leans %f", &first, &second, &lean),
+        3);
+    EXPECT_NEAR(first + second, 1.0f, 1e-3f);
+    mixes.push_back(second);
+    leans.push_back(lean);
+  }
+  ASSERT_EQ(mixes, (std::vector<float>{0.0f, 0.5f, 1.0f})) << log_;
+  EXPECT_NEAR(std::fabs(leans[0]), demo::kHallFigureRaise, 0.01f) << "the first move alone";
+  EXPECT_NEAR(std::fabs(leans[2]), -demo::kHallFigureLower, 0.01f) << "the second move alone";
+  EXPECT_LT(leans[0] * leans[2], 0.0f) << "on either side of the upright";
+  EXPECT_NEAR(leans[1], 0.5f * (leans[0] + leans[2]), 0.01f) << "half of each";
 }
 
 TEST_F(GalleryHall, TheScreenGoesBlackAsTheViewMovesOn) {
