@@ -58,6 +58,7 @@ constexpr uint32_t kFigureModel = 0x3D00D763, kFigureBoneList = 0x3D00D764, kFig
 constexpr uint32_t kFigureAction = 0x3D00D766, kFigureRaised = 0x3D00D767, kFigureLowered = 0x3D00D768;
 constexpr uint32_t kFigureBodyMesh = 0x3D00D769, kFigureArmMesh = 0x3D00D76A, kFigureTexture = 0x3D00D76B;
 constexpr uint32_t kFigureMaterial = 0x3D00D76C, kFigureBones = 0x3D00D770;
+constexpr uint32_t kFigureHigh = 0x3D00D76D, kFigureHighAction = 0x3D00D76E;
 constexpr uint32_t kAnim = 0x2, kGizmos = 0x200000, kHierarchy = 0x400000, kMixer = 0x10000000;
 constexpr float kShoulder = 0.3f, kShoulderHeight = 1.6f, kArmLength = 0.7f;
 constexpr float kPillarSide = 1.5f, kPillarHeight = 4.0f;
@@ -330,12 +331,20 @@ std::vector<uint32_t> AddFigure(tools::Level* level) {
                 tools::EncodeSkeletonInfo({.version = 2, .mirror = {0, 2, 1}, .lod = {1, 1, 1}}));
   tools::AddTrackList(level, kFigureRaised, FigureMove(kHallFigureRaise));
   tools::AddTrackList(level, kFigureLowered, FigureMove(kHallFigureLower));
+  tools::AddTrackList(level, kFigureHigh, FigureMove(kHallFigureHigh));
+  // The two moves at once, and the arms raised high, into which the first blends (a normal blend: the two
+  // actions' poses and roots mixed while both play).
   tools::ActionItemDesc both;
   both.lists[0] = kFigureRaised;
   both.lists[1] = kFigureLowered;
   both.frequency = 60.0f;
+  both.transitions = {{1, 1, 0, static_cast<uint8_t>(kHallFigureBlend - 1)}};
   tools::AddAction(level, kFigureAction, {.items = {both}, .loop = 0});
-  tools::AddActionKit(level, kFigureKit, {kFigureAction});
+  tools::ActionItemDesc high;
+  high.lists[0] = kFigureHigh;
+  high.frequency = 60.0f;
+  tools::AddAction(level, kFigureHighAction, {.items = {high}, .loop = 0});
+  tools::AddActionKit(level, kFigureKit, {kFigureAction, kFigureHighAction});
 
   tools::ObjectDesc o;
   o.identity = 0x1000 | kAnim | 0x10000 | kGizmos | kExtended | kMixer;

@@ -46,9 +46,13 @@ constexpr int32_t kHallSwallowKeys = 4;
 // first slot the arms raised out to kHallFigureRaise radians and the second the arms lowered to
 // kHallFigureLower, and the hall's scripts set the second slot's coefficient, so that the arms stand at the
 // mix of the two. From the walk's start the coefficient is held at 0, a half and 1 for kHallFigureHold
-// frames each, then swings between 0 and 1.
+// frames each, then swings between 0 and 1 until the figure changes its action.
 constexpr float kHallFigureAt[3] = {kHallX + 1.0f, -17.5f, kHallFloor};
 constexpr float kHallFigureRaise = 0.9f, kHallFigureLower = -0.3f;
 constexpr int32_t kHallFigureHold = 50;
+// On the walk's frame kHallFigureSwitch the scripts set the figure's second action, its arms raised high to
+// kHallFigureHigh: its first action's transition to it blends the two over kHallFigureBlend frames.
+constexpr float kHallFigureHigh = 1.4f;
+constexpr int32_t kHallFigureSwitch = 250, kHallFigureBlend = 20;
 
 }  // namespace demo

@@ -264,19 +264,40 @@ const OBJ_tdst_GameObject_* FigureArm() {
   return static_cast<const OBJ_tdst_GameObject_*>(bones->base[1].p);
 }
 
+float Lean(const OBJ_tdst_GameObject_* bone) {
+  const MATH_tdst_Matrix_* m = bone != nullptr ? bone->pst_GlobalMatrix : nullptr;
+  return m != nullptr ? std::atan2(m->K.x, m->K.z) : 0.0f;
+}
+
+// The figure's change of action: the arm's lean as it starts, halfway through the blend and once it is
+// over.
+void BlendFigure(const OBJ_tdst_GameObject_* arm) {
+  const int32_t since = g_hall.frame - kHallFigureSwitch;
+  if (since == 0) {
+    OSReport("demo: the figure raises its arms high through a blend of %d frames from a lean of %.3f\n",
+             kHallFigureBlend, static_cast<double>(Lean(arm)));
+    AI_EvalFunc_ACTActionSet_C(g_hall.figure, 1);
+  } else if (since == kHallFigureBlend / 2) {
+    OSReport("demo: halfway through its blend the figure's arm leans %.3f\n", static_cast<double>(Lean(arm)));
+  } else if (since == kHallFigureBlend + 10) {
+    OSReport("demo: its blend over, the figure's arm leans %.3f\n", static_cast<double>(Lean(arm)));
+  }
+}
+
 // The figure's mixer: the second move's coefficient held at 0, a half and 1, then swung between them; at the
 // end of each hold, how far the arm leans out from the upright (its z axis in the figure's plane).
 void MixFigure() {
   if (g_hall.figure == nullptr) return;
   const OBJ_tdst_GameObject_* arm = FigureArm();
+  if (g_hall.frame >= kHallFigureSwitch) {
+    BlendFigure(arm);
+    return;
+  }
   const int32_t hold = g_hall.frame / kHallFigureHold;
-  if (g_hall.frame % kHallFigureHold == kHallFigureHold - 1 && hold < 3 && arm != nullptr &&
-      arm->pst_GlobalMatrix != nullptr) {
-    const MATH_tdst_Matrix_& m = *arm->pst_GlobalMatrix;
+  if (g_hall.frame % kHallFigureHold == kHallFigureHold - 1 && hold < 3 && arm != nullptr)
     OSReport("demo: the figure's mixer blends its moves %.2f to %.2f: its arm leans %.3f\n",
              static_cast<double>(1.0f - g_hall.mix), static_cast<double>(g_hall.mix),
-             static_cast<double>(std::atan2(m.K.x, m.K.z)));
-  }
+             static_cast<double>(Lean(arm)));
   g_hall.mix = hold < 3
                    ? 0.5f * static_cast<float>(hold)
                    : 0.5f - 0.5f * std::cos(0.05f * static_cast<float>(g_hall.frame - 3 * kHallFigureHold));

@@ -211,6 +211,31 @@ TEST_F(GalleryHall, TheFiguresMixerBlendsItsTwoMovesByTheirCoefficients) {
   EXPECT_NEAR(leans[1], 0.5f * (leans[0] + leans[2]), 0.01f) << "half of each";
 }
 
+TEST_F(GalleryHall, TheFiguresNewActionBlendsInOverItsTransitionsFrames) {
+  // The transition to the arms raised high is a normal blend: the old action's mix keeps playing in the
+  // blend layer and fades out as the new lead fades in, evenly, so that halfway through the arm stands
+  // halfway between the two poses.
+  float from = 0, half = 0, to = 0;
+  int frames = 0;
+  const size_t start = log_.find("demo: the figure raises its arms high through a blend of ");
+  const size_t middle = log_.find("demo: halfway through its blend the figure's arm leans ");
+  const size_t end = log_.find("demo: its blend over, the figure's arm leans ");
+  ASSERT_TRUE(start != std::string::npos && middle != std::string::npos && end != std::string::npos) << log_;
+  ASSERT_EQ(
+      std::sscanf(log_.c_str() + start,
+                  "demo: the figure raises its arms high through a blend of %d frames from a lean of %f",
+                  &frames, &from),
+      2);
+  ASSERT_EQ(
+      std::sscanf(log_.c_str() + middle, "demo: halfway through its blend the figure's arm leans %f", &half),
+      1);
+  ASSERT_EQ(std::sscanf(log_.c_str() + end, "demo: its blend over, the figure's arm leans %f", &to), 1);
+  EXPECT_EQ(frames, demo::kHallFigureBlend);
+  EXPECT_LT(from, demo::kHallFigureHigh - 0.5f) << "the old mix, well below the arms raised high";
+  EXPECT_NEAR(to, demo::kHallFigureHigh, 0.01f);
+  EXPECT_NEAR(half, 0.5f * (from + to), 0.1f);
+}
+
 TEST_F(GalleryHall, TheScreenGoesBlackAsTheViewMovesOn) {
   // The gallery in colour, then black for a moment, then the hall.
   ASSERT_GT(cover_, 10u);
