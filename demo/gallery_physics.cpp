@@ -31,6 +31,9 @@ constexpr uint32_t kBowl = 0x3D00E020, kPedestal = 0x3D00E021, kWire = 0x3D00E02
 constexpr uint32_t kWireMesh = 0x3D00E027, kWireMaterial = 0x3D00E028, kWireTexture = 0x3D00E029;
 constexpr uint32_t kBeadMesh = 0x3D00E02A, kBeadMaterial = 0x3D00E02B, kBeadTexture = 0x3D00E02C;
 constexpr uint32_t kBall[kPhysicsBalls] = {0x3D00E022, 0x3D00E023, 0x3D00E024};
+constexpr uint32_t kLadybird = 0x3D00E090, kLadybirdMesh = 0x3D00E091, kLadybirdMaterial = 0x3D00E092,
+                   kLadybirdTexture = 0x3D00E093, kLadybirdColSet = 0x3D00E094, kLadybirdCob = 0x3D00E095,
+                   kLadybirdColInstance = 0x3D00E096;
 // The runner's round: its network, each waypoint and its link list, and the runner.
 constexpr uint32_t kRoundNetwork = 0x3D00E041;
 constexpr uint32_t kRoundWaypoint[kRoundWaypoints] = {0x3D00E042, 0x3D00E043, 0x3D00E044, 0x3D00E045,
@@ -369,6 +372,30 @@ std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
   for (uint32_t key : AddRunnerRound(level)) keys.push_back(key);
   for (uint32_t key : AddGatePosts(level)) keys.push_back(key);
   for (uint32_t key : AddCableCar(level)) keys.push_back(key);
+
+  // The ladybird: red with black spots, one sphere zone of its own and no map, so that the balls pass
+  // it by; its detection list finds the bowl it holds to.
+  level->AddRaw(kLadybirdTexture, StageTexture(kLadybirdTexture, [](int x, int y) -> uint32_t {
+                  return (x / 4) % 3 == 0 && (y / 4) % 3 == 0 ? 0xFF101010u : 0xFFD02020u;
+                }));
+  level->AddRaw(kLadybirdMaterial, StageMaterial(kLadybirdTexture));
+  level->AddRaw(kLadybirdMesh, StageBallMesh(kLadybirdRadius, 5, 8));
+  AddStageBallCollision(level, kLadybirdColSet, kLadybirdCob, kLadybirdRadius, "PhysicsLadybird");
+  tools::ColInstanceDesc ladybirdZones;
+  ladybirdZones.set = kLadybirdColSet;
+  ladybirdZones.keyOnly = true;
+  tools::AddColInstance(level, kLadybirdColInstance, ladybirdZones);
+  constexpr float lr = kLadybirdRadius;
+  const float ladybirdAt[3] = {kPhysicsX + kLadybirdReach, kPhysicsY,
+                               LadybirdRestZ(kLadybirdReach) + kLadybirdHover};
+  tools::ObjectDesc ladybird = Placed("PhysicsLadybird", ladybirdAt, {-lr, -lr, -lr}, {lr, lr, lr});
+  ladybird.identity |= kDyna | kExtended | kColInstance;
+  ladybird.control = kBroadPhase | kDetectionList;
+  ladybird.visual.geometry = kLadybirdMesh;
+  ladybird.visual.material = kLadybirdMaterial;
+  ladybird.colInstance = kLadybirdColInstance;
+  level->AddObject(kLadybird, ladybird);
+  keys.push_back(kLadybird);
   constexpr float r = kPhysicsBallRadius;
   for (int b = 0; b < kPhysicsBalls; ++b) {
     const uint32_t first = kBallColours[b][0], second = kBallColours[b][1];

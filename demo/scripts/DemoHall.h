@@ -33,4 +33,26 @@ constexpr uint32_t kHallGlowMaterial = 0x3D000561;
 // where it waits while the view is elsewhere: kHallX along x.
 constexpr float kHallEyeY = 4.0f, kHallEyeZ = 0.0f;
 
+// The brass swallow that flies its round over the far room on its own event tracks, which the world's event
+// pass plays: a loop of curved position keys about kHallSwallowAt (kHallSwallowReach out along x, half as
+// high along z), each lap kHallSwallowLap sixtieths; its first key eased in by a time warp; a fast track of
+// compressed turns about the view's axis that keep it facing its way round.
+constexpr float kHallSwallowAt[3] = {kHallX, -15.0f, 1.2f};
+constexpr float kHallSwallowReach = 1.6f;
+constexpr uint16_t kHallSwallowLap = 120;
+constexpr int32_t kHallSwallowKeys = 4;
+
+// The jointed figure beside the orb, whose mixer plays two moves at once: its one action's item gives the
+// first slot the arms raised out to kHallFigureRaise radians and the second the arms lowered to
+// kHallFigureLower, and the hall's scripts set the second slot's coefficient, so that the arms stand at the
+// mix of the two. From the walk's start the coefficient is held at 0, a half and 1 for kHallFigureHold
+// frames each, then swings between 0 and 1 until the figure changes its action.
+constexpr float kHallFigureAt[3] = {kHallX + 1.0f, -17.5f, kHallFloor};
+constexpr float kHallFigureRaise = 0.9f, kHallFigureLower = -0.3f;
+constexpr int32_t kHallFigureHold = 50;
+// On the walk's frame kHallFigureSwitch the scripts set the figure's second action, its arms raised high to
+// kHallFigureHigh: its first action's transition to it blends the two over kHallFigureBlend frames.
+constexpr float kHallFigureHigh = 1.4f;
+constexpr int32_t kHallFigureSwitch = 250, kHallFigureBlend = 20;
+
 }  // namespace demo

@@ -3,6 +3,7 @@
 // scripts (GalleryPhysics.cpp).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "demo/scripts/DemoGallery.h"
@@ -97,6 +98,19 @@ constexpr const char* kRunnerName = "PhysicsRunner";
 constexpr float kPennantHeight = 0.8f, kPennantHalf = 0.03f;
 // The runner's block: its half width and half length, and its height.
 constexpr float kRunnerHalfWidth = 0.12f, kRunnerHalfLength = 0.22f, kRunnerHeight = 0.3f;
+
+// The ladybird: a small red sphere that walks round the bowl's wall, kLadybirdReach from its middle, a lap
+// every kLadybirdLap of the station's frames from its start on the wall's +x side. The scripts carry it
+// round kLadybirdHover above where it would rest; sticking, its dynamics' sweep down along its sticking
+// vector over kLadybirdSweep, sets it down on the wall's triangles each frame.
+constexpr float kLadybirdReach = 1.5f, kLadybirdRadius = 0.12f, kLadybirdHover = 0.3f, kLadybirdSweep = 0.6f;
+constexpr int32_t kLadybirdLap = 240;
+// Where the ladybird's centre rests on the bowl's sphere at `reach` from its middle: touching the sphere
+// from inside, its centre kLadybirdRadius nearer the sphere's centre than the wall.
+inline float LadybirdRestZ(float reach) {
+  const float inner = kBowlSphere - kLadybirdRadius;
+  return kPhysicsTop + kBowlSphere - std::sqrt(std::fmax(inner * inner - reach * reach, 0.0f));
+}
 
 // The station's scripts (GalleryPhysics.cpp), run by the gallery's: the balls are found when it opens and
 // dropped on its frames, and go back above the bowl when it closes.

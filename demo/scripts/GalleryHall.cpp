@@ -4,7 +4,8 @@
 // room's black and white, the doorway that mixes it with the far room's cold look, and on towards the orb,
 // whose glow card shines and whose pocket lights the screen up. At the walk's end the viewfinder takes its
 // picture: a white flash, the iris closing and opening again, and the viewfinder opening out to the
-// screen's edges. The scripts say in the log what the screen's filters do.
+// screen's edges. Over the orb a brass swallow flies its round on its own tracks. The scripts say in the
+// log what the screen's filters do and where the swallow's keys take it.
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -12,12 +13,16 @@
 #include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoHall.h"
 #include "demo/scripts/DemoScripts.h"
+#include "engine/anim/ANI.h"
+#include "engine/anim/EVEstruct.h"
 #include "engine/base/INO.h"
+#include "engine/base/TAB.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_Ambiance.h"
 #include "engine/modifiers/MDFmodifier_BeamGen.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/objects/WORstruct.h"
+#include "engine/script/AIfunctions_anim.h"
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_material.h"
 #include "engine/script/AIfunctions_particle.h"
@@ -76,6 +81,13 @@ struct Hall {
   int32_t viewfinder = -1, flash = -1, iris = -1, glare = -1, card = -1, swatches = -1;
   bool grey = false, mixed = false, cold = false, lit = false, swelled = false, beams = false;
   bool flashed = false, closed = false, opened = false, glared = false;
+  // The swallow and its round: the key its position track is in, and whether its eased start was seen.
+  OBJ_tdst_GameObject_* swallow = nullptr;
+  int32_t swallowKey = -1, swallowKeys = 0;
+  bool eased = false;
+  // The figure and the mixer's coefficient of its second move that the scripts set last frame.
+  OBJ_tdst_GameObject_* figure = nullptr;
+  float mix = 0.0f;
 };
 
 Hall g_hall;
@@ -207,8 +219,94 @@ void OpenOut() {
            static_cast<int32_t>(frame->ul_Flags | GFX_Cul_BorderFade_FadeOut));
 }
 
+const EVE_tdst_Params_* SwallowTrack(int32_t k) {
+  const OBJ_tdst_ExtraParts_* x = g_hall.swallow != nullptr ? g_hall.swallow->pst_Extended : nullptr;
+  const auto* data = x != nullptr ? static_cast<const EVE_tdst_Data_*>(x->pst_Events) : nullptr;
+  if (data == nullptr || data->pst_ListParam == nullptr || k >= data->uw_NumParams) return nullptr;
+  return &data->pst_ListParam[k];
+}
+
+// The swallow's keys as the world's event pass plays them: where each key of its round starts, with its
+// heading (where its head, its +x, points in the round's plane), for the first lap seen in the hall; and
+// how far the eased first key has taken it round at half its time.
+void WatchSwallow() {
+  const EVE_tdst_Params_* round = SwallowTrack(0);
+  if (round == nullptr || g_hall.swallow->pst_GlobalMatrix == nullptr) return;
+  const MATH_tdst_Matrix_& m = *g_hall.swallow->pst_GlobalMatrix;
+  const int32_t key = round->uw_CurrentEvent;
+  if (key != g_hall.swallowKey && g_hall.swallowKey >= 0 && g_hall.swallowKeys < kHallSwallowKeys + 1) {
+    ++g_hall.swallowKeys;
+    OSReport("demo: the swallow starts key %d of its round at (%.2f, %.2f) heading (%.2f, %.2f)\n", key,
+             static_cast<double>(m.T.x - kHallSwallowAt[0]), static_cast<double>(m.T.z - kHallSwallowAt[2]),
+             static_cast<double>(m.I.x), static_cast<double>(m.I.z));
+  }
+  g_hall.swallowKey = key;
+  const float half = static_cast<float>(kHallSwallowLap / kHallSwallowKeys) / 120.0f;
+  if (!g_hall.eased && g_hall.swallowKeys > 0 && key == 0 && round->f_Time >= half) {
+    g_hall.eased = true;
+    // The angle gone round from the top, as a share of the quarter.
+    const float across = (m.T.x - kHallSwallowAt[0]) / kHallSwallowReach;
+    const float up = 2.0f * (m.T.z - kHallSwallowAt[2]) / kHallSwallowReach;
+    OSReport(
+        "demo: the swallow eases out of the top of its round: %.2f of its first quarter at half its time\n",
+        static_cast<double>(std::atan2(across, up) / 1.57079633f));
+  }
+}
+
+// The figure's first arm: the second bone of its skeleton.
+const OBJ_tdst_GameObject_* FigureArm() {
+  const ANI_st_GameObjectAnim_* part = g_hall.figure != nullptr ? ANI_pst_GetPart(g_hall.figure) : nullptr;
+  const TAB_tdst_PFtable_* bones =
+      part != nullptr && part->pst_Skeleton != nullptr ? part->pst_Skeleton->pst_AllObjects : nullptr;
+  if (bones == nullptr || bones->base == nullptr || bones->next - bones->base < 2 ||
+      TAB_b_IsAHole(bones->base[1].p))
+    return nullptr;
+  return static_cast<const OBJ_tdst_GameObject_*>(bones->base[1].p);
+}
+
+float Lean(const OBJ_tdst_GameObject_* bone) {
+  const MATH_tdst_Matrix_* m = bone != nullptr ? bone->pst_GlobalMatrix : nullptr;
+  return m != nullptr ? std::atan2(m->K.x, m->K.z) : 0.0f;
+}
+
+// The figure's change of action: the arm's lean as it starts, halfway through the blend and once it is
+// over.
+void BlendFigure(const OBJ_tdst_GameObject_* arm) {
+  const int32_t since = g_hall.frame - kHallFigureSwitch;
+  if (since == 0) {
+    OSReport("demo: the figure raises its arms high through a blend of %d frames from a lean of %.3f\n",
+             kHallFigureBlend, static_cast<double>(Lean(arm)));
+    AI_EvalFunc_ACTActionSet_C(g_hall.figure, 1);
+  } else if (since == kHallFigureBlend / 2) {
+    OSReport("demo: halfway through its blend the figure's arm leans %.3f\n", static_cast<double>(Lean(arm)));
+  } else if (since == kHallFigureBlend + 10) {
+    OSReport("demo: its blend over, the figure's arm leans %.3f\n", static_cast<double>(Lean(arm)));
+  }
+}
+
+// The figure's mixer: the second move's coefficient held at 0, a half and 1, then swung between them; at the
+// end of each hold, how far the arm leans out from the upright (its z axis in the figure's plane).
+void MixFigure() {
+  if (g_hall.figure == nullptr) return;
+  const OBJ_tdst_GameObject_* arm = FigureArm();
+  if (g_hall.frame >= kHallFigureSwitch) {
+    BlendFigure(arm);
+    return;
+  }
+  const int32_t hold = g_hall.frame / kHallFigureHold;
+  if (g_hall.frame % kHallFigureHold == kHallFigureHold - 1 && hold < 3 && arm != nullptr)
+    OSReport("demo: the figure's mixer blends its moves %.2f to %.2f: its arm leans %.3f\n",
+             static_cast<double>(1.0f - g_hall.mix), static_cast<double>(g_hall.mix),
+             static_cast<double>(Lean(arm)));
+  g_hall.mix = hold < 3
+                   ? 0.5f * static_cast<float>(hold)
+                   : 0.5f - 0.5f * std::cos(0.05f * static_cast<float>(g_hall.frame - 3 * kHallFigureHold));
+  AI_EvalFunc_AMIXSetCoeff_C(g_hall.figure, 1, g_hall.mix);
+}
+
 // What the screen's filters and effects do, said once each.
 void Watch() {
+  WatchSwallow();
   using AE = GDI_AfterEffects;
   const bool grey = (AE::m_status & GDI_AE_Monochromatic) != 0;
   const float amount = grey ? AE::GetParameter(GDI_AE_Monochromatic, 0) : 0.0f;
@@ -297,6 +395,15 @@ void OpenGalleryHall(WOR_tdst_World_* world) {
     g_hall.doorway = static_cast<MDF_AmbianceLinker*>(MDF_pst_GetByType(o, kLinkerKind, 1, 0));
     return g_hall.doorway != nullptr;
   });
+  g_hall.figure = DEMO_pst_FindObject(world, [](OBJ_tdst_GameObject_* o, uint32_t id) {
+    return (id & OBJ_IdFlag_Anim) != 0 && o->pst_GlobalMatrix != nullptr &&
+           std::fabs(o->pst_GlobalMatrix->T.x - kHallFigureAt[0]) < 0.01f &&
+           std::fabs(o->pst_GlobalMatrix->T.y - kHallFigureAt[1]) < 0.01f;
+  });
+  g_hall.swallow = DEMO_pst_FindObject(world, [](OBJ_tdst_GameObject_* o, uint32_t) {
+    return o->pst_Extended != nullptr && o->pst_Extended->pst_Events != nullptr &&
+           o->pst_GlobalMatrix != nullptr && std::fabs(o->pst_GlobalMatrix->T.y - kHallSwallowAt[1]) < 0.01f;
+  });
 }
 
 bool GalleryHallFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tdst_Matrix_& stageView) {
@@ -314,6 +421,10 @@ bool GalleryHallFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tds
     AI_EvalFunc_Gsp_AE_MASTER_C(GDI_AE_ColorBalance, 1, 0, 0.0f);
     FrameTheView();
     HangGlows();
+    if (g_hall.figure != nullptr) {
+      AI_EvalFunc_ACTActionSet_C(g_hall.figure, 0);
+      OSReport("demo: the figure beside the orb starts its two moves at once\n");
+    }
   }
   const float walked = std::fmin(static_cast<float>(g_hall.frame) / kHallWalkFrames, 1.0f);
   MATH_tdst_Matrix_ at = stageView;
@@ -323,6 +434,7 @@ bool GalleryHallFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tds
   if (g_hall.frame == kFlashFrame) Flash();
   if (g_hall.frame == kIrisFrame) Iris();
   if (g_hall.frame == kOpenOutFrame) OpenOut();
+  MixFigure();
   Watch();
   ++g_hall.frame;
   return true;

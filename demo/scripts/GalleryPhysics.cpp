@@ -81,8 +81,15 @@ struct Cabin {
   int32_t timer = 0;  // the station's timer it waits on; 0 before the first run
 };
 
+// The ladybird, carried round the bowl's wall, and the quarters of its first lap said so far.
+struct Ladybird {
+  OBJ_tdst_GameObject_* o = nullptr;
+  int32_t quarters = 0;
+};
+
 struct Station {
   bool open = false;
+  Ladybird ladybird;
   OBJ_tdst_GameObject_* inGate = nullptr;  // what the light gate's eye saw last frame
   bool gated[kSlots] = {};
   Ball balls[kSlots];
@@ -468,6 +475,46 @@ OBJ_tdst_GameObject_* Hopper(WOR_tdst_World_* world) {
   return DEMO_pst_FindVisibleAt(world, kFeederAt[0], kFeederAt[1], kFeederAt[2] - kPhysicsBallRadius - 0.05f);
 }
 
+// The ladybird sticks to the wall: its dynamics sweep it down from where the scripts carry it, and it
+// holds to the first of the wall's triangles the sweep meets.
+void StartLadybird(WOR_tdst_World_* world) {
+  Ladybird& l = g_station.ladybird;
+  l.o = DEMO_pst_FindObject(world, [](OBJ_tdst_GameObject_* o, uint32_t id) {
+    return (id & OBJ_IdFlag_Dyna) != 0 && o->pst_GlobalMatrix != nullptr &&
+           std::fabs(o->pst_GlobalMatrix->T.x - (kPhysicsX + kLadybirdReach)) < 0.01f &&
+           std::fabs(o->pst_GlobalMatrix->T.y - kPhysicsY) < 0.01f;
+  });
+  DYN_tdst_Dyna_* dyna = l.o != nullptr && l.o->pst_Base != nullptr ? l.o->pst_Base->pst_Dyna : nullptr;
+  if (dyna == nullptr) {
+    OSReport("demo: the ladybird is missing\n");
+    l = Ladybird();
+    return;
+  }
+  AI_EvalFunc_DYNFlagsSet_C(l.o, DYN_C_Sticking, 0);
+  dyna->f_StickingValue = kLadybirdSweep;
+  dyna->st_StickingVector = {0.0f, 0.0f, -1.0f};
+  OSReport("demo: the ladybird sets out round the bowl's wall\n");
+}
+
+// Where the sweep set it down last frame, said at each quarter of its first lap; then carried on round,
+// above the wall.
+void LadybirdFrame(int32_t frame) {
+  Ladybird& l = g_station.ladybird;
+  if (l.o == nullptr || l.o->pst_GlobalMatrix == nullptr) return;
+  const MATH_tdst_Vector_ at = l.o->pst_GlobalMatrix->T;
+  if (frame > 0 && frame % (kLadybirdLap / 4) == 0 && l.quarters < 4) {
+    OSReport("demo: the ladybird holds to the bowl's wall at (%.3f, %.3f), %.3f above the bowl's bottom\n",
+             static_cast<double>(at.x - kPhysicsX), static_cast<double>(at.y - kPhysicsY),
+             static_cast<double>(at.z - kPhysicsTop));
+    ++l.quarters;
+  }
+  const float angle = 6.28318531f * static_cast<float>(frame % kLadybirdLap) / kLadybirdLap;
+  const MATH_tdst_Vector_ to = {kPhysicsX + kLadybirdReach * std::cos(angle),
+                                kPhysicsY + kLadybirdReach * std::sin(angle),
+                                LadybirdRestZ(kLadybirdReach) + kLadybirdHover};
+  AI_EvalFunc_OBJSetPos_C(l.o, &to);
+}
+
 }  // namespace
 
 void OpenGalleryPhysics() {
@@ -497,6 +544,7 @@ void OpenGalleryPhysics() {
   }
   StartSwing();
   StartRunner(world);
+  StartLadybird(world);
   g_station.cabin.o = DEMO_pst_FindVisibleAt(world, kCableTop[0], kCableTop[1], kCableTop[2]);
   if (CabinDyna() == nullptr) {
     OSReport("demo: the cable car is missing its cabin\n");
@@ -520,6 +568,7 @@ void GalleryPhysicsFrame(int32_t frame) {
   WatchSwing();
   RunnerFrame(frame);
   CabinFrame(frame);
+  LadybirdFrame(frame);
 }
 
 void CloseGalleryPhysics() {
@@ -529,12 +578,14 @@ void CloseGalleryPhysics() {
   for (int32_t i = kPhysicsBalls; i < kSlots; ++i) LiftOut(i);
   // The station's own objects, and the round's waypoints with their ways, go back as they were loaded:
   // the balls above the bowl and the bead at its arm's end, still until the gallery opens again, the cabin
-  // at its top station, the runner on the root and the pennant standing on the look-out on its own.
-  OBJ_tdst_GameObject_* put[kPhysicsBalls + 4 + kRoundWaypoints] = {};
+  // at its top station, the runner on the root, the pennant standing on the look-out on its own and the
+  // ladybird over the wall, sticking no more.
+  if (g_station.ladybird.o != nullptr) AI_EvalFunc_DYNFlagsSet_C(g_station.ladybird.o, 0, DYN_C_Sticking);
+  OBJ_tdst_GameObject_* put[kPhysicsBalls + 5 + kRoundWaypoints] = {};
   uint32_t count = 0;
   for (int32_t i = 0; i < kPhysicsBalls; ++i) put[count++] = g_station.balls[i].o;
-  for (OBJ_tdst_GameObject_* o :
-       {g_station.bead.o, g_station.cabin.o, g_station.runner.o, g_station.runner.pennant})
+  for (OBJ_tdst_GameObject_* o : {g_station.bead.o, g_station.cabin.o, g_station.runner.o,
+                                  g_station.runner.pennant, g_station.ladybird.o})
     put[count++] = o;
   WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
   for (int32_t w = 0; w < kRoundWaypoints; ++w)

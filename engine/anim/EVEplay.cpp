@@ -116,6 +116,16 @@ int32_t OwnerStop(EVE_tdst_Track_* track, EVE_tdst_Params_* params, float dt, fl
   return 1;
 }
 
+// Set inside the mixer's pass once an owner track has stopped at its end: the animation's lap is over and
+// the mixer starts the next one with the step left over, so the pass's later tracks stop at their ends too
+// instead of looping on their own (a looping script track would otherwise fire its first events here and
+// again once the lap has started over).
+bool g_LapEnded = false;
+
+bool LapEndApplies(int32_t ownerStop) {
+  return ownerStop != 0 && g_LapEnded && EVE_gpst_CurrentGAO == EVE_gpst_OwnerGAO;
+}
+
 int32_t Leave(float dt, float* remaining) {
   if (remaining != nullptr) *remaining = dt;
   return 0;
@@ -395,6 +405,7 @@ int32_t EVE_RunOneTrack(EVE_tdst_Track_* track, EVE_tdst_Params_* params, int32_
       if (index == 0) {
         if ((track->uw_Flags & EVE_C_Track_Loop) == 0) return Leave(dt, remaining);
         if (OwnerStopApplies(ownerStop, e)) return OwnerStop(track, params, dt, remaining);
+        if (LapEndApplies(ownerStop)) return Leave(dt, remaining);
         Enter(params, last, Length(&track->pst_AllEvents[last]));
       } else {
         Enter(params, index - 1, Length(&track->pst_AllEvents[index - 1]));
@@ -408,6 +419,10 @@ int32_t EVE_RunOneTrack(EVE_tdst_Track_* track, EVE_tdst_Params_* params, int32_
         return Leave(dt, remaining);
       }
       if (OwnerStopApplies(ownerStop, e)) return OwnerStop(track, params, dt, remaining);
+      if (LapEndApplies(ownerStop)) {
+        params->f_Time = length;
+        return Leave(dt, remaining);
+      }
       Enter(params, 0, 0.0f);
     } else {
       Enter(params, index + 1, 0.0f);
@@ -527,6 +542,8 @@ int32_t EVE_b_RunAllTracks(EVE_tdst_Data_* data, float* remaining) {
   // Fixed: a set-all-times event that lands on itself restarted the pass without end; a pass restarts at
   // most once per track.
   uint32_t restarts = 0;
+  const bool keptLapEnded = g_LapEnded;
+  g_LapEnded = false;
   const uint32_t count = list->uw_NumTracks < data->uw_NumParams ? list->uw_NumTracks : data->uw_NumParams;
   for (uint32_t k = 0; k < count; ++k) {
     EVE_tdst_Track_* track = &list->pst_AllTracks[k];
@@ -571,7 +588,10 @@ int32_t EVE_b_RunAllTracks(EVE_tdst_Data_* data, float* remaining) {
     const int32_t r = (track->w_Type & EVE_C_KeyFormat_Fast) != 0
                           ? EVE_FastInterpolationKey_RunOneTrack(track, params, &left)
                           : EVE_RunOneTrack(track, params, 1, &left);
-    if (r != 0) result = 1;
+    if (r != 0) {
+      result = 1;
+      if (!worldPass) g_LapEnded = true;
+    }
     if (k == 0) leftover = left;
 
     if (EVE_gb_NeedToReparse != 0) {
@@ -596,6 +616,7 @@ int32_t EVE_b_RunAllTracks(EVE_tdst_Data_* data, float* remaining) {
     EVE_gpst_CurrentRefMatrix = keptRef;
   }
 
+  g_LapEnded = keptLapEnded;
   EVE_gpst_CurrentGAO = keptObject;
   EVE_gpst_CurrentTrack = keptTrack;
   EVE_gpst_CurrentParam = keptParam;

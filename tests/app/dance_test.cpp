@@ -369,11 +369,11 @@ void CheckBeatKeys(const Judged& good) {
       if (b.frame >= cue.start && b.frame <= cue.start + demo::kCueFrames) {
         EXPECT_EQ(b.move, static_cast<int>(cue.move)) << "frame " << b.frame;
         // Each key sends its number on the track as the message's second integer: the move's first key is
-        // beat 1, and each next frame's the following beat, or the first again as the track starts over.
-        if (b.frame != lastFrame) {
-          EXPECT_TRUE(b.beat == lastBeat + 1 || (lastBeat > 1 && b.beat == 1))
-              << "move " << i + 1 << ", frame " << b.frame << ": beat " << b.beat << " after " << lastBeat;
-        }
+        // beat 1, and each next one the following beat, or the first again as the track starts over. A key
+        // plays once: no frame hears two, not even the frame the track starts over on.
+        EXPECT_NE(b.frame, lastFrame) << "move " << i + 1 << ": beat " << b.beat << " after " << lastBeat;
+        EXPECT_TRUE(b.beat == lastBeat + 1 || (lastBeat > 1 && b.beat == 1))
+            << "move " << i + 1 << ", frame " << b.frame << ": beat " << b.beat << " after " << lastBeat;
         lastBeat = b.beat;
         lastFrame = b.frame;
         if (b.frame <= first + 1)

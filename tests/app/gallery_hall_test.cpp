@@ -3,13 +3,16 @@
 // room in black and white, the doorway mixing it with the far room, whose colour balance takes the red
 // out of the screen, the orb's pocket brightening the screen as the view comes near, the viewfinder with
 // its corner brackets about the view, its white flash, the iris closing, and the viewfinder gone again at
-// the end.
+// the end. Over the orb a swallow flies its round on its own event tracks, and beside it a figure's mixer
+// blends two moves.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/scripts/DemoHall.h"
 #include "demo/scripts/DemoSong.h"
 #include "png_frames.h"
 #include "run_log.h"
@@ -140,6 +144,96 @@ TEST_F(GalleryHall, ItsScriptsSeeTheRoomsTheOrbTheLampAndThePicture) {
         "demo: the lamp's glare throws its ghosts across the screen"})
     EXPECT_NE(log_.find(line), std::string::npos) << line << "\n" << log_;
   EXPECT_EQ(log_.find("demo: the gallery closes"), std::string::npos) << log_;
+}
+
+TEST_F(GalleryHall, TheSwallowFliesItsRoundOnItsOwnTracks) {
+  // The world's event pass plays the swallow's tracks: each of its curved keys starts at the next quarter
+  // of its round (clockwise from the top, seen from the view), and the turns of its fast track keep its
+  // head on its way there.
+  struct Quarter {
+    float x, z, headX, headZ;
+  };
+  const float reach = demo::kHallSwallowReach;
+  const Quarter quarters[demo::kHallSwallowKeys] = {
+      {0, reach / 2, 1, 0}, {reach, 0, 0, -1}, {0, -reach / 2, -1, 0}, {-reach, 0, 0, 1}};
+  int seen = 0, last = -1;
+  for (size_t at = 0; (at = log_.find("demo: the swallow starts key ", at)) != std::string::npos; ++at) {
+    int key = -1;
+    float x = 0, z = 0, hx = 0, hz = 0;
+    ASSERT_EQ(std::sscanf(log_.c_str() + at,
+                          "demo: the swallow starts key %d of its round at (%f, %f) heading (%f, %f)", &key,
+                          &x, &z, &hx, &hz),
+              5);
+    ASSERT_TRUE(key >= 0 && key < demo::kHallSwallowKeys) << key;
+    if (last >= 0) {
+      EXPECT_EQ(key, (last + 1) % demo::kHallSwallowKeys) << "keys in turn";
+    }
+    last = key;
+    const Quarter& q = quarters[key];
+    // Within a frame's flight of the quarter, heading its way.
+    EXPECT_LT(std::hypot(x - q.x, z - q.z), 0.15f) << "key " << key << " at " << x << ", " << z;
+    EXPECT_GT(hx * q.headX + hz * q.headZ, 0.98f) << "key " << key << " heading " << hx << ", " << hz;
+    ++seen;
+  }
+  EXPECT_GE(seen, demo::kHallSwallowKeys + 1) << log_;
+  // The first key's time warp eases the swallow out of the top: at half the key's time it has gone a
+  // quarter of the way (a key without the warp goes half).
+  float share = -1;
+  const size_t eased = log_.find("demo: the swallow eases out of the top of its round: ");
+  ASSERT_NE(eased, std::string::npos) << log_;
+  ASSERT_EQ(
+      std::sscanf(log_.c_str() + eased, "demo: the swallow eases out of the top of its round: %f", &share),
+      1);
+  EXPECT_GT(share, 0.15f);
+  EXPECT_LT(share, 0.4f);
+}
+
+TEST_F(GalleryHall, TheFiguresMixerBlendsItsTwoMovesByTheirCoefficients) {
+  // One action item gives the figure's mixer two moves, the arms raised and the arms lowered; the scripts
+  // hold the second move's coefficient at 0, a half and 1, and the arm stands at each mix of the two.
+  ASSERT_NE(log_.find("demo: the figure beside the orb starts its two moves at once\n"), std::string::npos)
+      << log_;
+  const std::string head = "demo: the figure's mixer blends its moves ";
+  std::vector<float> mixes, leans;
+  for (size_t at = 0; (at = log_.find(head, at)) != std::string::npos; at += head.size()) {
+    float first = 0, second = 0, lean = 0;
+    ASSERT_EQ(
+        std::sscanf(log_.c_str() + at + head.size(), "%f to %f: its arm leans %f", &first, &second, &lean),
+        3);
+    EXPECT_NEAR(first + second, 1.0f, 1e-3f);
+    mixes.push_back(second);
+    leans.push_back(lean);
+  }
+  ASSERT_EQ(mixes, (std::vector<float>{0.0f, 0.5f, 1.0f})) << log_;
+  EXPECT_NEAR(std::fabs(leans[0]), demo::kHallFigureRaise, 0.01f) << "the first move alone";
+  EXPECT_NEAR(std::fabs(leans[2]), -demo::kHallFigureLower, 0.01f) << "the second move alone";
+  EXPECT_LT(leans[0] * leans[2], 0.0f) << "on either side of the upright";
+  EXPECT_NEAR(leans[1], 0.5f * (leans[0] + leans[2]), 0.01f) << "half of each";
+}
+
+TEST_F(GalleryHall, TheFiguresNewActionBlendsInOverItsTransitionsFrames) {
+  // The transition to the arms raised high is a normal blend: the old action's mix keeps playing in the
+  // blend layer and fades out as the new lead fades in, evenly, so that halfway through the arm stands
+  // halfway between the two poses.
+  float from = 0, half = 0, to = 0;
+  int frames = 0;
+  const size_t start = log_.find("demo: the figure raises its arms high through a blend of ");
+  const size_t middle = log_.find("demo: halfway through its blend the figure's arm leans ");
+  const size_t end = log_.find("demo: its blend over, the figure's arm leans ");
+  ASSERT_TRUE(start != std::string::npos && middle != std::string::npos && end != std::string::npos) << log_;
+  ASSERT_EQ(
+      std::sscanf(log_.c_str() + start,
+                  "demo: the figure raises its arms high through a blend of %d frames from a lean of %f",
+                  &frames, &from),
+      2);
+  ASSERT_EQ(
+      std::sscanf(log_.c_str() + middle, "demo: halfway through its blend the figure's arm leans %f", &half),
+      1);
+  ASSERT_EQ(std::sscanf(log_.c_str() + end, "demo: its blend over, the figure's arm leans %f", &to), 1);
+  EXPECT_EQ(frames, demo::kHallFigureBlend);
+  EXPECT_LT(from, demo::kHallFigureHigh - 0.5f) << "the old mix, well below the arms raised high";
+  EXPECT_NEAR(to, demo::kHallFigureHigh, 0.01f);
+  EXPECT_NEAR(half, 0.5f * (from + to), 0.1f);
 }
 
 TEST_F(GalleryHall, TheScreenGoesBlackAsTheViewMovesOn) {

@@ -249,8 +249,28 @@ TEST_F(GalleryPhysics, TheCableCarRunsDownLevelAndIsHauledBackUp) {
   for (const Arrival* a : {&down, &up}) EXPECT_GT(a->roof.z, 0.999f);
 }
 
+TEST_F(GalleryPhysics, TheLadybirdSticksToTheBowlsWall) {
+  // Carried round above the wall, the ladybird is swept down onto it each frame: at each quarter of its
+  // lap it rests where its sphere touches the bowl's (the wall's flat triangles lie a little inside the
+  // sphere), not where the scripts held it.
+  ASSERT_NE(log_.find("demo: the ladybird sets out round the bowl's wall\n"), std::string::npos) << log_;
+  const std::string head = "demo: the ladybird holds to the bowl's wall at ";
+  const float rest = demo::LadybirdRestZ(demo::kLadybirdReach) - demo::kPhysicsTop;
+  int quarters = 0;
+  for (size_t at = 0; (at = log_.find(head, at)) != std::string::npos; at += head.size()) {
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(log_.c_str() + at + head.size(), "(%f, %f), %f above", &x, &y, &z), 3);
+    EXPECT_NEAR(std::hypot(x, y), demo::kLadybirdReach, 0.01f);
+    EXPECT_GT(z, rest - 0.005f) << "never into the wall";
+    EXPECT_LT(z, rest + 0.05f) << "on the wall, " << demo::kLadybirdHover << " below where it was held";
+    ++quarters;
+  }
+  EXPECT_EQ(quarters, 4) << log_;
+}
+
 TEST_F(GalleryPhysics, ClosingPutsTheStationBackAsItWasLoaded) {
-  // Its three balls, the bead, the cabin, the runner, the pennant and the round's five waypoints.
+  // Its three balls, the bead, the cabin, the runner, the pennant, the ladybird and the round's five
+  // waypoints.
   const std::string head = "demo: the physics station puts ";
   const size_t at = log_.find(head);
   ASSERT_NE(at, std::string::npos) << log_;
@@ -263,7 +283,7 @@ TEST_F(GalleryPhysics, ClosingPutsTheStationBackAsItWasLoaded) {
                   "%f, %f) %15[^\n]",
                   &count, &red.x, &red.y, &red.z, &pennant.x, &pennant.y, &pennant.z, alone),
       8);
-  EXPECT_EQ(count, 12u);
+  EXPECT_EQ(count, 13u);
   EXPECT_LT(
       Distance(red, {demo::kPhysicsDropAt[0][0], demo::kPhysicsDropAt[0][1], demo::kPhysicsDropAt[0][2]}),
       1e-4f);

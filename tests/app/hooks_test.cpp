@@ -498,12 +498,12 @@ TEST(GameStartUp, FillsEverySlotOfEveryTableSaveThoseOfUnbuiltSubsystemsAndProje
   EXPECT_EQ(g_spot.receivers, 1u);
   EXPECT_EQ(g_spot.subsets, 1u);
   // The floor, both pillars and the ball, and the gallery's bowl and balls; each of the stage's dancers
-  // (loaded whether or not its remote is connected), the ball and the gallery's balls; with dynamics also
-  // the gallery swing's bead and its cable car's cabin.
+  // (loaded whether or not its remote is connected), the ball, the gallery's balls and its ladybird; with
+  // dynamics also the gallery swing's bead and its cable car's cabin.
   constexpr uint32_t kBalls = static_cast<uint32_t>(demo::kPhysicsBalls);
   EXPECT_EQ(g_collision.maps, 4u + 1u + kBalls);
-  EXPECT_EQ(g_collision.instances, static_cast<uint32_t>(demo::kDancerCount) + 1u + kBalls);
-  EXPECT_EQ(g_collision.dynas, static_cast<uint32_t>(demo::kDancerCount) + 1u + kBalls + 2u);
+  EXPECT_EQ(g_collision.instances, static_cast<uint32_t>(demo::kDancerCount) + 1u + kBalls + 1u);
+  EXPECT_EQ(g_collision.dynas, static_cast<uint32_t>(demo::kDancerCount) + 1u + kBalls + 1u + 2u);
   // The backdrop's visual holds the list's entry for its own texture, which the disc's archive loaded into
   // the display, and its lightmap pass drew with it in the second coordinates.
   EXPECT_GE(g_backdrop.visualTexture, 0);

@@ -263,6 +263,52 @@ TEST_F(EventWalk, TheOwnersAnimationStopsAtTheEndOfItsLastKey) {
   EXPECT_FLOAT_EQ(time_->GetDT(), 0.25f) << "the pass puts the frame step back";
 }
 
+// Inside the mixer, once the owner's animation track stops at its end, the pass's looping script track
+// stops at its end as well: the mixer starts the lap over with the step left over, and the track's first
+// play-once key then fires once, not a second time on the same frame.
+TEST_F(EventWalk, AScriptTrackWaitsForTheLapToStartOverWhenTheAnimationEnds) {
+  running_ = 0;
+  Object owner;
+  owner->ul_IdentityFlags |= OBJ_IdFlag_Anim;
+  Track bones, beats;
+  bones.Key(30, EVE_C_Key_Pos, {0, 0, 0}).Key(30, EVE_C_Key_Pos, {1, 0, 0}).Finish(EVE_C_Track_Loop);
+  beats.Event(30, EVE_C_EventFlag_AIFunction | EVE_C_EventFlag_PlayOnce)
+      .Event(30, EVE_C_EventFlag_AIFunction | EVE_C_EventFlag_PlayOnce)
+      .Finish(EVE_C_Track_Loop);
+  EVE_tdst_Track_ tracks[2] = {bones.track, beats.track};
+  EVE_tdst_Params_ params[2] = {{0.25f, 1, EVE_C_Params_Running | EVE_C_Params_EventPlayed},
+                                {0.25f, 1, EVE_C_Params_Running | EVE_C_Params_EventPlayed}};
+  list_ = {tracks, 2, 0, 1};
+  data_ = {&list_, params, 2};
+  EVE_gpst_OwnerGAO = owner.get();
+  EVE_gpst_CurrentData = &data_;
+  EVE_gpst_CurrentListTracks = &list_;
+  g_firedTrack = &tracks[1];
+  SetStep(0.375f);
+  float remaining = 0.0f;
+  EXPECT_EQ(EVE_b_RunAllTracks(&data_, &remaining), 1);
+  EXPECT_NEAR(remaining, 0.125f, 1e-6f);
+  EXPECT_TRUE(g_fired.empty()) << "the first key waits for the lap to start over";
+  EXPECT_EQ(params[1].uw_CurrentEvent, 1);
+  EXPECT_FLOAT_EQ(params[1].f_Time, 0.5f);
+  EXPECT_NE(params[1].uw_Flags & EVE_C_Params_Running, 0);
+
+  // The lap starts over and plays what was left.
+  params[0] = params[1] = {0.0f, 0, EVE_C_Params_Running};
+  SetStep(remaining);
+  EXPECT_EQ(EVE_b_RunAllTracks(&data_, nullptr), 0);
+  EXPECT_EQ(g_fired, std::vector<int>{0});
+
+  // In the world's pass nothing starts a lap over: the script track loops on its own.
+  running_ = 1;
+  g_fired.clear();
+  params[0] = params[1] = {0.25f, 1, EVE_C_Params_Running | EVE_C_Params_EventPlayed};
+  SetStep(0.375f);
+  EVE_b_RunAllTracks(&data_, nullptr);
+  EXPECT_EQ(g_fired, std::vector<int>{0});
+  EXPECT_EQ(params[1].uw_CurrentEvent, 0);
+}
+
 TEST_F(EventWalk, BonesLevelOfDetailFromTheInViewByte) {
   const struct {
     uint8_t inView;
