@@ -982,4 +982,42 @@ TEST(GeometryTexturesTest, ElementsReportTheirSubMaterialsOrTheFirst) {
   GEO_Free(mesh);
 }
 
+// A sub-geometry reports the sub-materials of its own elements, not its main geometry's: a level of
+// detail drawn as a sub-geometry gets the textures it draws with loaded. Without a main geometry it
+// draws nothing and reports nothing.
+TEST(GeometryTexturesTest, ASubGeometryReportsItsOwnElementsSubMaterials) {
+  const GEO_tdst_DrawHooks_ hooks = {nullptr, nullptr, nullptr, TestUsed, SubCount,
+                                     Sub,     nullptr, nullptr, nullptr,  nullptr};
+  GEO_SetDrawHooks(&hooks);
+  GEO_SubGeometryInit();
+  GEO_tdst_Object_* mesh = GEO_pst_Create(0, 0, 1, 0, 0, 0, 0);
+  ASSERT_NE(mesh, nullptr);
+  mesh->dst_Element[0].l_MaterialId = 1;
+  tools::SubGeometryDesc d;
+  tools::SubElementDesc e;
+  e.material = 2;
+  e.triangles = {{{0, 1, 2}, {0, 1, 2}}};
+  d.elements = {e};
+  std::string record = tools::SubGeometryRecord(d, tools::DataForm::kScript);
+  char* at = record.data() + 8;
+  auto* sub = static_cast<GEO_tdst_SubGeometry_*>(
+      GEO_p_SubGeometry_CreateFromBuffer(nullptr, &at, record.data() + record.size(), nullptr, 1));
+  ASSERT_NE(sub, nullptr);
+  GRO_tdst_Struct_ multi{};
+  multi.i_Type = GRO_MaterialMulti;
+  auto texturesUsed = GRO_gast_Interface[GRO_GeoSubGeometry].pfn_GetTexturesUsed;
+  ASSERT_NE(texturesUsed, nullptr);
+  char used[3] = {};
+  texturesUsed(&sub->st_Id, used, &multi);
+  EXPECT_EQ(std::string(used, 3), std::string("\0\0\0", 3));
+  sub->pst_MainGeo = mesh;
+  texturesUsed(&sub->st_Id, used, &multi);
+  EXPECT_EQ(std::string(used, 3), std::string("\0\0\1", 3));
+  EXPECT_EQ(mesh->l_NbElements, 1);
+  EXPECT_EQ(mesh->dst_Element[0].l_MaterialId, 1);
+  GEO_SetDrawHooks(nullptr);
+  GEO_SubGeometry_Free(sub);
+  GEO_Free(mesh);
+}
+
 }  // namespace
