@@ -137,8 +137,24 @@ uint32_t AddLantern(tools::Level* level) {
       lanternHi{kWingLanternHalf, kWingLanternHalf, kWingLanternTall};
   level->AddRaw(kLanternFine, BoxMesh(lanternLo, lanternHi, 1, 0x3F, 0));
   level->AddRaw(kLanternPlain, BoxMesh(lanternLo, lanternHi, 1, 0x3F, 1));
-  // The coarse box has no bottom face, which the view never sees.
-  level->AddRaw(kLanternCoarse, BoxMesh(lanternLo, lanternHi, 1, 0x1F, 2));
+  // The coarse box is a sub-geometry of the plain one: it draws the plain box's points in the third colour
+  // without the bottom face, which the view never sees. The plain box's faces come four points each, the
+  // bottom last; a face turned towards its axis's far side winds the other way.
+  tools::SubGeometryDesc coarse;
+  coarse.main = kLanternPlain;
+  tools::SubElementDesc sides;
+  sides.material = 2;
+  for (uint16_t face = 0; face < 5; ++face) {
+    const auto a = static_cast<uint16_t>(4 * face), b = static_cast<uint16_t>(a + 1),
+               c = static_cast<uint16_t>(a + 2), d = static_cast<uint16_t>(a + 3);
+    if (face % 2 == 0)
+      sides.triangles.insert(sides.triangles.end(), {{{a, b, c}, {a, b, c}}, {{a, c, d}, {a, c, d}}});
+    else
+      sides.triangles.insert(sides.triangles.end(), {{{a, c, b}, {a, c, b}}, {{a, d, c}, {a, d, c}}});
+  }
+  coarse.elements = {sides};
+  level->AddFile(kLanternCoarse, tools::SubGeometryRecord(coarse, tools::DataForm::kScript),
+                 tools::SubGeometryRecord(coarse, tools::DataForm::kBinary), {{kLanternPlain}});
   tools::StaticLODDesc lod;
   lod.levelCount = 3;
   lod.thresholds = {kWingLanternLOD[0], kWingLanternLOD[1], 0, 0, 0, 0};

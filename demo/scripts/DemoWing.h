@@ -68,11 +68,12 @@ constexpr float kWingBannerFastSpeed = 1.0f;
 
 // The lantern the cart carries, kWingLanternOnCart above the cart's floor: a box 2 x kWingLanternHalf
 // wide and kWingLanternTall high, drawn in its level of detail's colour (0xAARRGGBB: gold near, silver
-// further, bronze furthest); the level-of-detail byte above kWingLanternLOD[0] draws the first level, above
-// kWingLanternLOD[1] the second, the third below.
+// further, patinated bronze furthest); the level-of-detail byte above kWingLanternLOD[0] draws the first
+// level, above kWingLanternLOD[1] the second, the third below. The byte is the lantern's size on screen in
+// pixels: some 40 with the cart nearest the view, some 24 at the far end of its roll.
 constexpr float kWingLanternOnCart = 0.5f, kWingLanternHalf = 0.15f, kWingLanternTall = 0.45f;
-constexpr uint32_t kWingLanternColours[3] = {0xFFF0C020u, 0xFFC8D0D8u, 0xFF9A5A28u};
-constexpr uint8_t kWingLanternLOD[2] = {60, 30};
+constexpr uint32_t kWingLanternColours[3] = {0xFFF0C020u, 0xFFC8D0D8u, 0xFF5A7A4Au};
+constexpr uint8_t kWingLanternLOD[2] = {35, 28};
 
 // The rose window on the lintel's face above the banner, at kWingRoseZ, 2 x kWingRoseHalf wide: a cross
 // (0xAARRGGBB) on a ground, its top left quarter in a colour of its own. The scripts give its texture a

@@ -248,6 +248,9 @@ void ConditionalClear(GDInterface* display, const WOR_tdst_World_* world) {
 
 }  // namespace
 
+// A display that has not been given its size draws the console's frame width.
+constexpr int32_t kDefaultDisplayWidth = 640;
+
 void WOR_SetCam(WOR_tdst_View_* view) {
   if (view == nullptr || view->pst_Display == nullptr) return;
   GDInterface* d = view->pst_Display;
@@ -261,6 +264,13 @@ void WOR_SetCam(WOR_tdst_View_* view) {
   const float h = view->f_ViewportHeight > 0.0f ? view->f_ViewportHeight : 1.0f;
   CAM_ResizeViewport(c, w, h);
   d->SetProjectionMatrix(c);
+  // The level-of-detail byte is an object's apparent size in pixels: for a perspective camera the
+  // projection scale is how many pixels a unit spans at unit distance across the view.
+  if ((c->ul_Flags & CAM_Cul_Flags_Perspective) != 0 && c->f_FieldOfVision > 0.0f &&
+      c->f_FieldOfVision < 3.1415f) {
+    const float width = static_cast<float>(d->l_Width > 0 ? d->l_Width : kDefaultDisplayWidth);
+    d->f_ProjectionScale = 0.5f * width * c->f_ViewportWidth / std::tan(0.5f * c->f_FieldOfVision);
+  }
   CAM_Inverse(c);
   SOFT_MatrixStack_Reset(&d->st_MatrixStack, &c->st_InverseMatrix);
 }

@@ -514,11 +514,11 @@ void GXI_AE_DepthBlur(float zStart, float zEnd, float) {
   // where the test passes.
   GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_KONST, GX_CC_CPREV, GX_CC_TEXC, GX_CC_ZERO);
   GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_COMP_BGR24_GT, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+  // Alpha: the same comparison (of the colour arguments) applied to the constant 1, so that where the
+  // pixel lies beyond the threshold the level leaves the frame as it was, not black.
   GXSetTevKAlphaSel(GX_TEVSTAGE1, GX_TEV_KASEL_8_8);
-  GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO);
-  GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
-  // Alpha: the same comparison applied to the constant 1.
-  GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST);
+  GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST, GX_CA_ZERO);
+  GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_COMP_BGR24_GT, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
   GX_GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
   GXLoadTexObj(&g_DepthTexture, GX_TEXMAP0);
   const float px = 1.0f / static_cast<float>(W), py = 1.0f / static_cast<float>(H);

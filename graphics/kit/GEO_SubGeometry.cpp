@@ -151,8 +151,24 @@ void GEO_SubGeometry_Render(OBJ_tdst_GameObject_* object) {
   visual->pst_Object = &sub->st_Id;
 }
 
+void GEO_SubGeometry_GetTexturesUsed(GRO_tdst_Struct_* object, char* used, GRO_tdst_Struct_* material) {
+  auto* sub = reinterpret_cast<GEO_tdst_SubGeometry_*>(object);
+  if (sub == nullptr || GEO_TypeOf(&sub->st_Id) != GEO_C_TypeSubGeometry || sub->pst_MainGeo == nullptr)
+    return;
+  // The main geometry answers for the sub-geometry's elements, as it draws them.
+  GEO_tdst_Object_* main = sub->pst_MainGeo;
+  GEO_tdst_ElementIndexedTriangles_* elements = main->dst_Element;
+  const int32_t count = main->l_NbElements;
+  main->dst_Element = sub->dst_Element;
+  main->l_NbElements = static_cast<int32_t>(sub->ul_NbElements);
+  GEO_GetTexturesUsed(&main->st_Id, used, material);
+  main->dst_Element = elements;
+  main->l_NbElements = count;
+}
+
 void GEO_SubGeometryInit() {
   GRO_tdst_Interface_& row = GRO_gast_Interface[GRO_GeoSubGeometry];
+  row.pfn_GetTexturesUsed = GEO_SubGeometry_GetTexturesUsed;
   row.pfnp_CreateFromBuffer = GEO_p_SubGeometry_CreateFromBuffer;
   row.pfn_Destroy = GEO_SubGeometry_Free;
   row.pfnl_HasSomethingToRender = GEO_l_SubGeometry_HasSomethingToRender;

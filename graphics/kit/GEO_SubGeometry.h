@@ -27,6 +27,9 @@ void* GEO_p_SubGeometry_CreateFromBuffer(GRO_tdst_Struct_* header, char** cursor
 void GEO_SubGeometry_Free(void* object);
 int32_t GEO_l_SubGeometry_HasSomethingToRender(GRO_tdst_Visu_* visual, GEO_tdst_Object_** geometry);
 void GEO_SubGeometry_Render(OBJ_tdst_GameObject_* object);
+// Host: the textures of the sub-materials its own elements draw with, as a geometric object marks those of
+// its elements; without it a sub-geometry drew with textures nothing had asked to load.
+void GEO_SubGeometry_GetTexturesUsed(GRO_tdst_Struct_* object, char* used, GRO_tdst_Struct_* material);
 // Builds each element's index buffer from its triangle list over the main geometry's streams; an
 // element whose indices fall outside them keeps an empty buffer and draws nothing. Done at the first draw.
 void GEO_SubGeometry_BuildIndexBuffers(GEO_tdst_SubGeometry_* sub);

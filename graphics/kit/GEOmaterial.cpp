@@ -103,56 +103,106 @@ void OpChangeLightColorForCartoon(GDInterface* d) {
 // triangles and the camera of the moment.
 const GEO_tdst_Object_* s_pSpriteMesh = nullptr;
 
+// A mesh loaded from its record keeps its points, normals and coordinates in its vertex buffer and its
+// triangles in its elements' index buffers, with no point arrays beside them: the surface is read from
+// there, one coordinate per point.
+struct BufferSurface {
+  std::vector<MATH_tdst_Vector_> points, normals;
+  std::vector<float> uv;
+  std::vector<uint16_t> triangles;
+};
+
+bool FillFromBuffers(const GEO_tdst_Object_* mesh, const GEO_tdst_ElementIndexedTriangles_* element,
+                     bool second, BufferSurface* out) {
+  const GEO_VertexBuffer& vb = mesh->st_VertexBuffer;
+  const GEO_IndexBuffer& ib = element->st_IndexBuffer;
+  const uint32_t n = vb.GetNumPosition();
+  if (n == 0 || n > 0xFFFFu || vb.GetNumNormal() < n || ib.GetData() == nullptr) return false;
+  const uint32_t uvCount = second ? vb.GetNumTexCoord1() : vb.GetNumTexCoord0();
+  if (uvCount < n) return false;
+  out->points.resize(n);
+  out->normals.resize(n);
+  out->uv.resize(2u * n);
+  for (uint32_t i = 0; i < n; ++i) {
+    vb.GetPositionCmpr(i, &out->points[i]);
+    vb.GetNormalCmpr(i, &out->normals[i]);
+    GEO_tdst_UV_ c{};
+    if (second)
+      vb.GetTexCoord1Cmpr(i, &c);
+    else
+      vb.GetTexCoord0Cmpr(i, &c);
+    out->uv[2 * i] = c.fU, out->uv[2 * i + 1] = c.fV;
+  }
+  // A strip's odd triangles turn the other way; the count keeps every corner inside the buffer.
+  const uint32_t count = ib.GetNumTriangles();
+  out->triangles.reserve(3u * count);
+  for (uint32_t t = 0; t < count; ++t) {
+    const uint32_t first = ib.IsStrip() ? t : 3 * t;
+    uint32_t corner[3] = {ib.GetPositionIndex(first), ib.GetPositionIndex(first + 1),
+                          ib.GetPositionIndex(first + 2)};
+    if (ib.IsStrip() && (t & 1) != 0) std::swap(corner[0], corner[1]);
+    if (corner[0] >= n || corner[1] >= n || corner[2] >= n) continue;
+    for (uint32_t k : corner) out->triangles.push_back(static_cast<uint16_t>(k));
+  }
+  return !out->triangles.empty();
+}
+
 void OpRasterizeUV(GDInterface* d, const MAT_tdst_DrawGeometry_* geo, MAT_tdst_MTLevel_* level) {
   const TEX_tdst_Data_* t = TEX_List_GetTexture(level->l_TextureId);
   const auto* element = static_cast<const GEO_tdst_ElementIndexedTriangles_*>(geo->p_Element);
   const GEO_tdst_Object_* mesh = s_pSpriteMesh;
-  if (d == nullptr || t == nullptr || t->p_Data == nullptr || element == nullptr || mesh == nullptr ||
-      element->dst_Triangle == nullptr)
-    return;
+  if (d == nullptr || t == nullptr || t->p_Data == nullptr || element == nullptr || mesh == nullptr) return;
   const MAT_tdst_DrawState_& ds = MAT_gst_DrawState;
   MAT_tdst_SpriteSurface_ s = {};
-  // The display's point array is the mesh's once the object draw has set it; the mesh's own is taken so
-  // that a direct element draw never pairs another mesh's points with this mesh's counts.
-  s.dst_Point = mesh->dst_Point;
-  s.dst_Normal = mesh->dst_PointNormal;
-  s.ul_NbPoints = mesh->l_NbPoints > 0 ? static_cast<uint32_t>(mesh->l_NbPoints) : 0u;
-  s.df_UV = static_cast<const float*>(ds.p_UVStream);
-  const int32_t uvs = ds.p_UVStream == mesh->dst_UV1 ? mesh->l_NbUVs1 : mesh->l_NbUVs;
-  s.ul_NbUV = uvs > 0 ? static_cast<uint32_t>(uvs) : 0u;
+  std::vector<uint16_t> triangles;
+  BufferSurface buffers;
+  if (element->dst_Triangle != nullptr && mesh->dst_Point != nullptr) {
+    // The display's point array is the mesh's once the object draw has set it; the mesh's own is taken
+    // so that a direct element draw never pairs another mesh's points with this mesh's counts.
+    s.dst_Point = mesh->dst_Point;
+    s.dst_Normal = mesh->dst_PointNormal;
+    s.ul_NbPoints = mesh->l_NbPoints > 0 ? static_cast<uint32_t>(mesh->l_NbPoints) : 0u;
+    s.df_UV = static_cast<const float*>(ds.p_UVStream);
+    const int32_t uvs = ds.p_UVStream == mesh->dst_UV1 ? mesh->l_NbUVs1 : mesh->l_NbUVs;
+    s.ul_NbUV = uvs > 0 ? static_cast<uint32_t>(uvs) : 0u;
+    s.b_UVIndicesArePoints = static_cast<uint8_t>((ds.ul_PerDrawFlags & 0x2u) != 0);
+    const uint32_t stride = s.b_UVIndicesArePoints ? 3u : 6u;
+    triangles.resize(static_cast<size_t>(element->l_NbTriangles) * stride);
+    for (uint32_t i = 0; i < element->l_NbTriangles; ++i) {
+      const GEO_tdst_IndexedTriangle_& tri = element->dst_Triangle[i];
+      for (uint32_t k = 0; k < 3; ++k) {
+        triangles[i * stride + k] = tri.auw_Index[k];
+        if (stride == 6) triangles[i * stride + 3 + k] = tri.auw_UV[k];
+      }
+    }
+    s.duw_Triangles = triangles.data();
+    s.ul_NbTriangles = element->l_NbTriangles;
+  } else {
+    const bool second = ds.p_UVStream != nullptr && ds.p_UVStream == mesh->dst_UV1;
+    if (!FillFromBuffers(mesh, element, second, &buffers)) return;
+    s.dst_Point = buffers.points.data();
+    s.dst_Normal = buffers.normals.data();
+    s.ul_NbPoints = static_cast<uint32_t>(buffers.points.size());
+    s.df_UV = buffers.uv.data();
+    s.ul_NbUV = s.ul_NbPoints;
+    s.b_UVIndicesArePoints = 1;
+    s.duw_Triangles = buffers.triangles.data();
+    s.ul_NbTriangles = static_cast<uint32_t>(buffers.triangles.size() / 3);
+  }
   s.dul_Color = d->pul_CurrentVertexColors;
   s.ul_ConstantColor = ds.ul_ConstantColor;
-  s.b_UVIndicesArePoints = static_cast<uint8_t>((ds.ul_PerDrawFlags & 0x2u) != 0);
-  const uint32_t stride = s.b_UVIndicesArePoints ? 3u : 6u;
-  std::vector<uint16_t> triangles(static_cast<size_t>(element->l_NbTriangles) * stride);
-  for (uint32_t i = 0; i < element->l_NbTriangles; ++i) {
-    const GEO_tdst_IndexedTriangle_& tri = element->dst_Triangle[i];
-    for (uint32_t k = 0; k < 3; ++k) {
-      triangles[i * stride + k] = tri.auw_Index[k];
-      if (stride == 6) triangles[i * stride + 3 + k] = tri.auw_UV[k];
-    }
-  }
-  s.duw_Triangles = triangles.data();
-  s.ul_NbTriangles = element->l_NbTriangles;
   s.st_ObjectToCamera = ds.st_ObjectToCamera;
   s.f_FieldOfView = d->st_Camera.f_FieldOfVision;
   MAT_RasterizeUV(d, &s, level, static_cast<const MAT_tdst_SpriteGen_*>(t->p_Data));
 }
 
-const MAT_tdst_DeviceOps_ kDisplayOps = {OpSetTextureBlending,
-                                         OpSetTexGen,
-                                         OpDrawTriangles,
-                                         OpDrawIndexedTriangles,
-                                         GXSetZScaleOffset,
-                                         OpModulate,
-                                         OpRestoreLightColor,
-                                         OpEnableLighting,
-                                         OpIsLightingEnable,
-                                         OpResetLights,
-                                         OpSetAmbientColor,
-                                         OpPushVertexBuffer,
-                                         OpPopVertexBuffer,
-                                         OpChangeLightColorForCartoon,
+const MAT_tdst_DeviceOps_ kDisplayOps = {OpSetTextureBlending, OpSetTexGen,
+                                         OpDrawTriangles,      OpDrawIndexedTriangles,
+                                         GXSetZScaleOffset,    OpModulate,
+                                         OpRestoreLightColor,  OpEnableLighting,
+                                         OpIsLightingEnable,   OpResetLights,
+                                         OpSetAmbientColor,    OpPushVertexBuffer,
+                                         OpPopVertexBuffer,    OpChangeLightColorForCartoon,
                                          OpRasterizeUV};
 
 // ---- The per-draw state of an element, from the display -------------------------------------------------
@@ -168,7 +218,8 @@ void FillDrawState(GDInterface* d, GEO_tdst_Object_* mesh, GEO_VertexBuffer* ins
           : nullptr;
   s.ul_FrameCounter = d->ul_FrameCount;
   // Host: the draw runs only inside the frame loop's display, so the engine runs whenever it draws.
-  s.b_ObjectMayAdvance = static_cast<uint8_t>(object != nullptr && (object->ul_StatusAndControlFlags & kKilled) == 0);
+  s.b_ObjectMayAdvance =
+      static_cast<uint8_t>(object != nullptr && (object->ul_StatusAndControlFlags & kKilled) == 0);
   s.ul_RenderFlags = d->ul_DrawMask;
   s.pst_OverrideMaterial = reinterpret_cast<MAT_tdst_Material_*>(d->pst_ProjectionMaterial);
   const DrawListManager* lists = DrawListManager::sm_pInstance;
@@ -180,7 +231,8 @@ void FillDrawState(GDInterface* d, GEO_tdst_Object_* mesh, GEO_VertexBuffer* ins
   // Host: the visual's per-instance colours are a plain array, which a vertex buffer of this draw carries.
   s.puc_VisualGlow = visual != nullptr ? &const_cast<GRO_tdst_Visu_*>(visual)->uc_Glow : nullptr;
   s.p_VisualVertexBuffer = nullptr;
-  if (visual != nullptr && visual->st_VertexColors.ul_Count != 0 && visual->st_VertexColors.dul_Colors != nullptr) {
+  if (visual != nullptr && visual->st_VertexColors.ul_Count != 0 &&
+      visual->st_VertexColors.dul_Colors != nullptr) {
     const uint32_t n = visual->st_VertexColors.ul_Count;
     instanceColours->CreateWithoutConstColor(GEO_VertexBuffer::Usage_Default, 0, 0, n, 0, 0);
     if (instanceColours->GetData(GEO_VB_Color) != nullptr) {
@@ -208,7 +260,8 @@ void FillDrawState(GDInterface* d, GEO_tdst_Object_* mesh, GEO_VertexBuffer* ins
     s.st_ObjectGlobal = *object->pst_GlobalMatrix;
   else
     MATH_SetIdentityMatrix(&s.st_ObjectGlobal);
-  s.st_BoundingFirst = object != nullptr && object->pst_BV != nullptr ? object->pst_BV->st_GMin : MATH_tdst_Vector_{0, 0, 0};
+  s.st_BoundingFirst =
+      object != nullptr && object->pst_BV != nullptr ? object->pst_BV->st_GMin : MATH_tdst_Vector_{0, 0, 0};
   s.st_TextureProjection = d->st_ProjectionTextureMatrix;
   s.b_HasLight = 0;
   if (d->st_LightList.ul_Current != 0 && d->st_LightList.dpst_Light != nullptr) {

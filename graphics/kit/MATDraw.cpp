@@ -43,6 +43,10 @@ bool NotYetThisFrame(const MAT_tdst_MTLevel_* l) {
   return ((l->ul_ExtendedFlags >> 16) & 0xF) != (MAT_gst_DrawState.ul_FrameCounter & 0xF);
 }
 float Fraction(float f) { return f - std::trunc(f); }
+// A level of scale 1 and nothing else has its U word reset to 0 when its material is validated; a rotation
+// given since sets only its rotation bits there, and the word still means scale 1 (not 0, which would
+// stretch one column of the texture over the whole level).
+float RotatedScale(uint32_t w) { return DefaultWord(w & ~0x00010001u) ? 1.0f : MaskedScale(w); }
 
 }  // namespace
 
@@ -199,8 +203,8 @@ void MAT_VUDecompress(MAT_tdst_MTLevel_* l, MAT_tdst_Decompressed_UVMatrix_* m, 
     m->f_TranslateV = 0.0f;
     return;
   }
-  m->f_M00 = MaskedScale(l->ul_UVAnimU);
-  m->f_M11 = MaskedScale(l->ul_UVAnimV);
+  m->f_M00 = RotatedScale(l->ul_UVAnimU);
+  m->f_M11 = RotatedScale(l->ul_UVAnimV);
   if ((l->ul_Flags & MAT_Cul_LF_Grid) != 0) {
     MAT_VUComputeAnimTex(l, m, l, advance);
   } else {

@@ -256,21 +256,27 @@ TEST_F(GalleryWing, ItsBannerRollsAndItsSignBlinks) {
   EXPECT_GE(green, 10);
 }
 
-// The cart carries a lantern hung from it, a static level of detail: the level the lantern's
-// level-of-detail byte picks is the one drawn, in its colour, on the cart wherever it rolls.
+// The cart carries a lantern hung from it, a static level of detail whose level its level-of-detail byte
+// picks, a byte that is the lantern's size on screen: gold while the cart is near the view, silver further,
+// bronze at the far end of its roll. The scripts name each level as the lantern takes it, with the byte
+// that chose it; every wing frame shows the lantern in one level's colour only, on the cart wherever it
+// rolls, the largest cart with the gold one and the smallest with the bronze one.
 TEST_F(GalleryWing, TheCartsLanternDrawsTheLevelItsByteChooses) {
   ASSERT_GE(frames_.size(), 100u);
-  const size_t line = log_.find("demo: the cart carries its ");
-  ASSERT_NE(line, std::string::npos) << log_;
-  const size_t byteAt = log_.find("level-of-detail byte ", line);
-  ASSERT_NE(byteAt, std::string::npos);
-  const int byte = std::atoi(log_.c_str() + byteAt + 21);
-  const int level = byte > demo::kWingLanternLOD[0] ? 0 : byte > demo::kWingLanternLOD[1] ? 1 : 2;
   const char* const names[3] = {"gold", "silver", "bronze"};
-  EXPECT_EQ(log_.compare(line + 27, std::strlen(names[level]), names[level]), 0) << log_.substr(line, 80);
-  // Each wing frame shows the lantern in that level's colour and in no other level's; it rolls with the
-  // cart, small where the cart is small.
-  int most = 0, least = kWidth * kHeight, atMost = 0, atLeast = 0;
+  bool named[3] = {};
+  const std::string prefix = "demo: the cart carries its ";
+  for (size_t line = log_.find(prefix); line != std::string::npos; line = log_.find(prefix, line + 1)) {
+    const size_t byteAt = log_.find("level-of-detail byte ", line);
+    ASSERT_NE(byteAt, std::string::npos);
+    const int byte = std::atoi(log_.c_str() + byteAt + 21);
+    const int level = byte > demo::kWingLanternLOD[0] ? 0 : byte > demo::kWingLanternLOD[1] ? 1 : 2;
+    EXPECT_EQ(log_.compare(line + prefix.size(), std::strlen(names[level]), names[level]), 0)
+        << log_.substr(line, 80);
+    named[level] = true;
+  }
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(named[k]) << names[k] << "\n" << log_;
+  int most = 0, least = kWidth * kHeight, atMost = -1, atLeast = -1;
   for (const Frame& f : frames_) {
     int shown[3] = {}, cart = 0;
     for (int y = 0; y < kHeight; ++y)
@@ -279,21 +285,21 @@ TEST_F(GalleryWing, TheCartsLanternDrawsTheLevelItsByteChooses) {
         for (int k = 0; k < 3; ++k) shown[k] += NearWord(p, demo::kWingLanternColours[k]) ? 1 : 0;
         cart += Cart(p) ? 1 : 0;
       }
-    ASSERT_GT(shown[level], 30);
+    // A level drawn covers hundreds of pixels; a few stray pixels of the hall come near its colours.
+    int level = -1, levels = 0;
+    for (int k = 0; k < 3; ++k) {
+      if (shown[k] > 30) level = k, ++levels;
+    }
+    ASSERT_EQ(levels, 1) << shown[0] << " " << shown[1] << " " << shown[2];
     for (int k = 0; k < 3; ++k) {
       if (k == level) continue;
-      EXPECT_EQ(shown[k], 0) << names[k];
+      EXPECT_LT(shown[k], 10) << names[k];
     }
-    if (cart > most) {
-      most = cart;
-      atMost = shown[level];
-    }
-    if (cart > 0 && cart < least) {
-      least = cart;
-      atLeast = shown[level];
-    }
+    if (cart > most) most = cart, atMost = level;
+    if (cart > 0 && cart < least) least = cart, atLeast = level;
   }
-  EXPECT_LT(atLeast * 2, atMost);
+  EXPECT_EQ(atMost, 0);
+  EXPECT_EQ(atLeast, 2);
 }
 
 // The rose window's texture turns a quarter at a time: its coloured quarter goes round the window's middle

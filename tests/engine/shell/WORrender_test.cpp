@@ -188,6 +188,37 @@ TEST_F(WorldRenderTest, LevelOfDetailByteStaysBetweenOneAndTwoFiftyFive) {
   EXPECT_EQ(OBJ_uc_CalcLODVis(&o, &views_[0], 100.0f), 5);
 }
 
+// The view's camera set-up gives the display its projection scale: the pixels a unit spans at unit
+// distance across the view, so that the byte follows the object's apparent size on screen and halves as
+// its distance doubles. An orthographic camera leaves the scale as it was.
+TEST_F(WorldRenderTest, TheViewsCameraGivesTheByteTheObjectsSizeOnScreen) {
+  Views({display_.get()});
+  display_->l_Width = 640;
+  display_->st_Camera.ul_Flags = CAM_Cul_Flags_Perspective;
+  views_[0].f_Focale = 3.14159265f / 2.0f;  // a quarter turn: tan(45 degrees) is 1
+  WOR_SetCam(&views_[0]);
+  EXPECT_NEAR(display_->f_ProjectionScale, 320.0f, 0.01f);
+  OBJ_tdst_GameObject_ o{};
+  OBJ_tdst_BoundingVolume_ bv{};
+  o.pst_BV = &bv;
+  bv.st_GMax.x = 1.0f;
+  bv.st_GMax.z = std::bit_cast<float>(0xFFFFFFFFu);
+  const struct {
+    float distance;
+    uint8_t byte;
+  } cases[] = {{10.0f, 32}, {20.0f, 16}, {1.0f, 255}, {1000.0f, 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(OBJ_uc_CalcLODVis(&o, &views_[0], c.distance * c.distance), c.byte) << c.distance;
+  // Half the view's width: half the pixels.
+  views_[0].f_ViewportWidth = 0.5f;
+  WOR_SetCam(&views_[0]);
+  EXPECT_NEAR(display_->f_ProjectionScale, 160.0f, 0.01f);
+  display_->f_ProjectionScale = 7.0f;
+  display_->st_Camera.ul_Flags = CAM_Cul_Flags_Ortho;
+  WOR_SetCam(&views_[0]);
+  EXPECT_EQ(display_->f_ProjectionScale, 7.0f);
+}
+
 TEST_F(WorldRenderTest, FogsSeenThroughADoorTakeTheCameraFog) {
   Views({display_.get()});
   // The camera at (10, 0, 0) looks along -y, inside fog C (near 1, far 9, density 0.5).

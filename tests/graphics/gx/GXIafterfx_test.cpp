@@ -106,4 +106,20 @@ TEST_F(GXIafterfxTest, TheFrameCopyKeepsWhatWasDrawn) {
   EXPECT_EQ(GetPtrPixel(const_cast<uint8_t*>(t), 640, 448, 5, 6), t + 161 * 64 + (2 * 4 + 1) * 2);
 }
 
+// The depth blur blends sharp and blurred copies of the frame: a frame of one colour keeps its colour,
+// near and far alike, from the first frame the effect is on.
+TEST_F(GXIafterfxTest, TheDepthBlurKeepsAFrameOfOneColour) {
+  std::vector<uint32_t> efb(640 * 448);
+  for (int frame = 0; frame < 2; ++frame) {
+    GXI_AE_SendColorQuadToFrameBuffer(GXColor{40, 200, 80, 255}, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+    GXI_AE_DepthBlur(2.0f, 10.0f, 0.0f);
+    GXHostReadEfb(efb.data(), 640, 448);
+    for (const int at : {100 * 640 + 100, 224 * 640 + 320, 400 * 640 + 600}) {
+      EXPECT_NEAR(static_cast<int>((efb[at] >> 16) & 255), 40, 8) << frame << " " << std::hex << efb[at];
+      EXPECT_NEAR(static_cast<int>((efb[at] >> 8) & 255), 200, 8) << frame << " " << std::hex << efb[at];
+      EXPECT_NEAR(static_cast<int>(efb[at] & 255), 80, 8) << frame << " " << std::hex << efb[at];
+    }
+  }
+}
+
 }  // namespace

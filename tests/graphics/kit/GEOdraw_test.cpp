@@ -485,6 +485,60 @@ TEST_F(DrawTest, SpriteGeneratorLevelsDrawSpritesOverTheMeshsSurface) {
   TEX_List_Free();
 }
 
+// A mesh loaded from its record has no point arrays: its sprite-generator level reads the surface from
+// its vertex buffer and its element's index buffer, the same triangle giving the same sprites; a mesh
+// without normals still draws none.
+TEST_F(DrawTest, SpriteGeneratorLevelsDrawOverALoadedMesh) {
+  for (bool withNormals : {true, false}) {
+    SCOPED_TRACE(withNormals);
+    tools::GeometryDesc g;
+    g.vertices.positions = {{-3, -3, 4}, {3, -3, 4}, {-3, 3, 4}};
+    if (withNormals) g.vertices.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    g.vertices.uv0 = {{0, 0}, {1, 0}, {0, 1}};
+    tools::ElementDesc e;
+    e.indices = tools::TriangleList(
+        {0, 1, 2}, GEO_IB_Cul_Position | (withNormals ? GEO_IB_Cul_Normal : 0u) | GEO_IB_Cul_TexCoord0);
+    g.elements = {e};
+    record_ = tools::GeometryRecord(g, tools::DataForm::kScript);
+    mesh_ = static_cast<GEO_tdst_Object_*>(
+        GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
+    ASSERT_NE(mesh_, nullptr);
+    ASSERT_EQ(mesh_->dst_Point, nullptr);
+    visual_.pst_Object = &mesh_->st_Id;
+    TEX_List_Init();
+    MAT_Init();
+    MAT_tdst_MultiTexture_* m = MAT_pst_CreateMultiTexture(nullptr);
+    ASSERT_NE(m, nullptr);
+    MAT_tdst_MTLevel_ level = {};
+    level.ul_Flags = 4u << 13;
+    level.l_TextureId = TEX_w_List_AddTexture(0x4400, 0, 0);
+    m->pst_FirstLevel = &level;
+    TEX_tdst_Data_* t = TEX_List_GetTexture(level.l_TextureId);
+    ASSERT_NE(t, nullptr);
+    MAT_tdst_SpriteGen_ gen = {0xC0DE1999u, 0xC0DE2000u, 0xFFFFFFFFu, 0,    -1,   1.0f,
+                               0.0f,        0,           0.0f,        0.0f, 1.0f, 1.2f,
+                               0xFFFFFFFFu, nullptr,     1.0f,        0.0f, 0};
+    t->uw_Flags |= TEX_Cuw_DF_SpriteGen;
+    t->p_Data = &gen;
+    visual_.pst_Material = &m->st_Id;
+    display_.ul_DrawMask |= 0x1;  // texturing
+    display_.st_Camera.f_FieldOfVision = 3.14159265f / 2.0f;
+    SOFT_MatrixStack_Reset(&display_.st_MatrixStack, nullptr);
+    display_.spriteRequests[0] = display_.spriteRequests[1] = display_.spriteRequests[2] = 0;
+    GEO_Render(&object_);
+    EXPECT_EQ(display_.spriteRequests[1], withNormals ? 528 : 0);
+    EXPECT_TRUE(display_.draws.empty());
+    t->p_Data = nullptr;
+    m->pst_FirstLevel = nullptr;
+    _MEM_Free(m);
+    TEX_List_Free();
+    display_.pst_CurrentGraphicObject = nullptr;
+    visual_.pst_Object = nullptr;
+    GEO_Free(mesh_);
+    mesh_ = nullptr;
+  }
+}
+
 std::vector<const GEO_IndexBuffer*> g_materialDraws;
 void MaterialDrawTriangles(GDInterface* d) { g_materialDraws.push_back(d->pst_IndexBuffer); }
 
@@ -925,6 +979,44 @@ TEST(GeometryTexturesTest, ElementsReportTheirSubMaterialsOrTheFirst) {
   GEO_GetTexturesUsed(&mesh->st_Id, used, &g_subs[1]);  // a plain material is itself
   EXPECT_EQ(std::string(used, 3), std::string("\0\1\0", 3));
   GEO_SetDrawHooks(nullptr);
+  GEO_Free(mesh);
+}
+
+// A sub-geometry reports the sub-materials of its own elements, not its main geometry's: a level of
+// detail drawn as a sub-geometry gets the textures it draws with loaded. Without a main geometry it
+// draws nothing and reports nothing.
+TEST(GeometryTexturesTest, ASubGeometryReportsItsOwnElementsSubMaterials) {
+  const GEO_tdst_DrawHooks_ hooks = {nullptr, nullptr, nullptr, TestUsed, SubCount,
+                                     Sub,     nullptr, nullptr, nullptr,  nullptr};
+  GEO_SetDrawHooks(&hooks);
+  GEO_SubGeometryInit();
+  GEO_tdst_Object_* mesh = GEO_pst_Create(0, 0, 1, 0, 0, 0, 0);
+  ASSERT_NE(mesh, nullptr);
+  mesh->dst_Element[0].l_MaterialId = 1;
+  tools::SubGeometryDesc d;
+  tools::SubElementDesc e;
+  e.material = 2;
+  e.triangles = {{{0, 1, 2}, {0, 1, 2}}};
+  d.elements = {e};
+  std::string record = tools::SubGeometryRecord(d, tools::DataForm::kScript);
+  char* at = record.data() + 8;
+  auto* sub = static_cast<GEO_tdst_SubGeometry_*>(
+      GEO_p_SubGeometry_CreateFromBuffer(nullptr, &at, record.data() + record.size(), nullptr, 1));
+  ASSERT_NE(sub, nullptr);
+  GRO_tdst_Struct_ multi{};
+  multi.i_Type = GRO_MaterialMulti;
+  auto texturesUsed = GRO_gast_Interface[GRO_GeoSubGeometry].pfn_GetTexturesUsed;
+  ASSERT_NE(texturesUsed, nullptr);
+  char used[3] = {};
+  texturesUsed(&sub->st_Id, used, &multi);
+  EXPECT_EQ(std::string(used, 3), std::string("\0\0\0", 3));
+  sub->pst_MainGeo = mesh;
+  texturesUsed(&sub->st_Id, used, &multi);
+  EXPECT_EQ(std::string(used, 3), std::string("\0\0\1", 3));
+  EXPECT_EQ(mesh->l_NbElements, 1);
+  EXPECT_EQ(mesh->dst_Element[0].l_MaterialId, 1);
+  GEO_SetDrawHooks(nullptr);
+  GEO_SubGeometry_Free(sub);
   GEO_Free(mesh);
 }
 

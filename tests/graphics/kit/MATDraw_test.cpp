@@ -181,6 +181,24 @@ TEST_F(MatAnimTest, RotationBySpeedAndByCode) {
   EXPECT_EQ(r.ul_ExtendedFlags & 0x7FFF, 0u);
 }
 
+// A level of scale 1 loses its U word to validation (it becomes 0); a quarter turn given after keeps the
+// texture's scale of 1 on both axes, turned.
+TEST_F(MatAnimTest, AQuarterTurnOfAValidatedLevelKeepsItsScale) {
+  MAT_tdst_MTLevel_ r = Level(0x3F800000u, 0x3F800000u);
+  r.ul_UVAnimU = 0;  // as validation leaves it
+  for (const float turns : {0.25f, 0.5f, 0.75f}) {
+    SCOPED_TRACE(turns);
+    MAT_SetRotation(&r.ul_UVAnimU, &r.ul_UVAnimV, turns);
+    ASSERT_TRUE(MAT_b_LevelNeedsTransform(&r));
+    const MAT_tdst_Decompressed_UVMatrix_ m = Decode(&r);
+    const float s = std::sin(turns * 6.2831855f), c = std::cos(turns * 6.2831855f);
+    EXPECT_NEAR(m.f_M00, c, 1e-5f);
+    EXPECT_NEAR(m.f_M01, -s, 1e-5f);
+    EXPECT_NEAR(m.f_M10, s, 1e-5f);
+    EXPECT_NEAR(m.f_M11, c, 1e-5f);
+  }
+}
+
 TEST_F(MatAnimTest, AnimatedMaterialOffsetsOfTheCurrentLevel) {
   MAT_tdst_MTLevel_ l = Level(0x3F800000u, 0x3F800000u);
   MAT_gst_DrawState.st_AnimatedMaterial.ul_Flags = 0x1;
