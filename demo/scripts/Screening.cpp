@@ -64,6 +64,9 @@ struct Screening {
 };
 
 Screening g_room;
+// The marquee's title as the room last read it, the room's own copy: the movie only lends its answer until
+// it is asked again.
+Interface::CIString g_title;
 
 WOR_tdst_View_* View(WOR_tdst_World_* world) {
   return world != nullptr && world->dst_View != nullptr && world->ul_NbViews > 0 ? &world->dst_View[0]
@@ -120,6 +123,12 @@ void ShowReel(int32_t reel) {
   const char* title = AI_EvalFunc_Interface_Layer_GetVariableAsString_C(g_room.marqueeLayer, "Title");
   OSReport("demo: the marquee shows reel %d under \"%s\"\n", static_cast<int>(shown),
            title != nullptr ? title : "");
+  if (title != nullptr && !g_title.IsEqualTo(title, 0)) {
+    g_title.SetTo(&title);
+    g_title.InstantiateReference();
+    const char* kept = g_title.GetAsAscii(0);
+    OSReport("demo: the marquee's title becomes \"%s\"\n", kept != nullptr ? kept : "");
+  }
 }
 
 // Where the programme stands, for the pause screen's status line: the reel and the time into the reels.
@@ -312,6 +321,7 @@ void ClosePause() {
 
 void OpenScreening() {
   g_room = Screening();
+  g_title.Clear(0);
   g_room.world = MAI_gst_MainHandles.pst_World;
   g_room.screen = BoardAt(kScreeningScreenBottom);
   g_room.marquee = BoardAt(kScreeningMarqueeBottom);
@@ -391,11 +401,15 @@ void CloseScreening() {
   if (WOR_tdst_View_* view = View(g_room.world))
     WOR_View_SetViewPoint(view, &g_room.stageView, nullptr, 0, 0);
   MoveLines(0.0f);
+  g_title.Clear(0);
   OSReport("demo: the screening room closes after %d frames\n", g_room.frame);
 }
 
 bool ScreeningIsOpen() { return g_room.open; }
 
-void ResetScreening() { g_room = Screening(); }
+void ResetScreening() {
+  g_room = Screening();
+  g_title.Clear(0);
+}
 
 }  // namespace demo

@@ -138,6 +138,7 @@ TEST_F(Screening, TheMenusOneButtonOpensItAndItsProgrammeRunsInOrder) {
   EXPECT_EQ(MissingInOrder(log_, {"demo: the screening room is chosen\n",
                                   "demo: on screen: Screening room - +: pause, B: back\n",
                                   "demo: the screening room opens; its titles play\n",
+                                  "demo: the marquee's title becomes \"Now showing \"\n",
                                   "demo: the marquee is drawn on its board\n",
                                   "demo: the titles end on",
                                   "demo: the reels start on the room's frame",
@@ -154,12 +155,19 @@ TEST_F(Screening, TheMenusOneButtonOpensItAndItsProgrammeRunsInOrder) {
                                   "demo: the clock shows 2 s\n",
                                   "demo: the programme ends on",
                                   "demo: the marquee shows reel 0 under \"The end",
+                                  "demo: the marquee's title becomes \"The end \"\n",
                                   "demo: the programme ran 2 s; its card is up\n",
                                   "demo: the screening room closes after",
                                   "demo: back to the menu\n",
                                   "demo: on screen: menu > Play <"}),
             "");
   EXPECT_EQ(log_.find("cannot be shown"), std::string::npos) << log_;
+  // The title is told only when it changes: the two reels share theirs.
+  size_t titles = 0;
+  for (size_t at = log_.find("title becomes"); at != std::string::npos;
+       at = log_.find("title becomes", at + 1))
+    ++titles;
+  EXPECT_EQ(titles, 2u);
   // The clock stops with the programme.
   const size_t end = log_.find("demo: the programme ends on");
   ASSERT_NE(end, std::string::npos);
