@@ -776,6 +776,39 @@ TEST_F(FlashKit, TextFieldsDrawTheFontLibrarysBitmapGlyphs) {
   view->Release();
 }
 
+// A font movie loaded while its library is installed (as the font configuration loads them) holds the
+// library; the library keeps the movie's font, not the movie, so releasing the movie ends it and lets go
+// of the library, and text fields still draw the font's glyphs.
+TEST_F(FlashKit, AFontMovieLoadedIntoItsInstalledLibraryGoesOnceReleased) {
+  kitwriter::MovieDesc fonts = MovieOf(25 * 256, 1);
+  fonts.fonts = {TwoGlyphFont()};
+  opener_->files.push_back({"fonts", kitwriter::WriteMovie(fonts)});
+  kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
+  kitwriter::MovieText field;
+  field.left = 0, field.right = 4000, field.top = 0, field.bottom = 2000;
+  field.fontHeight = 160;
+  field.variable = "Text";
+  desc.texts.push_back(field);
+  opener_->files.push_back({"text", kitwriter::WriteMovie(desc)});
+  renderer_->makeTextures = true;
+  auto* lib = new GFxFontLib();
+  loader_.SetState(GFxState::State_FontLib, lib);
+  GFxMovieDef* fontDef = loader_.CreateMovie("fonts");
+  ASSERT_NE(fontDef, nullptr);
+  lib->AddFontsFrom(fontDef);
+  const int32_t held = lib->GetRefCount();  // this test's, the loader's and the font movie's
+  fontDef->Release();
+  EXPECT_EQ(lib->GetRefCount(), held - 1);
+  GFxMovieView* view = Open("text");
+  ASSERT_NE(view, nullptr);
+  view->SetVariable("Text", GFxValue(u"AA"));
+  view->Display();
+  EXPECT_EQ(renderer_->bitmaps.size(), 2u);
+  view->Release();
+  loader_.SetState(GFxState::State_FontLib, nullptr);
+  lib->Release();
+}
+
 // A font tag whose glyph leaves its picture, whose codes go back, or whose picture does not inflate to its
 // size is refused; the movie itself still loads.
 TEST(MovieFont, DamagedFontTagsAreRefused) {
