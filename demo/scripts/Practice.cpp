@@ -253,6 +253,19 @@ void Step() {
              static_cast<double>(at - kPracticeStep), static_cast<double>(left));
 }
 
+// Whether the flash memory holds the player's move under the name: the recording read back is the
+// move's samples as the remote gave them.
+bool HoldsTheMove(char* file) {
+  MATH_tdst_Vector_ back[kPracticeTurnFrames];
+  const int32_t want = AI_EvalFunc_MATH_IntMin_C(g_practice.recorded, kPracticeTurnFrames);
+  if (AI_VURIVODE_ReadRecording(file, back, kPracticeTurnFrames) != want) return false;
+  for (int32_t i = 0; i < want; ++i)
+    if (back[i].x != g_practice.samples[i].x || back[i].y != g_practice.samples[i].y ||
+        back[i].z != g_practice.samples[i].z)
+      return false;
+  return true;
+}
+
 // The player's turn: A starts the move; each frame's acceleration goes to the judge and the recorder, and
 // the window's end judges it.
 void Turn() {
@@ -282,8 +295,9 @@ void Turn() {
   g_practice.accuracy = AI_EvalFunc_VURIVODE_EndRecognitionAndEvaluate_C(kJudgeSlot, kAccuracyScale);
   char file[] = "practice_move";
   char set[] = "practised move";
-  // The recording is kept only when it fits its record; the room says so either way.
-  const bool kept = AI_VURIVODE_EndMoveAndSave(kRecordSlot, file, set);
+  // The recording is kept only when it fits its record; the room reads it back and says so either way.
+  AI_EvalFunc_VURIVODE_EndMoveAndSave_C(kRecordSlot, file, set);
+  const bool kept = HoldsTheMove(file);
   AI_EvalFunc_HBM_UnlockHomeMenu_C();
   const char* keeping = kept ? "it is recorded" : "it is not recorded";
   if (g_practice.accuracy >= 0.0f)

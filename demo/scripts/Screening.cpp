@@ -7,7 +7,8 @@
 // stands; + again takes it away and the reel goes on where it stopped. While the reels play, the programme's
 // clock (a small Flash movie placed in the screen's bottom right corner at its own size) counts the time into
 // them; it stops with the pause screen, and when the programme is over it grows into the programme's card
-// in the middle of the screen, with the running time. B goes back to the menu.
+// in the middle of the screen, with the running time. The clock's own movie goes round once a reel for
+// as long as the reels play, and stands still while the pause screen is up. B goes back to the menu.
 #include <cstdint>
 #include <cstdio>
 
@@ -20,9 +21,11 @@
 #include "engine/script/AIfunctions_input.h"
 #include "engine/script/AIfunctions_placement.h"
 #include "engine/script/AIfunctions_ui.h"
+#include "engine/script/AIfunctions_view.h"
 #include "engine/shell/WORinit.h"
 #include "platform/os/os_report.h"
 #include "ui/IString.h"
+#include "ui/Interface.h"
 #include "ui/InterfaceManager.h"
 
 namespace demo {
@@ -30,8 +33,9 @@ namespace demo {
 namespace {
 
 constexpr int32_t kRemote = 0;
-// The reels fade in over this many frames once the titles are over.
+// The reels fade in over this many frames once the titles are over; the titles over their first frames.
 constexpr int32_t kFadeFrames = 25;
+constexpr int32_t kTitlesFadeFrames = 8;
 // The marquee's reel field is blank before the first reel and after the last.
 constexpr int32_t kNoReel = 0;
 
@@ -51,12 +55,18 @@ struct Screening {
   // The clock and the half seconds it shows.
   uint32_t clockClip = 0, clockLayer = 0;
   int32_t clockHalves = -1;
+  // The clock's movie: its frame on the last room frame, its laps, the room frames it advanced on, and
+  // the pause screen's frames on which its frame moved.
+  int32_t clockFrame = -1, clockLaps = 0, clockTicks = 0, clockMovedPaused = 0;
   // The pause screen while it is up.
   uint32_t pauseClip = 0, pauseLine = 0, pauseStatus = 0;
   int32_t pausedFrames = 0;
 };
 
 Screening g_room;
+// The marquee's title as the room last read it, the room's own copy: the movie only lends its answer until
+// it is asked again.
+Interface::CIString g_title;
 
 WOR_tdst_View_* View(WOR_tdst_World_* world) {
   return world != nullptr && world->dst_View != nullptr && world->ul_NbViews > 0 ? &world->dst_View[0]
@@ -113,6 +123,12 @@ void ShowReel(int32_t reel) {
   const char* title = AI_EvalFunc_Interface_Layer_GetVariableAsString_C(g_room.marqueeLayer, "Title");
   OSReport("demo: the marquee shows reel %d under \"%s\"\n", static_cast<int>(shown),
            title != nullptr ? title : "");
+  if (title != nullptr && !g_title.IsEqualTo(title, 0)) {
+    g_title.SetTo(&title);
+    g_title.InstantiateReference();
+    const char* kept = g_title.GetAsAscii(0);
+    OSReport("demo: the marquee's title becomes \"%s\"\n", kept != nullptr ? kept : "");
+  }
 }
 
 // Where the programme stands, for the pause screen's status line: the reel and the time into the reels.
@@ -143,13 +159,49 @@ void ShowStatus(Interface::CClipLayer* status, const char* numbers) {
   OSReport("demo: the status line reads \"%s\"\n", shown != nullptr ? shown : "");
 }
 
+Interface::CClipLayer* ClockLayer() {
+  CInterfaceManager* im = CInterfaceManager::GetInstance();
+  return im != nullptr && g_room.clockLayer != 0 ? im->FindLayerByUniqueIdentifier(g_room.clockLayer)
+                                                 : nullptr;
+}
+
+// The clock's movie loops endlessly, at the pace that takes it round once in a reel's frames.
 void StartClock() {
   g_room.clockLayer = FlashLayer(kClockClipFile, &g_room.clockClip);
   if (g_room.clockLayer == 0) return;
   AI_EvalFunc_Interface_Layer_SetPosition_C(g_room.clockLayer, kClockLeft / 640.0f, kClockTop / 448.0f);
   AI_EvalFunc_Interface_Layer_SetSize_C(g_room.clockLayer, kClockWidth / 640.0f, kClockHeight / 448.0f);
+  if (Interface::CClipLayer* clock = ClockLayer()) {
+    Interface::CPlayback* playback = clock->GetPlayback();
+    playback->m_ulFlags |= Interface::CPlayback::kLooping;
+    playback->m_iLoopCount = -1;
+  }
+  AI_EvalFunc_Interface_Layer_SetSpeedByRatio_C(
+      g_room.clockLayer, static_cast<float>(kClockFrames) / static_cast<float>(kScreeningReelFrames));
   AI_EvalFunc_Interface_Layer_Resume_C(g_room.clockLayer);
   g_room.clockHalves = -1;
+  g_room.clockFrame = -1;
+}
+
+// What the clock's movie did in the interface's last tick: whether it advanced (a paused movie is not
+// ticked, so its flag tells of its last tick before the pause: its frame tells then), and a lap when its
+// frame came back round.
+void WatchClockMovie(bool paused) {
+  Interface::CClipLayer* clock = ClockLayer();
+  if (clock == nullptr) return;
+  const int32_t frame = clock->GetPlayback()->m_CurrentFrame.Get();
+  if (paused) {
+    if (frame != g_room.clockFrame) ++g_room.clockMovedPaused;
+    g_room.clockFrame = frame;
+    return;
+  }
+  if (clock->HasTickedLastFrame() != 0) ++g_room.clockTicks;
+  if (frame < g_room.clockFrame) {
+    ++g_room.clockLaps;
+    OSReport("demo: the clock's movie goes round on the room's frame %d (lap %d)\n", g_room.frame,
+             g_room.clockLaps);
+  }
+  g_room.clockFrame = frame;
 }
 
 // The time into the reels, to the half second; the value the movie holds is read back once a second.
@@ -176,6 +228,8 @@ void ShowRunningTime() {
   AI_EvalFunc_Interface_Layer_Scale_C(g_room.clockLayer, 2.0f, 2.0f);
   OSReport("demo: the programme ran %g s; its card is up\n",
            static_cast<double>(AI_EvalFunc_Interface_Layer_GetVariableAsFloat_C(g_room.clockLayer, "Time")));
+  OSReport("demo: the clock's movie went round %d time(s); it advanced on %d of the room's frames\n",
+           g_room.clockLaps, g_room.clockTicks);
 }
 
 void StartReels() {
@@ -211,7 +265,10 @@ void WatchReels() {
     ShowRunningTime();
     return;
   }
-  if (!g_room.over) ShowClock();
+  if (!g_room.over) {
+    WatchClockMovie(false);
+    ShowClock();
+  }
   const int32_t track = AI_EvalFunc_Video_GetTrack_C(g_room.reels);
   if (!g_room.over && track >= 0 && track + 1 != g_room.reel) {
     OSReport("demo: reel %d follows on the room's frame %d\n", static_cast<int>(track + 1), g_room.frame);
@@ -220,6 +277,8 @@ void WatchReels() {
 }
 
 void OpenPause() {
+  // The clock's movie as the interface's last tick left it, before it stops.
+  WatchClockMovie(false);
   AI_EvalFunc_Video_PauseAll_C(1);
   // The interface stops with the game: the clock's frames too.
   AI_EvalFunc_Interface_Game_Pause_C();
@@ -253,6 +312,8 @@ void ClosePause() {
   AI_EvalFunc_Interface_Game_Resume_C();
   AI_EvalFunc_Video_PauseAll_C(0);
   OSReport("demo: the pause screen goes after %d frames; the programme goes on\n", g_room.pausedFrames);
+  if (g_room.clockLayer != 0)
+    OSReport("demo: the clock's movie moved on %d of the pause screen's frames\n", g_room.clockMovedPaused);
   g_room.pausedFrames = 0;
 }
 
@@ -260,6 +321,7 @@ void ClosePause() {
 
 void OpenScreening() {
   g_room = Screening();
+  g_title.Clear(0);
   g_room.world = MAI_gst_MainHandles.pst_World;
   g_room.screen = BoardAt(kScreeningScreenBottom);
   g_room.marquee = BoardAt(kScreeningMarqueeBottom);
@@ -276,7 +338,8 @@ void OpenScreening() {
   WOR_View_SetViewPoint(view, &at, nullptr, 0, 1);
   ShowScreeningLine();
   // The opening titles over the whole screen, in front of everything.
-  g_room.titles = AI_EvalFunc_Video_Play_C(kScreeningTitlesVideo, 0.0f, 0.0f, 1.0f, 1.0f, 1);
+  g_room.titles = BINK_EvalFunc_PlayVideoStretch_C(kScreeningTitlesVideo, 1, 0.0f, 0.0f, 1.0f, 1.0f);
+  if (g_room.titles >= 0) BINK_EvalFunc_SetAlpha_C(g_room.titles, 0.0f);
   OSReport("demo: the screening room opens; its titles %s\n", g_room.titles >= 0 ? "play" : "are refused");
   g_room.marqueeClip = 0;
   g_room.marqueeLayer = FlashLayer(kMarqueeClipFile, &g_room.marqueeClip);
@@ -293,6 +356,7 @@ bool ScreeningFrame() {
   if (!g_room.open) return true;
   if (g_room.pauseClip != 0) {
     ++g_room.pausedFrames;
+    WatchClockMovie(true);
     if (JustPressed(INO_e_Start)) ClosePause();
     return false;
   }
@@ -305,7 +369,9 @@ bool ScreeningFrame() {
     return false;
   }
   if (g_room.titles >= 0) {
-    if (AI_EvalFunc_Video_IsPlaying_C(g_room.titles) == 0) {
+    if (g_room.frame <= kTitlesFadeFrames)
+      BINK_EvalFunc_SetAlpha_C(g_room.titles, static_cast<float>(g_room.frame) / kTitlesFadeFrames);
+    if (BINK_EvalFunc_VideoIsPlaying_C(g_room.titles) == 0) {
       OSReport("demo: the titles end on the room's frame %d\n", g_room.frame);
       g_room.titles = -1;
       StartReels();
@@ -321,21 +387,29 @@ void CloseScreening() {
   if (!g_room.open) return;
   g_room.open = false;
   if (g_room.pauseClip != 0) ClosePause();
-  if (g_room.titles >= 0) AI_EvalFunc_Video_Stop_C(g_room.titles);
+  if (g_room.titles >= 0) BINK_EvalFunc_StopVideo_C(g_room.titles);
   if (g_room.reels >= 0) {
     AI_EvalFunc_Video_SetRenderTarget_C(g_room.reels, nullptr);
     AI_EvalFunc_Video_Stop_C(g_room.reels);
   }
-  if (g_room.marqueeClip != 0) AI_EvalFunc_Interface_Clip_ReleaseReference_C(g_room.marqueeClip);
-  if (g_room.clockClip != 0) AI_EvalFunc_Interface_Clip_ReleaseReference_C(g_room.clockClip);
+  // The boards' movies close with the room; their clips go once the interface no longer holds them.
+  if (g_room.marqueeLayer != 0) AI_EvalFunc_Interface_Layer_Deactivate_C(g_room.marqueeLayer);
+  if (g_room.clockLayer != 0) AI_EvalFunc_Interface_Layer_Deactivate_C(g_room.clockLayer);
+  for (uint32_t clip : {g_room.marqueeClip, g_room.clockClip})
+    if (clip != 0 && AI_EvalFunc_Interface_IsAClip_C(clip) != 0)
+      AI_EvalFunc_Interface_Clip_ReleaseReference_C(clip);
   if (WOR_tdst_View_* view = View(g_room.world))
     WOR_View_SetViewPoint(view, &g_room.stageView, nullptr, 0, 0);
   MoveLines(0.0f);
+  g_title.Clear(0);
   OSReport("demo: the screening room closes after %d frames\n", g_room.frame);
 }
 
 bool ScreeningIsOpen() { return g_room.open; }
 
-void ResetScreening() { g_room = Screening(); }
+void ResetScreening() {
+  g_room = Screening();
+  g_title.Clear(0);
+}
 
 }  // namespace demo

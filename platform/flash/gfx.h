@@ -631,7 +631,9 @@ class GFxFontLib : public GFxState {
  public:
   GFxFontLib() : GFxState(State_FontLib) {}
   ~GFxFontLib() override;
-  // Keeps a reference to a movie whose fonts text fields may use.
+  // Keeps a reference to the font of a movie, which text fields may use. The library holds the font, not
+  // the movie: a font movie loaded while its library is installed holds the library, and the two would
+  // otherwise keep each other (and the render configuration) alive for good.
   void AddFontsFrom(GFxMovieDef* def, bool pin = false);
   unsigned GetMovieCount() const { return m_Count; }
   // The first bitmap font of the movies (null when none carries one), and the first of them that has a
@@ -640,7 +642,7 @@ class GFxFontLib : public GFxState {
   const GFxBitmapFont* FindGlyph(uint32_t code, const GFxBitmapGlyph** glyph) const;
 
  private:
-  GFxMovieDef** m_pDefs = nullptr;
+  GFxBitmapFont** m_pFonts = nullptr;  // one a movie, null for a movie without a font
   unsigned m_Count = 0, m_Capacity = 0;
 };
 

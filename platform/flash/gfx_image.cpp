@@ -296,33 +296,35 @@ const char* GFxFontMap::GetFontMapping(const char* fontName, MapFontFlags* flags
 }
 
 GFxFontLib::~GFxFontLib() {
-  for (unsigned i = 0; i < m_Count; ++i) m_pDefs[i]->Release();
-  GMemory::Free(m_pDefs);
+  for (unsigned i = 0; i < m_Count; ++i)
+    if (m_pFonts[i]) m_pFonts[i]->Release();
+  GMemory::Free(m_pFonts);
 }
 
 void GFxFontLib::AddFontsFrom(GFxMovieDef* def, bool) {
   if (!def) return;
   if (m_Count == m_Capacity) {
     unsigned capacity = m_Capacity ? m_Capacity * 2 : 4;
-    GFxMovieDef** grown =
-        static_cast<GFxMovieDef**>(GMemory::Realloc(m_pDefs, sizeof(GFxMovieDef*) * capacity));
+    GFxBitmapFont** grown =
+        static_cast<GFxBitmapFont**>(GMemory::Realloc(m_pFonts, sizeof(GFxBitmapFont*) * capacity));
     if (!grown) return;
-    m_pDefs = grown;
+    m_pFonts = grown;
     m_Capacity = capacity;
   }
-  def->AddRef();
-  m_pDefs[m_Count++] = def;
+  GFxBitmapFont* font = const_cast<GFxBitmapFont*>(def->GetBitmapFont());
+  if (font) font->AddRef();
+  m_pFonts[m_Count++] = font;
 }
 
 const GFxBitmapFont* GFxFontLib::FirstBitmapFont() const {
   for (unsigned i = 0; i < m_Count; ++i)
-    if (const GFxBitmapFont* font = m_pDefs[i]->GetBitmapFont()) return font;
+    if (m_pFonts[i]) return m_pFonts[i];
   return nullptr;
 }
 
 const GFxBitmapFont* GFxFontLib::FindGlyph(uint32_t code, const GFxBitmapGlyph** glyph) const {
   for (unsigned i = 0; i < m_Count; ++i) {
-    const GFxBitmapFont* font = m_pDefs[i]->GetBitmapFont();
+    const GFxBitmapFont* font = m_pFonts[i];
     if (const GFxBitmapGlyph* g = font ? font->Find(code) : nullptr) {
       *glyph = g;
       return font;

@@ -138,6 +138,7 @@ TEST_F(Screening, TheMenusOneButtonOpensItAndItsProgrammeRunsInOrder) {
   EXPECT_EQ(MissingInOrder(log_, {"demo: the screening room is chosen\n",
                                   "demo: on screen: Screening room - +: pause, B: back\n",
                                   "demo: the screening room opens; its titles play\n",
+                                  "demo: the marquee's title becomes \"Now showing \"\n",
                                   "demo: the marquee is drawn on its board\n",
                                   "demo: the titles end on",
                                   "demo: the reels start on the room's frame",
@@ -154,12 +155,19 @@ TEST_F(Screening, TheMenusOneButtonOpensItAndItsProgrammeRunsInOrder) {
                                   "demo: the clock shows 2 s\n",
                                   "demo: the programme ends on",
                                   "demo: the marquee shows reel 0 under \"The end",
+                                  "demo: the marquee's title becomes \"The end \"\n",
                                   "demo: the programme ran 2 s; its card is up\n",
                                   "demo: the screening room closes after",
                                   "demo: back to the menu\n",
                                   "demo: on screen: menu > Play <"}),
             "");
   EXPECT_EQ(log_.find("cannot be shown"), std::string::npos) << log_;
+  // The title is told only when it changes: the two reels share theirs.
+  size_t titles = 0;
+  for (size_t at = log_.find("title becomes"); at != std::string::npos;
+       at = log_.find("title becomes", at + 1))
+    ++titles;
+  EXPECT_EQ(titles, 2u);
   // The clock stops with the programme.
   const size_t end = log_.find("demo: the programme ends on");
   ASSERT_NE(end, std::string::npos);
@@ -169,7 +177,8 @@ TEST_F(Screening, TheMenusOneButtonOpensItAndItsProgrammeRunsInOrder) {
 // While the reels play, the clock's movie is drawn at its own size where the room placed it: its panel
 // shading down from its top colour with the sheen added over its upper half, the white line that frames it
 // (its rows softened by the copy's vertical filter), the time in yellow, and nothing of it past its sides;
-// once the programme is over, the same at twice its size in the middle of the screen.
+// once the programme is over, the same at twice its size in the middle of the screen, under the marquee's
+// last words, and gone with the room (the menu's frames show none of it).
 TEST_F(Screening, TheClockKeepsItsOwnPlaceAndSize) {
   using demo::kClockHeight, demo::kClockLeft, demo::kClockTop, demo::kClockWidth;
   const int right = kClockLeft + kClockWidth, bottom = kClockTop + kClockHeight;
@@ -207,9 +216,10 @@ TEST_F(Screening, TheClockKeepsItsOwnPlaceAndSize) {
     if (digits > 10 && clear) ++shown;
   }
   EXPECT_GT(shown, 20);
-  // Once the programme is over, the clock is its card in the middle of the screen at twice its size.
+  // Once the programme is over, the clock is its card in the middle of the screen at twice its size. The
+  // room's last frames are all alike, and a frame the same as the one before is not written.
   const int cardLeft = 320 - kClockWidth, cardTop = 224 - kClockHeight;
-  int card = 0;
+  int card = 0, cardAfterTheRoom = 0;
   for (const Frame& f : frames_) {
     if (!Near(At(f, cardLeft + 16, cardTop + 12), upper.data()) ||
         !Near(At(f, cardLeft + 16, cardTop + 60), lower.data()) ||
@@ -222,9 +232,44 @@ TEST_F(Screening, TheClockKeepsItsOwnPlaceAndSize) {
     const Rgb outside[] = {At(f, cardLeft - 8, 224), At(f, cardLeft + 2 * kClockWidth + 8, 224)};
     bool clear = true;
     for (Rgb p : outside) clear = clear && !Near(p, upper.data()) && !Near(p, lower.data());
-    if (digits > 40 && clear && Reel(f) < 0) ++card;
+    if (digits <= 40 || !clear || Reel(f) >= 0) continue;
+    // The marquee's board above the card, beside its words.
+    if (Near(At(f, 250, 125), demo::kMarqueeBoardRgb))
+      ++card;
+    else
+      ++cardAfterTheRoom;
   }
-  EXPECT_GT(card, 10);
+  EXPECT_GE(card, 1);
+  EXPECT_EQ(cardAfterTheRoom, 0);
+}
+
+// The number the log prints right after `prefix`, or -1 when the line is missing.
+int After(const std::string& log, const std::string& prefix) {
+  const size_t at = log.find(prefix);
+  return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + prefix.size());
+}
+
+// The clock's movie loops at the pace that takes it round once in a reel: its one lap comes as the second
+// reel follows, it advances on the part of the room's frames its rate gives, and it stands still while the
+// pause screen is up.
+TEST_F(Screening, TheClocksMovieGoesRoundOnceAReelAndStandsStillThroughThePause) {
+  EXPECT_NE(log_.find("demo: the clock's movie moved on 0 of the pause screen's frames\n"),
+            std::string::npos);
+  const int reels = After(log_, "demo: the reels start on the room's frame ");
+  const int second = After(log_, "demo: reel 2 follows on the room's frame ");
+  const int lap = After(log_, "demo: the clock's movie goes round on the room's frame ");
+  const int end = After(log_, "demo: the programme ends on the room's frame ");
+  ASSERT_GT(reels, 0);
+  ASSERT_GT(second, reels);
+  ASSERT_GT(end, second);
+  EXPECT_LE(std::abs(lap - second), 8) << "lap " << lap << ", second reel " << second;
+  EXPECT_NE(log_.find("demo: the clock's movie went round 1 time(s)"), std::string::npos);
+  // 50 movie frames in a reel's 30 video frames at 25 a second: 41.7 movie frames a second, on a 60 Hz
+  // frame loop.
+  const double rate =
+      1.0 * demo::kClockFrames / demo::kScreeningReelFrames * demo::kScreeningVideoRate / 60.0;
+  const int advanced = After(log_, "it advanced on ");
+  EXPECT_NEAR(advanced, rate * (end - reels), 6.0) << "of " << end - reels << " frames";
 }
 
 // The titles fill the screen: their night-blue ground, and the gold frame closed in to a quarter of the

@@ -725,19 +725,29 @@ kitwriter::MovieFont TwoGlyphFont() {
   return f;
 }
 
+// The two-glyph font's movie, and a text field for the variable "Text" 200 x 100 pixels large at 20 twips a
+// font pixel.
+Bytes FontMovie() {
+  kitwriter::MovieDesc fonts = MovieOf(25 * 256, 1);
+  fonts.fonts = {TwoGlyphFont()};
+  return kitwriter::WriteMovie(fonts);
+}
+kitwriter::MovieText FontField() {
+  kitwriter::MovieText field;
+  field.left = 0, field.right = 4000, field.top = 0, field.bottom = 2000;
+  field.fontHeight = 160;
+  field.variable = "Text";
+  return field;
+}
+
 // With a font movie in the loader's font library, text fields draw their letters as bitmaps of its glyphs,
 // scaled to the field's font height and placed by their advances, wide letters included; a letter the
 // font lacks is left out.
 TEST_F(FlashKit, TextFieldsDrawTheFontLibrarysBitmapGlyphs) {
-  kitwriter::MovieDesc fonts = MovieOf(25 * 256, 1);
-  fonts.fonts = {TwoGlyphFont()};
-  opener_->files.push_back({"fonts", kitwriter::WriteMovie(fonts)});
+  opener_->files.push_back({"fonts", FontMovie()});
   kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
-  kitwriter::MovieText field;
-  field.left = 0, field.right = 4000, field.top = 0, field.bottom = 2000;
-  field.fontHeight = 160;  // 20 twips a font pixel
+  kitwriter::MovieText field = FontField();
   field.red = 10, field.green = 20, field.blue = 30;
-  field.variable = "Text";
   field.x = 100, field.y = 60;
   desc.texts.push_back(field);
   opener_->files.push_back({"text", kitwriter::WriteMovie(desc)});
@@ -774,6 +784,33 @@ TEST_F(FlashKit, TextFieldsDrawTheFontLibrarysBitmapGlyphs) {
   // No dots are drawn beside them.
   EXPECT_TRUE(renderer_->drawn.empty());
   view->Release();
+}
+
+// A font movie loaded while its library is installed (as the font configuration loads them) holds the
+// library; the library keeps the movie's font, not the movie, so releasing the movie ends it and lets go
+// of the library, and text fields still draw the font's glyphs.
+TEST_F(FlashKit, AFontMovieLoadedIntoItsInstalledLibraryGoesOnceReleased) {
+  opener_->files.push_back({"fonts", FontMovie()});
+  kitwriter::MovieDesc desc = MovieOf(25 * 256, 1);
+  desc.texts.push_back(FontField());
+  opener_->files.push_back({"text", kitwriter::WriteMovie(desc)});
+  renderer_->makeTextures = true;
+  auto* lib = new GFxFontLib();
+  loader_.SetState(GFxState::State_FontLib, lib);
+  GFxMovieDef* fontDef = loader_.CreateMovie("fonts");
+  ASSERT_NE(fontDef, nullptr);
+  lib->AddFontsFrom(fontDef);
+  const int32_t held = lib->GetRefCount();  // this test's, the loader's and the font movie's
+  fontDef->Release();
+  EXPECT_EQ(lib->GetRefCount(), held - 1);
+  GFxMovieView* view = Open("text");
+  ASSERT_NE(view, nullptr);
+  view->SetVariable("Text", GFxValue(u"AA"));
+  view->Display();
+  EXPECT_EQ(renderer_->bitmaps.size(), 2u);
+  view->Release();
+  loader_.SetState(GFxState::State_FontLib, nullptr);
+  lib->Release();
 }
 
 // A font tag whose glyph leaves its picture, whose codes go back, or whose picture does not inflate to its
