@@ -107,6 +107,7 @@ runs=(
   "gallery_hall 660 $disc/input/gallery_hall.trace"
   "gallery_mods 600 $disc/input/gallery_mods.trace"
   "gallery_clock 720 $disc/input/gallery_clock.trace"
+  "gallery_passage 720 $disc/input/gallery_passage.trace"
   "practice 820 $disc/input/practice.trace"
   "screening 520 $disc/input/screening.trace"
 )
