@@ -2,8 +2,8 @@
 // between them) and a small warm lantern, the guide, standing in the corridor's near end where its lead,
 // the point it walks to, waits. The far room
 // behind the doorway is a world of its own: a pale statue on a plinth, lit by a lamp that hangs beside it.
-// The statue's file is of an older version of the object format, as a disc keeps the files it was made
-// with.
+// The far room's object files are of an older version of the object format, as a disc keeps the files it
+// was made with.
 #include "demo/gallery_world.h"
 
 #include <string>
@@ -30,7 +30,8 @@ constexpr uint32_t kStatueMesh = 0x3D00F620, kStatueTexture = 0x3D00F621, kStatu
 constexpr uint32_t kStatue = 0x3D00F630, kLamp = 0x3D00F631, kLampLight = 0x3D00F632;
 // An object with an extended part holding a light.
 constexpr uint32_t kBase = 0x1000, kInitial = 0x10000, kExtended = 0x2000, kLight = 0x10;
-// The statue's file: an older version of the object format.
+constexpr uint32_t kOrientedBox = 0x80000;
+// The far room's files: an older version of the object format.
 constexpr uint32_t kStatueVersion = 18;
 
 std::string Flat(uint32_t key, uint32_t argb) {
@@ -109,6 +110,10 @@ uint32_t AddGalleryPassageWorld(tools::Level* level) {
   tools::ObjectDesc statue = Visible("PassageStatue", kPassageX, kPassageStatueY, kPassageFloor, statueLo,
                                      statueHi, kStatueMesh, kStatueMaterial, true);
   statue.version = kStatueVersion;
+  // Its oriented box, in its own axes, from which its bounds follow it as it turns and grows.
+  statue.identity |= kOrientedBox;
+  statue.oMin = statueLo;
+  statue.oMax = statueHi;
   level->AddObject(kStatue, statue);
   level->AddRaw(kLampLight, LampLight());
   tools::ObjectDesc lamp;
@@ -119,6 +124,7 @@ uint32_t AddGalleryPassageWorld(tools::Level* level) {
   lamp.bvMin = {-0.5f, -0.5f, -0.5f};
   lamp.bvMax = {0.5f, 0.5f, 0.5f};
   lamp.light = kLampLight;
+  lamp.version = kStatueVersion;
   level->AddObject(kLamp, lamp);
   tools::WorldDesc w;
   w.name = "GalleryPassage";

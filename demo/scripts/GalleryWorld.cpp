@@ -45,6 +45,7 @@ constexpr int32_t kMoveFrames = 12;
 // guide sways by up to kSway radians, a swing every kSwayFrames.
 constexpr float kStatueLow = 0.6f, kSway = 0.25f;
 constexpr int32_t kRiseFrames = 60, kSwayFrames = 48;
+constexpr float kLanternSwell = 1.5f;
 
 struct Passage {
   WOR_tdst_World_* world = nullptr;  // the super world the gallery plays in
@@ -138,6 +139,8 @@ void FitLamp() {
   OBJ_ComputeBV(lamp, 0, OBJ_BV_Sphere);
   const float around = OBJ_f_BV_GetRadius(lamp->pst_BV);
   OBJ_ComputeBV(lamp, 0, OBJ_BV_Sphere);
+  // Fitted to its light: nothing recomputes them from the lamp's shape from now on.
+  OBJ_SetControlFlag(lamp, OBJ_CtlFlag_LockBV);
   OSReport("demo: the lamp's bounds go from %s to a sphere of radius %.2f, then to its light's reach, %.2f\n",
            box ? "a box" : "another volume", static_cast<double>(around),
            static_cast<double>(OBJ_BV_IsSphere(lamp->pst_BV) ? OBJ_f_BV_GetRadius(lamp->pst_BV) : 0.0f));
@@ -166,8 +169,11 @@ void FarRoom(int32_t since) {
     AI_EvalFunc_OBJ_ZoomSet_C(g.statue, kStatueLow + (1.0f - kStatueLow) * t);
     if (since == kRiseFrames && g.statue->pst_BV != nullptr && !g.risen) {
       g.risen = true;
-      OSReport("demo: the statue has risen to its full height; its bounds reach %.2f above its foot\n",
-               static_cast<double>(OBJ_pst_BV_GetGMax(g.statue->pst_BV)->z));
+      OSReport(
+          "demo: the statue has risen to its full height; its bounds reach %.2f above its foot; the lamp's "
+          "bounds stay %s\n",
+          static_cast<double>(OBJ_pst_BV_GetGMax(g.statue->pst_BV)->z),
+          g.lamp != nullptr && OBJ_b_TestControlFlag(g.lamp, OBJ_CtlFlag_LockBV) != 0 ? "locked" : "free");
     }
   }
   if (g.statue == nullptr || g.statue->pst_GlobalMatrix == nullptr) return;
@@ -180,10 +186,15 @@ void FarRoom(int32_t since) {
   AI_EvalFunc_OBJ_BankingSet_C(g.guide, &banking);
   if (!g.turned && since == kSwayFrames / 4) {
     g.turned = true;
+    // The lantern swells as it faces the statue.
+    AI_EvalFunc_OBJ_ZoomSet_C(g.guide, kLanternSwell);
     MATH_tdst_Vector_ horizon{};
     AI_EvalFunc_OBJ_HorizonGet_C(g.guide, &horizon);
-    OSReport("demo: the guide faces the statue, swaying (its horizon %.2f %.2f %.2f)\n",
-             static_cast<double>(horizon.x), static_cast<double>(horizon.y), static_cast<double>(horizon.z));
+    OSReport(
+        "demo: the guide faces the statue, swaying (its horizon %.2f %.2f %.2f); its lantern swells %.2f "
+        "times\n",
+        static_cast<double>(horizon.x), static_cast<double>(horizon.y), static_cast<double>(horizon.z),
+        static_cast<double>(MATH_GetMaxScale(g.guide->pst_GlobalMatrix)));
   }
 }
 

@@ -91,18 +91,21 @@ TEST_F(GalleryPassage, TheFarRoomStreamsInThroughTheDoorwayAndOutWithTheGallery)
   EXPECT_LT(before, pass);
 }
 
-TEST_F(GalleryPassage, TheFarRoomsScriptsFitTheLampsBoundsAndRaiseTheStatue) {
+TEST_F(GalleryPassage, TheFarRoomsScriptsFitTheLampsBoundsRaiseTheStatueAndTurnTheGuide) {
   // The lamp's loaded box (half-extent 0.5) becomes the sphere about it, then the sphere of its light's
   // reach; the statue, loaded 1.8 tall, rises back to that height.
   EXPECT_NE(log_.find("demo: the lamp's bounds go from a box to a sphere of radius 0.87, then to its light's "
                       "reach, 6.00\n"),
             std::string::npos)
       << log_;
-  EXPECT_NE(
-      log_.find("demo: the statue has risen to its full height; its bounds reach 1.80 above its foot\n"),
-      std::string::npos)
+  // The lamp's fitted bounds are locked against recomputing from its shape.
+  EXPECT_NE(log_.find("demo: the statue has risen to its full height; its bounds reach 1.80 above its foot; "
+                      "the lamp's bounds stay locked\n"),
+            std::string::npos)
       << log_;
-  EXPECT_NE(log_.find("demo: the guide faces the statue, swaying"), std::string::npos) << log_;
+  // The guide turns to face the statue ahead, its lantern zoomed.
+  EXPECT_NE(log_.find("demo: the guide faces the statue, swaying (its horizon "), std::string::npos) << log_;
+  EXPECT_NE(log_.find("; its lantern swells 1.50 times\n"), std::string::npos) << log_;
 }
 
 TEST_F(GalleryPassage, TheStatueShowsOnlyOnceTheGuideHasGoneThrough) {
