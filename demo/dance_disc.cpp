@@ -13,6 +13,7 @@
 #include "demo/scripts/DemoPractice.h"
 #include "demo/scripts/DemoScreening.h"
 #include "demo/scripts/DemoSong.h"
+#include "demo/scripts/DemoWorld.h"
 #include "motion/classify/lm.h"
 #include "motion/consoleMsg.h"
 #include "platform/host/bytes.h"
@@ -326,6 +327,13 @@ tools::InputTraceWriter GalleryStudioTrace() {
                          kGalleryTraceOpen + kStudioTracePlus);
 }
 
+tools::InputTraceWriter GalleryPassageTrace() {
+  constexpr uint32_t kButtonTwo = 0x0100;
+  return SceneVisitTrace("a visit to the gallery's passage from the menu, and back", kButtonDown, 2,
+                         kGalleryTraceOpen, kPassageTraceStay, kGalleryTraceOpen + kPassageTraceEnd,
+                         kButtonTwo, kGalleryTraceOpen + kPassageTraceTwo);
+}
+
 tools::InputTraceWriter JukeboxTrace() {
   return SceneVisitTrace("a visit to the jukebox from the menu, and back", kButtonUp, 1, kJukeboxTraceOpen,
                          kJukeboxTraceStay, kJukeboxTraceEnd);
@@ -388,6 +396,7 @@ bool WriteDanceTraces(const std::string& discDir) {
          Write(fs::path(discDir) / kGalleryModsTrace, GalleryModsTrace().Text()) &&
          Write(fs::path(discDir) / kClockTrace, GalleryClockTrace().Text()) &&
          Write(fs::path(discDir) / kStudioTrace, GalleryStudioTrace().Text()) &&
+         Write(fs::path(discDir) / kPassageTrace, GalleryPassageTrace().Text()) &&
          Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text()) &&
          Write(fs::path(discDir) / kPracticeTrace, PracticeTrace().Text()) &&
          Write(fs::path(discDir) / kScreeningTrace, ScreeningTrace().Text());

@@ -23,6 +23,7 @@ tools::InputTraceWriter GalleryHallTrace();
 tools::InputTraceWriter GalleryModsTrace();
 tools::InputTraceWriter GalleryClockTrace();
 tools::InputTraceWriter GalleryStudioTrace();
+tools::InputTraceWriter GalleryPassageTrace();
 tools::InputTraceWriter JukeboxTrace();
 tools::InputTraceWriter PracticeTrace();
 tools::InputTraceWriter ScreeningTrace();

@@ -16,8 +16,10 @@
 #include "demo/gallery_disc.h"
 #include "demo/gallery_fan.h"
 #include "demo/gallery_physics.h"
+#include "demo/gallery_world.h"
 #include "demo/screening_disc.h"
 #include "demo/scripts/DemoPhysics.h"
+#include "demo/scripts/DemoWorld.h"
 #include "demo/stage_grid.h"
 #include "demo/scripts/DemoKeys.h"
 #include "demo/stage_ambiance.h"
@@ -192,8 +194,13 @@ int main(int argc, char** argv) {
            demo::kGalleryPhysicsNetworks);
   AddWorld(&level, kDancers, "Dancers", 16, 4);
   level.AddWorldList(kWorldList, {{kStage, ".wow"}, {kDancers, ".wow"}});
-  level.AddWorldList(demo::kGalleryWorldListKey,
-                     {{kStage, ".wow"}, {kDancers, ".wow"}, {demo::AddGalleryAnnex(&level), ".wow"}});
+  const uint32_t annex = demo::AddGalleryAnnex(&level);
+  level.AddWorldList(demo::kGalleryWorldListKey, {{kStage, ".wow"}, {kDancers, ".wow"}, {annex, ".wow"}});
+  // The gallery's passage streams its far room in behind the gallery's list.
+  level.AddWorldList(demo::kPassageWorldListKey, {{kStage, ".wow"},
+                                                  {kDancers, ".wow"},
+                                                  {annex, ".wow"},
+                                                  {demo::AddGalleryPassageWorld(&level), ".wow"}});
   const std::string path = (std::filesystem::path(argv[1]) / "KV_bin_wii.bf").string();
   if (!tools::WriteWholeFile(path,
                              level.Build(tools::DataForm::kBinary, demo::kUniverseKey, kDemoArchiveId, 43))) {

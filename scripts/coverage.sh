@@ -108,6 +108,7 @@ runs=(
   "gallery_mods 920 $disc/input/gallery_mods.trace"
   "gallery_clock 720 $disc/input/gallery_clock.trace"
   "gallery_studio 760 $disc/input/gallery_studio.trace TAVELIN_WAV=$PWD/$out/runs/gallery_studio.wav"
+  "gallery_passage 720 $disc/input/gallery_passage.trace"
   "practice 820 $disc/input/practice.trace"
   "screening 520 $disc/input/screening.trace"
 )

@@ -80,6 +80,11 @@ void CloseGalleryEffects();
 void OpenGalleryStudio(WOR_tdst_World_* world, OBJ_tdst_GameObject_* walker);
 void GalleryStudioFrame(int32_t galleryFrame);
 void CloseGalleryStudio();
+// The gallery's passage (GalleryWorld.cpp): the remote's 2 button walks the view on to it; while it holds
+// the view, GalleryWorldFrame places it (after the gallery's own placing) and answers true.
+void OpenGalleryWorld(WOR_tdst_World_* world);
+bool GalleryWorldFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_tdst_Matrix_& stageView);
+void CloseGalleryWorld();
 void ShowGalleryLine();
 // The gallery's far wing (GalleryGraphics.cpp): found when the gallery opens; once a frame it moves the
 // wing's cart and, while the cross has taken the view there, the view (it answers whether it did).

@@ -256,6 +256,7 @@ void OpenGallery() {
   OpenGalleryMods(g_gallery.world);
   OpenGalleryEffects(g_gallery.world);
   OpenGalleryStudio(g_gallery.world, g_gallery.walker);
+  OpenGalleryWorld(g_gallery.world);
   GalleryFrame();
 }
 
@@ -277,6 +278,7 @@ bool GalleryFrame() {
   GalleryHallFrame(g_gallery.frame, view, g_gallery.stageView);
   GalleryModsFrame(g_gallery.frame, view, g_gallery.stageView);
   GalleryEffectsFrame(g_gallery.frame, view, g_gallery.stageView);
+  GalleryWorldFrame(g_gallery.frame, view, g_gallery.stageView);
   MATH_tdst_Vector_ walker = WalkerAt(g_gallery.frame);
   AI_EvalFunc_OBJSetPos_C(g_gallery.walker, &walker);
   MoveTrail();
@@ -303,6 +305,7 @@ void CloseGallery() {
   CloseGalleryMods();
   CloseGalleryEffects();
   CloseGalleryStudio();
+  CloseGalleryWorld();
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
   constexpr int32_t kOnObject = 2;
