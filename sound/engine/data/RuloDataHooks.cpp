@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "platform/host/hook_table.h"
-#include "sound/engine/data/RuloProjectSettings.h"
 
 namespace Rulo {
 namespace Private {
@@ -20,11 +19,7 @@ DataLoadHooks& GetDataLoadHooks() { return g_hooks.Slots(); }
 void SetDataLoadHooks(const DataLoadHooks& hooks) { g_hooks.Replace(hooks); }
 
 void DataEngineVersion(uint32_t* major, uint32_t* minor) {
-  if (g_hooks.Slots().engineVersion == nullptr) {
-    *major = kSoundEngineMajorVersion;
-    *minor = kSoundEngineMinorVersion;
-    return;
-  }
+  if (g_hooks.Slots().engineVersion == nullptr) return;
   int32_t ma = 0, mi = 0, patch = 0;
   g_hooks.Slots().engineVersion(&ma, &mi, &patch);
   *major = static_cast<uint32_t>(ma);

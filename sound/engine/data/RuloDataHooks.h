@@ -36,9 +36,9 @@ DataLoadHooks& GetDataLoadHooks();
 // Installs a table; a default table restores the least behaviour.
 void SetDataLoadHooks(const DataLoadHooks& hooks);
 
-// The major and minor version that packages and projects are checked against: the public layer's, or
-// before it has started (the data layer used alone, as the tools use it) the version this layer was
-// built with.
+// The major and minor version that packages and projects are checked against: the public layer's, once
+// it has started; before (the data layer used alone, as the tools use it) the values passed in are kept:
+// the callers pass the version this layer was built with.
 void DataEngineVersion(uint32_t* major, uint32_t* minor);
 
 void DataToolLock();

@@ -123,7 +123,7 @@ RuloProjectSettings::~RuloProjectSettings() {
 
 bool RuloProjectSettings::IsValid(const uint8_t* head) {
   const int32_t version = static_cast<int32_t>(ReadBE32(head, 0));
-  uint32_t major = 0, minor = 0;
+  uint32_t major = kSoundEngineMajorVersion, minor = kSoundEngineMinorVersion;
   Private::DataEngineVersion(&major, &minor);
   if (version != static_cast<int32_t>(major << 16 | minor)) return false;
   if (ReadBE32(head, 132) != 0 && SND_fn_csGetCurrentLangDirectory().GetLength() == 0) return false;

@@ -332,7 +332,7 @@ int32_t SND_PackageManager::LoadPackageFile(const char* path, RuloVector<uint32_
   uint8_t header[kPackageHeaderSize] = {};
   if (!ReadFront(reader, 0, kPackageHeaderSize, header, false)) return fail("Couldn't read package header.", stream);
   const PackageHeader packageHeader = ReadPackageHeader(header);
-  uint32_t major = 0, minor = 0;
+  uint32_t major = Rulo::kSoundEngineMajorVersion, minor = Rulo::kSoundEngineMinorVersion;
   Rulo::Private::DataEngineVersion(&major, &minor);
   if (packageHeader.ucMajorVersion != major || packageHeader.ucMinorVersion != minor) {
     return fail("Obsolete package file; RULO's version and package's version doesn't match.", stream);
