@@ -14,7 +14,7 @@ namespace demo {
 
 namespace {
 
-constexpr uint32_t kDesk = 0x3D00F500, kBank = 0x3D00F501;
+constexpr uint32_t kDesk = 0x3D00F700, kBank = 0x3D00F701;
 constexpr uint32_t kSoundBankKind = 64;
 // The bank file: version 1, a name of 255 bytes, the count of entries and each entry: present (0 for
 // an empty slot), then its name and nine words, of which the second is the event and the third its
