@@ -18,10 +18,9 @@
 #include "demo/gallery_physics.h"
 #include "demo/gallery_world.h"
 #include "demo/screening_disc.h"
+#include "demo/scripts/DemoKeys.h"
 #include "demo/scripts/DemoPhysics.h"
 #include "demo/scripts/DemoWorld.h"
-#include "demo/stage_grid.h"
-#include "demo/scripts/DemoKeys.h"
 #include "demo/stage_ambiance.h"
 #include "demo/stage_ball.h"
 #include "demo/stage_beam.h"
@@ -30,6 +29,7 @@
 #include "demo/stage_fx.h"
 #include "demo/stage_gauges.h"
 #include "demo/stage_grass.h"
+#include "demo/stage_grid.h"
 #include "demo/stage_ribbon.h"
 #include "demo/stage_scripts.h"
 #include "demo/stage_seethrough.h"
@@ -68,8 +68,8 @@ void AddScripts(tools::Level* writer) {
   std::vector<uint32_t> modelKeys = {demo::kUniverseModelKey};
   for (uint32_t k : demo::StageScriptModels()) modelKeys.push_back(k);
   models.AddFile(demo::kModelListKey, tools::AIModelList(modelKeys));
-  models.AddFile(demo::kUniverseModelKey, tools::AIModel({{demo::kUniverseVarsKey, ".ova"},
-                                                           {demo::kUniverseTrackKey, ".ofc"}}));
+  models.AddFile(demo::kUniverseModelKey,
+                 tools::AIModel({{demo::kUniverseVarsKey, ".ova"}, {demo::kUniverseTrackKey, ".ofc"}}));
   demo::AddStageScriptModels(&models);
   models.AddFile(demo::kUniverseVarsKey, tools::AIVars(vars, true));
   models.AddFile(demo::kUniverseTrackKey, tools::AIFunction(track, true));
@@ -124,9 +124,9 @@ std::string SunLight() {
   std::string r;
   auto u32 = [&](uint32_t v) { r.append(reinterpret_cast<const char*>(&v), 4); };
   auto f32 = [&](float v) { r.append(reinterpret_cast<const char*>(&v), 4); };
-  u32(0x200000 | 0x200 | 0x100 | 1);  // on, listed, directional
-  u32(0xFFFFFFFF);                    // colour
-  u32(0xFFFFFFFF);                    // second colour
+  u32(0x200000 | 0x200 | 0x100 | 1);                              // on, listed, directional
+  u32(0xFFFFFFFF);                                                // colour
+  u32(0xFFFFFFFF);                                                // second colour
   for (float v : {0.0f, 100.0f, 0.0f, 0.0f, 0.0f, 1.0f}) f32(v);  // near, far, parameters, occlusion
   return tools::GraphicObjectFile(2, 11, r);
 }
@@ -201,6 +201,10 @@ int main(int argc, char** argv) {
                                                   {kDancers, ".wow"},
                                                   {annex, ".wow"},
                                                   {demo::AddGalleryPassageWorld(&level), ".wow"}});
+  // Two pieces of content that took one key would leave the disc with only the later one.
+  for (uint32_t key : level.Clashes())
+    std::fprintf(stderr, "make_demo_disc: key %08X is given two files\n", key);
+  if (!level.Clashes().empty()) return 1;
   const std::string path = (std::filesystem::path(argv[1]) / "KV_bin_wii.bf").string();
   if (!tools::WriteWholeFile(path,
                              level.Build(tools::DataForm::kBinary, demo::kUniverseKey, kDemoArchiveId, 43))) {
@@ -213,7 +217,8 @@ int main(int argc, char** argv) {
   const std::string sound = (std::filesystem::path(argv[1]) / "sound" / "bin" / "Wii" / "Packages").string();
   char package[16];
   std::snprintf(package, sizeof package, "0x%08x", kStage);
-  const soundtool::Bytes info = {1, 0, 0, 0, kStage & 0xFF, (kStage >> 8) & 0xFF, (kStage >> 16) & 0xFF, kStage >> 24};
+  const soundtool::Bytes info = {
+      1, 0, 0, 0, kStage & 0xFF, (kStage >> 8) & 0xFF, (kStage >> 16) & 0xFF, kStage >> 24};
   const std::string infoPath = (std::filesystem::path(argv[1]) / "sound" / "bin" / "AudioInfo.bin").string();
   if (!soundtool::WriteDemoSet(sound, "PACKAGE", package) || !soundtool::WriteDemoRecordPackage(sound) ||
       !soundtool::WriteFile(infoPath, info)) {
@@ -224,9 +229,11 @@ int main(int argc, char** argv) {
   // name written in gold, with its jingle.
   const std::vector<uint8_t> video = kitwriter::WriteLogoVideo();
   std::filesystem::create_directories(std::filesystem::path(argv[1]) / "videos", ec);
-  for (const char* name : {"OxaLogoNTSC4x3.bik", "OxaLogoNTSC16x9.bik", "OxaLogoPAL4x3.bik", "OxaLogoPAL16x9.bik"}) {
+  for (const char* name :
+       {"OxaLogoNTSC4x3.bik", "OxaLogoNTSC16x9.bik", "OxaLogoPAL4x3.bik", "OxaLogoPAL16x9.bik"}) {
     const std::string file = (std::filesystem::path(argv[1]) / "videos" / name).string();
-    if (!tools::WriteWholeFile(file, std::string_view(reinterpret_cast<const char*>(video.data()), video.size()))) {
+    if (!tools::WriteWholeFile(file,
+                               std::string_view(reinterpret_cast<const char*>(video.data()), video.size()))) {
       std::fprintf(stderr, "make_demo_disc: cannot write %s\n", file.c_str());
       return 1;
     }

@@ -392,6 +392,13 @@ std::string LinkListsFile(const std::vector<LinkListDesc>& lists, DataForm form)
   return form == DataForm::kScript ? InFileHeader(1) + b.data() : b.data();
 }
 
+void Level::Put(uint32_t key, File f) {
+  auto it = files_.find(key);
+  if (it != files_.end() && (it->second.script != f.script || it->second.binary != f.binary))
+    clashes_.insert(key);
+  files_[key] = std::move(f);
+}
+
 void Level::AddObject(uint32_t key, const ObjectDesc& o) {
   File f{ObjectFile(o, DataForm::kScript), ObjectFile(o, DataForm::kBinary), ObjectRefs(o)};
   // An animated object reads its part's files once it is loaded, as its world attaches it: the shape,
@@ -402,58 +409,60 @@ void Level::AddObject(uint32_t key, const ObjectDesc& o) {
     const bool kit = o.actionKit != 0 && o.actionKit != kNoKey;
     if (!kit && o.animKeys[0] != 0 && o.animKeys[0] != kNoKey) f.afterLoad.push_back({o.animKeys[0]});
   }
-  files_[key] = f;
+  Put(key, std::move(f));
 }
 
 void Level::AddWorld(uint32_t key, const WorldDesc& w) {
   File f{WorldFile(w, DataForm::kScript), WorldFile(w, DataForm::kBinary), WorldRefs(w)};
   f.world = true;
-  files_[key] = f;
+  Put(key, std::move(f));
 }
 
 void Level::AddObjectList(uint32_t key, const std::vector<uint32_t>& objects) {
   File f{ObjectListFile(objects, DataForm::kScript), ObjectListFile(objects, DataForm::kBinary), {}};
   for (uint32_t k : objects)
     if (k != 0) f.refs.push_back({k});
-  files_[key] = f;
+  Put(key, std::move(f));
 }
 
 void Level::AddGroup(uint32_t key, uint32_t objectList, uint32_t word) {
-  files_[key] = File{GroupFile(objectList, word, DataForm::kScript),
-                     GroupFile(objectList, word, DataForm::kBinary),
-                     {{objectList}}};
+  Put(key, File{GroupFile(objectList, word, DataForm::kScript),
+                GroupFile(objectList, word, DataForm::kBinary),
+                {{objectList}}});
 }
 
 void Level::AddAllNetworks(uint32_t key, const std::vector<uint32_t>& networks) {
   File f{AllNetworksFile(networks, DataForm::kScript), AllNetworksFile(networks, DataForm::kBinary), {}};
   for (uint32_t k : networks) f.refs.push_back({k});
-  files_[key] = f;
+  Put(key, std::move(f));
 }
 
 void Level::AddNetwork(uint32_t key, uint32_t root, int32_t flags) {
-  files_[key] = File{
-      NetworkFile(root, flags, DataForm::kScript), NetworkFile(root, flags, DataForm::kBinary), {{root}}};
+  Put(key, File{NetworkFile(root, flags, DataForm::kScript),
+                NetworkFile(root, flags, DataForm::kBinary),
+                {{root}}});
 }
 
 void Level::AddLinkLists(uint32_t key, const std::vector<LinkListDesc>& lists) {
   File f{LinkListsFile(lists, DataForm::kScript), LinkListsFile(lists, DataForm::kBinary), {}};
   for (const LinkListDesc& l : lists)
     for (const LinkDesc& k : l.links) f.refs.push_back({k.target});
-  files_[key] = f;
+  Put(key, std::move(f));
 }
 
 void Level::AddWorldList(uint32_t key, const std::vector<std::pair<uint32_t, std::string>>& entries) {
   const std::string bytes = WorldListFile(entries);
   File f{bytes, bytes, {}};
   f.list = true;
-  files_[key] = f;
+  Put(key, std::move(f));
   lists_[key] = entries;
 }
 
-void Level::AddRaw(uint32_t key, const std::string& bytes) { files_[key] = File{bytes, bytes, {}}; }
+void Level::AddRaw(uint32_t key, const std::string& bytes) { Put(key, File{bytes, bytes, {}}); }
 
-void Level::AddFile(uint32_t key, const std::string& script, const std::string& binary, std::vector<FileRef> refs) {
-  files_[key] = File{script, binary, std::move(refs)};
+void Level::AddFile(uint32_t key, const std::string& script, const std::string& binary,
+                    std::vector<FileRef> refs) {
+  Put(key, File{script, binary, std::move(refs)});
 }
 
 std::vector<uint32_t> Level::WorldsOf(uint32_t list) const {

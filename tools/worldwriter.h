@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,6 +177,9 @@ class Level {
   void AddTo(BigWriter* writer, DataForm form) const;
   std::string Build(DataForm form, uint32_t universeKey = 0, uint32_t archiveId = 0,
                     uint32_t version = 42) const;
+  // The keys that were given two different files (the later one replaced the earlier): a level that
+  // has any is not whole.
+  const std::set<uint32_t>& Clashes() const { return clashes_; }
 
  private:
   struct File {
@@ -186,7 +190,11 @@ class Level {
     bool world = false;
     bool list = false;
   };
+  // Enters a file under its key, noting a clash where the key already has another.
+  void Put(uint32_t key, File f);
+
   std::map<uint32_t, File> files_;
+  std::set<uint32_t> clashes_;
   std::map<uint32_t, std::vector<std::pair<uint32_t, std::string>>> lists_;
   std::map<uint32_t, std::string> streams_;
 };

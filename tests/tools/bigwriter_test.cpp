@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/base/LOAread.h"
 #include "engine/base/LOAref.h"
 #include "platform/host/settings.h"
+#include "tools/worldwriter.h"
 
 namespace fs = std::filesystem;
 
@@ -66,4 +68,18 @@ TEST(BigwriterCommand, WritesAnArchiveTheEngineReads) {
   BIG_gi_GlobalBufferSize = 0;
   host::OverrideSettingsForTesting(saved);
   fs::remove_all(dir);
+}
+
+// Two pieces of content given one key leave the archive with only the later one: the level names the key,
+// so that the disc maker can refuse it; the same file entered twice is no clash.
+TEST(LevelKeys, AKeyGivenTwoDifferentFilesIsAClash) {
+  tools::Level level;
+  level.AddRaw(0x3D000001u, "floor");
+  level.AddRaw(0x3D000001u, "floor");
+  level.AddRaw(0x3D000002u, "desk");
+  EXPECT_TRUE(level.Clashes().empty());
+  level.AddRaw(0x3D000002u, "bank");
+  level.AddGroup(0x3D000003u, 0x3D000004u, 0);
+  level.AddGroup(0x3D000003u, 0x3D000005u, 0);
+  EXPECT_EQ(level.Clashes(), (std::set<uint32_t>{0x3D000002u, 0x3D000003u}));
 }
