@@ -22,6 +22,7 @@ tools::InputTraceWriter GalleryTrace();
 tools::InputTraceWriter GalleryHallTrace();
 tools::InputTraceWriter GalleryModsTrace();
 tools::InputTraceWriter GalleryClockTrace();
+tools::InputTraceWriter GalleryTheatreTrace();
 tools::InputTraceWriter JukeboxTrace();
 tools::InputTraceWriter PracticeTrace();
 tools::InputTraceWriter ScreeningTrace();

@@ -7,6 +7,7 @@
 #include "demo/gallery_hall.h"
 #include "demo/gallery_mods.h"
 #include "demo/gallery_placed.h"
+#include "demo/gallery_script.h"
 #include "demo/gallery_stations.h"
 #include "demo/scripts/DemoGallery.h"
 #include "demo/stage_disc.h"
@@ -155,6 +156,7 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
   for (uint32_t key : AddGalleryHall(level)) keys.push_back(key);
   for (uint32_t key : AddGalleryMods(level)) keys.push_back(key);
   for (uint32_t key : AddGalleryClockRoom(level)) keys.push_back(key);
+  for (uint32_t key : AddGalleryTheatre(level)) keys.push_back(key);
   return keys;
 }
 

@@ -269,6 +269,7 @@ std::vector<FileRef> ObjectRefs(const ObjectDesc& d) {
     for (size_t i = 0; (sys & 1) != 0 && i < d.personalities.size() && i < 3; ++i)
       r.push_back({d.personalities[i]});
     if ((sys & 2) != 0 && d.system != kNoKey) r.push_back({d.system});
+    if ((id & kEvents) != 0 && d.events != 0 && d.events != kNoKey) r.push_back({d.events});
     if ((id & kWayLinks) != 0) r.push_back({d.waypointLinks});
     if ((id & kLight) != 0) r.push_back({d.light});
     if (V >= 12 && (d.linkedWord & 1) != 0)
