@@ -26,21 +26,21 @@ namespace {
 
 constexpr uint32_t kLit = 0x20;
 constexpr uint32_t kExtended = 0x2000, kHierarchy = 0x400000, kGroup = 0x800000, kEvents = 0x2000000;
-constexpr uint32_t kBoardsMesh = 0x3D00F100, kBoardsTexture = 0x3D00F101, kBoardsMaterial = 0x3D00F102;
-constexpr uint32_t kBackdropMesh = 0x3D00F103, kDayTexture = 0x3D00F104, kNightTexture = 0x3D00F105;
-constexpr uint32_t kBackdropMaterial = 0x3D00F106;
-constexpr uint32_t kPuppetMesh = 0x3D00F107, kHeroTexture = 0x3D00F108, kHeroMaterial = 0x3D00F109;
-constexpr uint32_t kJesterTexture = 0x3D00F10A, kJesterMaterial = kTheatreJesterMaterial;
-static_assert(kTheatreCostumeMaterial == 0x3D00F10B);
-constexpr uint32_t kCostumeTexture = 0x3D00F10D, kHatMesh = 0x3D00F10E, kHatTexture = 0x3D00F10F;
-constexpr uint32_t kHatMaterial = 0x3D00F110, kChorusMesh = 0x3D00F111, kChorusTexture = 0x3D00F112;
-constexpr uint32_t kChorusMaterial = kTheatreChorusMaterial, kCurtainMesh = 0x3D00F114,
-                   kCurtainTexture = 0x3D00F115;
-constexpr uint32_t kCurtainMaterial = 0x3D00F116, kCues = 0x3D00F117, kChorusList = 0x3D00F118;
-constexpr uint32_t kChorusGroup = 0x3D00F119;
-constexpr uint32_t kBoards = 0x3D00F120, kBackdrop = 0x3D00F121, kHero = 0x3D00F122, kHat = 0x3D00F123;
-constexpr uint32_t kJester = 0x3D00F124, kChorusA = 0x3D00F125, kChorusB = 0x3D00F126;
-constexpr uint32_t kChorus = 0x3D00F127, kCurtain = 0x3D00F128, kWardrobe = 0x3D00F129;  // and the next two
+constexpr uint32_t kBoardsMesh = 0x3D00FA00, kBoardsTexture = 0x3D00FA01, kBoardsMaterial = 0x3D00FA02;
+constexpr uint32_t kBackdropMesh = 0x3D00FA03, kDayTexture = 0x3D00FA04, kNightTexture = 0x3D00FA05;
+constexpr uint32_t kBackdropMaterial = 0x3D00FA06;
+constexpr uint32_t kPuppetMesh = 0x3D00FA07, kHeroTexture = 0x3D00FA08, kHeroMaterial = 0x3D00FA09;
+constexpr uint32_t kJesterTexture = 0x3D00FA0A, kJesterMaterial = kTheatreJesterMaterial;
+static_assert(kTheatreCostumeMaterial == 0x3D00FA0B);
+constexpr uint32_t kCostumeTexture = 0x3D00FA0D, kHatMesh = 0x3D00FA0E, kHatTexture = 0x3D00FA0F;
+constexpr uint32_t kHatMaterial = 0x3D00FA10, kChorusMesh = 0x3D00FA11, kChorusTexture = 0x3D00FA12;
+constexpr uint32_t kChorusMaterial = kTheatreChorusMaterial, kCurtainMesh = 0x3D00FA14,
+                   kCurtainTexture = 0x3D00FA15;
+constexpr uint32_t kCurtainMaterial = 0x3D00FA16, kCues = 0x3D00FA17, kChorusList = 0x3D00FA18;
+constexpr uint32_t kChorusGroup = 0x3D00FA19;
+constexpr uint32_t kBoards = 0x3D00FA20, kBackdrop = 0x3D00FA21, kHero = 0x3D00FA22, kHat = 0x3D00FA23;
+constexpr uint32_t kJester = 0x3D00FA24, kChorusA = 0x3D00FA25, kChorusB = 0x3D00FA26;
+constexpr uint32_t kChorus = 0x3D00FA27, kCurtain = 0x3D00FA28, kWardrobe = 0x3D00FA29;  // and the next two
 constexpr uint32_t kCharacterFXKind = 47;
 constexpr uint32_t kInactive = 0x40000000;  // loaded inactive
 // A level repeated in both directions; alpha-tested; blended by its texture's alpha.
@@ -48,6 +48,24 @@ constexpr uint32_t kRepeat = 0x1 | 0x2, kAlphaTested = 0x10, kBlended = (1u << 1
 
 std::string Flat(uint32_t key, uint32_t argb) {
   return StageTexture(key, [argb](int, int) { return argb; });
+}
+
+// The files of a plain box of the theatre: a flat texture of the colour, its material and the mesh.
+void AddBox(tools::Level* level, uint32_t texture, uint32_t argb, uint32_t material, uint32_t mesh,
+            tools::Vec lo, tools::Vec hi) {
+  level->AddRaw(texture, Flat(texture, argb));
+  level->AddRaw(material, StageMaterial(texture));
+  level->AddRaw(mesh, BoxMesh(lo, hi, 1));
+}
+
+// A puppet's costume: the colour and white in stripes, through a fine dither of alphas that its
+// dissolves cut away, alpha-tested.
+void AddCostume(tools::Level* level, uint32_t texture, uint32_t rgb, uint32_t material) {
+  level->AddRaw(texture, StageTexture(texture, [rgb](int x, int y) -> uint32_t {
+                  const auto alpha = static_cast<uint32_t>(((x * 5 + y * 11) % 16) * 16 + 8);
+                  return (alpha << 24) | ((x + y) % 4 < 2 ? rgb : 0xF0F0F0u);
+                }));
+  level->AddRaw(material, StageMaterial(texture, kRepeat | kAlphaTested));
 }
 
 // A visible, unlit object of the theatre.
@@ -221,9 +239,7 @@ std::vector<Cue> PlayCues() {
 std::vector<uint32_t> AddGalleryTheatre(tools::Level* level) {
   std::vector<uint32_t> keys;
   // The boards, the width of the backdrop, from it to the curtain and a little past.
-  level->AddRaw(kBoardsTexture, Flat(kBoardsTexture, 0xFF603818u));
-  level->AddRaw(kBoardsMaterial, StageMaterial(kBoardsTexture));
-  level->AddRaw(kBoardsMesh, BoxMesh({-8, -4.5f, -0.2f}, {8, 4.5f, 0}, 1));
+  AddBox(level, kBoardsTexture, 0xFF603818u, kBoardsMaterial, kBoardsMesh, {-8, -4.5f, -0.2f}, {8, 4.5f, 0});
   level->AddObject(kBoards, Show("TheatreBoards", kTheatreX, kTheatreBackdropY + 4.5f, kTheatreFloor,
                                  {-8, -4.5f, -0.2f}, {8, 4.5f, 0}, kBoardsMesh, kBoardsMaterial));
   keys.push_back(kBoards);
@@ -254,21 +270,15 @@ std::vector<uint32_t> AddGalleryTheatre(tools::Level* level) {
   keys.push_back(kHero);
   // The hat on the hero's head, its child.
   const tools::Vec hatLo{-0.25f, -0.25f, 0}, hatHi{0.25f, 0.25f, 0.35f};
-  level->AddRaw(kHatTexture, Flat(kHatTexture, 0xFFF0D020u));
-  level->AddRaw(kHatMaterial, StageMaterial(kHatTexture));
-  level->AddRaw(kHatMesh, BoxMesh(hatLo, hatHi, 1));
+  AddBox(level, kHatTexture, 0xFFF0D020u, kHatMaterial, kHatMesh, hatLo, hatHi);
   tools::ObjectDesc hat = Show("TheatreHat", 0, 0, kTheatreHatZ, hatLo, hatHi, kHatMesh, kHatMaterial);
   hat.identity |= kHierarchy;
   hat.father = kHero;
   hat.local = hat.global;
   level->AddObject(kHat, hat);
   keys.push_back(kHat);
-  // The jester: green and white in a fine dither of alphas, which its dissolves cut away.
-  level->AddRaw(kJesterTexture, StageTexture(kJesterTexture, [](int x, int y) -> uint32_t {
-                  const auto alpha = static_cast<uint32_t>(((x * 5 + y * 11) % 16) * 16 + 8);
-                  return (alpha << 24) | ((x + y) % 4 < 2 ? 0x20D040u : 0xF0F0F0u);
-                }));
-  level->AddRaw(kJesterMaterial, StageMaterial(kJesterTexture, kRepeat | kAlphaTested));
+  // The jester: green and white.
+  AddCostume(level, kJesterTexture, 0x20D040u, kJesterMaterial);
   tools::ObjectDesc jester = Show("TheatreJester", kTheatreJesterX, kTheatreMarkY, kTheatreFloor, puppetLo,
                                   puppetHi, kPuppetMesh, kJesterMaterial);
   jester.identity |= kExtended;
@@ -277,9 +287,7 @@ std::vector<uint32_t> AddGalleryTheatre(tools::Level* level) {
   keys.push_back(kJester);
   // The chorus: two grey figures at the back, and the group that holds them.
   const tools::Vec chorusLo{-0.25f, -0.2f, 0}, chorusHi{0.25f, 0.2f, 1.0f};
-  level->AddRaw(kChorusTexture, Flat(kChorusTexture, 0xFF909090u));
-  level->AddRaw(kChorusMaterial, StageMaterial(kChorusTexture));
-  level->AddRaw(kChorusMesh, BoxMesh(chorusLo, chorusHi, 1));
+  AddBox(level, kChorusTexture, 0xFF909090u, kChorusMaterial, kChorusMesh, chorusLo, chorusHi);
   level->AddObject(kChorusA, Show("TheatreChorus", kTheatreX - kTheatreChorusHalf, kTheatreChorusY,
                                   kTheatreFloor, chorusLo, chorusHi, kChorusMesh, kChorusMaterial));
   level->AddObject(kChorusB, Show("TheatreChorus", kTheatreX + kTheatreChorusHalf, kTheatreChorusY,
@@ -293,18 +301,12 @@ std::vector<uint32_t> AddGalleryTheatre(tools::Level* level) {
   level->AddObject(kChorus, chorus);
   for (uint32_t k : {kChorusA, kChorusB, kChorus}) keys.push_back(k);
   // The curtain, deep red, across the front of the boards.
-  level->AddRaw(kCurtainTexture, Flat(kCurtainTexture, 0xFFA01010u));
-  level->AddRaw(kCurtainMaterial, StageMaterial(kCurtainTexture));
-  level->AddRaw(kCurtainMesh, BoxMesh({-8, -0.1f, 0}, {8, 0.1f, 7}, 1));
+  AddBox(level, kCurtainTexture, 0xFFA01010u, kCurtainMaterial, kCurtainMesh, {-8, -0.1f, 0}, {8, 0.1f, 7});
   level->AddObject(kCurtain, Show("TheatreCurtain", kTheatreX, kTheatreCurtainY, kTheatreFloor,
                                   {-8, -0.1f, 0}, {8, 0.1f, 7}, kCurtainMesh, kCurtainMaterial));
   keys.push_back(kCurtain);
-  // The jester's second costume: orange and white in the same dither, held by the wardrobe far below.
-  level->AddRaw(kCostumeTexture, StageTexture(kCostumeTexture, [](int x, int y) -> uint32_t {
-                  const auto alpha = static_cast<uint32_t>(((x * 5 + y * 11) % 16) * 16 + 8);
-                  return (alpha << 24) | ((x + y) % 4 < 2 ? 0xF08020u : 0xF0F0F0u);
-                }));
-  level->AddRaw(kTheatreCostumeMaterial, StageMaterial(kCostumeTexture, kRepeat | kAlphaTested));
+  // The jester's second costume: orange and white, held by the wardrobe far below.
+  AddCostume(level, kCostumeTexture, 0xF08020u, kTheatreCostumeMaterial);
   // The wardrobe holds the jester's and the chorus's own materials too, which the play takes off them and
   // the scripts put back: each stays loaded while a puppet wears another.
   const uint32_t wardrobe[3][2] = {{kWardrobe, kTheatreCostumeMaterial},

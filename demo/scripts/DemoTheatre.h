@@ -32,9 +32,9 @@ constexpr int32_t kTheatreTrickGroup = 1, kTheatreBlinkGroup = 2;
 constexpr int32_t kTheatreVanish = 1, kTheatreReturn = 2;
 constexpr int32_t kTheatreVanishAlpha = 1, kTheatreReturnAlpha = 2, kTheatreBlinkAlpha = 3;
 // The jester's and the chorus's own materials.
-constexpr uint32_t kTheatreJesterMaterial = 0x3D00F10C, kTheatreChorusMaterial = 0x3D00F113;
+constexpr uint32_t kTheatreJesterMaterial = 0x3D00FA0C, kTheatreChorusMaterial = 0x3D00FA13;
 // The jester's second costume, and the hidden object far below the theatre that holds it on the disc.
-constexpr uint32_t kTheatreCostumeMaterial = 0x3D00F10B;
+constexpr uint32_t kTheatreCostumeMaterial = 0x3D00FA0B;
 constexpr float kTheatreWardrobeAt[3] = {kTheatreX, 0.0f, -60.0f};
 // The prompter's message to the hero, sent by a cue: the hero bows.
 constexpr int32_t kTheatreBowMessage = 0x7EA7;

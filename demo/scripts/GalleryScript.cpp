@@ -53,6 +53,8 @@ constexpr uint32_t kEventsInViewOnly = 0x04;
 constexpr uint32_t kFigure = 0;
 constexpr int32_t kNightLevel = 1;
 constexpr int32_t kCardPriority = 1;
+// The chorus's sway: a lean one way over kSwayFrames, then back.
+constexpr int32_t kSwayFrames = 20;
 
 struct Theatre {
   WOR_tdst_World_* world = nullptr;
@@ -74,6 +76,9 @@ struct Theatre {
   MATH_tdst_Matrix_ heroAt{}, jesterAt{};
   bool stepped = false, night = false, vanished = false, returned = false, stolen = false, day = false;
   bool bowed = false, zoomed = false, carded = false;
+  // The chorus's sway: each member's own lean and the frame of the theatre it starts on.
+  float sway[2] = {};
+  int32_t swayFrom[2] = {};
 };
 
 Theatre g_theatre;
@@ -187,6 +192,14 @@ void Programme(int32_t f) {
     if (k + 1 == kSpinFrames) OSReport("demo: the jester's pirouette ends\n");
   }
   if (f == kTheatreCuesFrom + 62) HeroLooksAtJester();
+  // The chorus sways from side to side as the play begins, each member to its own beat.
+  OBJ_tdst_GameObject_* const chorus[2] = {g_theatre.chorusA, g_theatre.chorusB};
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t k = f - g_theatre.swayFrom[i];
+    if (chorus[i] == nullptr || k < 0 || k >= 4 * kSwayFrames) continue;  // two sways, back upright
+    AI_EvalFunc_OBJRotateLocalY_C(chorus[i],
+                                  (k / kSwayFrames) % 2 == 0 ? g_theatre.sway[i] : -g_theatre.sway[i]);
+  }
   if (f == kTheatreNightAt) {
     AI_EvalFunc_GRPInvisibleSet_C(g_theatre.chorus, 1);
     AI_EvalFunc_GRPInactiveSet_C(g_theatre.chorus, 1);
@@ -313,6 +326,12 @@ bool GalleryScriptFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_t
     g_theatre.heroAt = *g_theatre.hero->pst_GlobalMatrix;
     g_theatre.jesterAt = *g_theatre.jester->pst_GlobalMatrix;
     g_theatre.focal = AI_EvalFunc_VIEWFocaleGet_C(0);
+    for (int32_t i = 0; i < 2; ++i) {
+      g_theatre.sway[i] = AI_EvalFunc_MATHLocalRandFloat_C(0.004f, 0.008f);
+      g_theatre.swayFrom[i] = AI_EvalFunc_MATHLocalRandInt_C(0, kSwayFrames);
+    }
+    OSReport("demo: the theatre's view %s\n",
+             AI_EvalFunc_VIEWGetObject_C(0) != nullptr ? "follows a camera object" : "stands on its own");
     // The theatre's puppets draw with materials of their own, which the play changes.
     AI_EvalFunc_OBJ_DuplicateMaterial_C(g_theatre.jester);
     AI_EvalFunc_OBJ_DuplicateMaterial_C(g_theatre.hero);
