@@ -53,26 +53,19 @@ int Chorus(const Frame& f) {
     return p[0] > 130 && p[0] < 160 && std::abs(p[0] - p[1]) < 6 && std::abs(p[1] - p[2]) < 6;
   });
 }
-// The jester's green texels, on the screen's left half.
-int Jester(const Frame& f) {
+// The jester's green texels, and those of its second costume's orange, on the screen's left half.
+template <typename Is>
+int OnTheLeft(const Frame& f, Is is) {
   int n = 0;
   for (int y = 200; y < 420; y += 2)
-    for (int x = 0; x < kWidth / 2; x += 2) {
-      const png_byte* p = At(f, x, y);
-      n += p[1] > 180 && p[0] < 80 && p[2] < 100 ? 1 : 0;
-    }
+    for (int x = 0; x < kWidth / 2; x += 2) n += is(At(f, x, y)) ? 1 : 0;
   return n;
 }
-
-// The jester's second costume's orange texels, on the screen's left half.
+int Jester(const Frame& f) {
+  return OnTheLeft(f, [](const png_byte* p) { return p[1] > 180 && p[0] < 80 && p[2] < 100; });
+}
 int Costume(const Frame& f) {
-  int n = 0;
-  for (int y = 200; y < 420; y += 2)
-    for (int x = 0; x < kWidth / 2; x += 2) {
-      const png_byte* p = At(f, x, y);
-      n += p[0] > 200 && p[1] > 100 && p[1] < 160 && p[2] < 70 ? 1 : 0;
-    }
-  return n;
+  return OnTheLeft(f, [](const png_byte* p) { return p[0] > 200 && p[1] > 100 && p[1] < 160 && p[2] < 70; });
 }
 
 class GalleryTheatre : public ::testing::Test {
