@@ -314,6 +314,13 @@ tools::InputTraceWriter GalleryModsTrace() {
                          kGalleryTraceOpen + kGalleryModsTraceDown);
 }
 
+tools::InputTraceWriter GalleryTheatreTrace() {
+  constexpr uint32_t kButtonMinus = 0x1000;
+  return SceneVisitTrace("a visit to the gallery's puppet theatre from the menu, and back", kButtonDown, 2,
+                         kGalleryTraceOpen, kTheatreTraceStay, kTheatreTraceEnd, kButtonMinus,
+                         kGalleryTraceOpen + kTheatreTraceMinus);
+}
+
 tools::InputTraceWriter GalleryClockTrace() {
   return SceneVisitTrace("a visit to the gallery's clock room from the menu, and back", kButtonDown, 2,
                          kGalleryTraceOpen, kClockTraceStay, kClockTraceEnd, kButtonOne,
@@ -397,6 +404,7 @@ bool WriteDanceTraces(const std::string& discDir) {
          Write(fs::path(discDir) / kClockTrace, GalleryClockTrace().Text()) &&
          Write(fs::path(discDir) / kStudioTrace, GalleryStudioTrace().Text()) &&
          Write(fs::path(discDir) / kPassageTrace, GalleryPassageTrace().Text()) &&
+         Write(fs::path(discDir) / kTheatreTrace, GalleryTheatreTrace().Text()) &&
          Write(fs::path(discDir) / kJukeboxTrace, JukeboxTrace().Text()) &&
          Write(fs::path(discDir) / kPracticeTrace, PracticeTrace().Text()) &&
          Write(fs::path(discDir) / kScreeningTrace, ScreeningTrace().Text());

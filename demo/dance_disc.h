@@ -24,6 +24,7 @@ tools::InputTraceWriter GalleryModsTrace();
 tools::InputTraceWriter GalleryClockTrace();
 tools::InputTraceWriter GalleryStudioTrace();
 tools::InputTraceWriter GalleryPassageTrace();
+tools::InputTraceWriter GalleryTheatreTrace();
 tools::InputTraceWriter JukeboxTrace();
 tools::InputTraceWriter PracticeTrace();
 tools::InputTraceWriter ScreeningTrace();

@@ -8,6 +8,7 @@
 #include "demo/gallery_mods.h"
 #include "demo/gallery_studio.h"
 #include "demo/gallery_placed.h"
+#include "demo/gallery_script.h"
 #include "demo/gallery_stations.h"
 #include "demo/gallery_world.h"
 #include "demo/scripts/DemoGallery.h"
@@ -159,6 +160,7 @@ std::vector<uint32_t> AddGallery(tools::Level* level) {
   for (uint32_t key : AddGalleryClockRoom(level)) keys.push_back(key);
   for (uint32_t key : AddGalleryStudio(level)) keys.push_back(key);
   for (uint32_t key : AddGalleryPassage(level)) keys.push_back(key);
+  for (uint32_t key : AddGalleryTheatre(level)) keys.push_back(key);
   return keys;
 }
 

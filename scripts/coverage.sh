@@ -2,10 +2,10 @@
 # What the game's own runs execute: builds the program with gcov's counters (build-cov, no sanitizers),
 # makes the demo disc, resets the counters, plays the game as a player would (the good, bad and four-player
 # dances, a save and its load, the standby trace, the menu in every language, HOME and each of its
-# choices, a visit to the gallery of effects, two to the practice room, one to the jukebox and one to the
-# screening room), then writes an HTML report (build-cov/coverage/html/index.html), a table of the
-# functions and lines executed by library and the list of library functions no run executes
-# (build-cov/coverage/unreached.txt). Each
+# choices, a visit to the gallery of effects, its rooms and its puppet theatre, two to the practice room,
+# one to the jukebox and one to the screening room), then writes an HTML report
+# (build-cov/coverage/html/index.html), a table of the functions and lines executed by library and the
+# list of library functions no run executes (build-cov/coverage/unreached.txt). Each
 # unreached function must be named in tests/app/unreached.txt with its reason, and each function named
 # there must stay unreached: the check fails otherwise (with TAVELIN_COVERAGE_STRICT=1; without it, it only
 # reports).
@@ -109,6 +109,7 @@ runs=(
   "gallery_clock 720 $disc/input/gallery_clock.trace"
   "gallery_studio 760 $disc/input/gallery_studio.trace TAVELIN_WAV=$PWD/$out/runs/gallery_studio.wav"
   "gallery_passage 720 $disc/input/gallery_passage.trace"
+  "gallery_theatre 720 $disc/input/gallery_theatre.trace"
   "practice 820 $disc/input/practice.trace"
   "screening 520 $disc/input/screening.trace"
 )

@@ -124,6 +124,13 @@ constexpr const char* kStudioTrace = "input/gallery_studio.trace";
 constexpr uint32_t kStudioTracePlus = 30;
 constexpr uint32_t kStudioTraceStay = 480;
 constexpr uint32_t kStudioTraceEnd = kGalleryTraceOpen + kStudioTraceStay + 60;
+// A visit to the gallery's puppet theatre: the gallery opened as above, the remote's minus button
+// kTheatreTraceMinus frames into it, then B after kTheatreTraceStay frames in the gallery; the last record
+// is at kTheatreTraceEnd.
+constexpr const char* kTheatreTrace = "input/gallery_theatre.trace";
+constexpr uint32_t kTheatreTraceMinus = 30;
+constexpr uint32_t kTheatreTraceStay = 540;
+constexpr uint32_t kTheatreTraceEnd = kGalleryTraceOpen + kTheatreTraceStay + 60;
 // A visit to the jukebox: up from Play to the menu's last entry, the jukebox's, A on kJukeboxTraceOpen,
 // then B after kJukeboxTraceStay frames in it, back to the menu; the last record is at kJukeboxTraceEnd.
 constexpr const char* kJukeboxTrace = "input/jukebox.trace";

@@ -12,6 +12,7 @@
 #include "demo/scripts/DemoKeys.h"
 #include "demo/scripts/DemoPhysics.h"
 #include "demo/scripts/DemoScripts.h"
+#include "demo/scripts/DemoTheatre.h"
 #include "engine/base/INO.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_AlphaFade.h"
@@ -257,6 +258,7 @@ void OpenGallery() {
   OpenGalleryEffects(g_gallery.world);
   OpenGalleryStudio(g_gallery.world, g_gallery.walker);
   OpenGalleryWorld(g_gallery.world);
+  OpenGalleryScript(g_gallery.world);
   GalleryFrame();
 }
 
@@ -279,6 +281,7 @@ bool GalleryFrame() {
   GalleryModsFrame(g_gallery.frame, view, g_gallery.stageView);
   GalleryEffectsFrame(g_gallery.frame, view, g_gallery.stageView);
   GalleryWorldFrame(g_gallery.frame, view, g_gallery.stageView);
+  GalleryScriptFrame(g_gallery.frame, view, g_gallery.stageView);
   MATH_tdst_Vector_ walker = WalkerAt(g_gallery.frame);
   AI_EvalFunc_OBJSetPos_C(g_gallery.walker, &walker);
   MoveTrail();
@@ -306,6 +309,7 @@ void CloseGallery() {
   CloseGalleryEffects();
   CloseGalleryStudio();
   CloseGalleryWorld();
+  CloseGalleryScript();
   if (WOR_tdst_View_* view = View(g_gallery.world))
     WOR_View_SetViewPoint(view, &g_gallery.stageView, nullptr, 0, 0);
   constexpr int32_t kOnObject = 2;
