@@ -3,9 +3,8 @@
 // judged move's sound on the walker, calls a cut that holds every sound at once (the chimes too) and
 // lets them go again, pauses the desk's own sounds and resumes them while the chimes go on, takes them
 // down with the desk's fader, stops them, and sends the bank's count-in (a beep, a rest and a beep) to the
-// first remote's speaker. The
-// listener turns with the walker while the studio works. What the studio does is heard in the mix, and said
-// in the log.
+// first remote's speaker, where the player hears it rather than on the television. The listener turns
+// with the walker while the studio works. What the studio does is heard in the mix, and said in the log.
 #include <cstdint>
 
 #include "demo/scripts/DemoFind.h"

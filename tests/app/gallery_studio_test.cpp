@@ -3,7 +3,7 @@
 // bank and does; the mix holds it, heard by quarter seconds: the desk's crowd and a judged move's sound
 // start, a cut holds every sound (the gallery's chimes too) and lets them go again, the desk alone is
 // paused while the chimes ring on and resumed, its fader takes its sounds 20 dB down, they stop, and the
-// bank's count-in sounds after them, a beep, a rest and a beep.
+// bank's count-in goes to the remote's speaker, not to the television.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -56,12 +56,11 @@ class GalleryStudio : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("tavelin_gallery_studio_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "nand");
-    const std::string disc = TAVELIN_DEMO_DISC;
+    // Headless (no pictures drawn), the mix recorded.
     const std::string command =
-        "env -u DISPLAY TAVELIN_DISC='" + disc + "' TAVELIN_NAND='" + (dir_ / "nand").string() +
-        "' TAVELIN_INPUT='" + disc + "/" + demo::kStudioTrace +
-        "' TAVELIN_FRAMES=" + std::to_string(kFrames) + " TAVELIN_WAV='" + (dir_ / "mix.wav").string() +
-        "' SDL_AUDIODRIVER=dummy '" TAVELIN_APP "' >'" + (dir_ / "log").string() + "' 2>&1";
+        "TAVELIN_WAV='" + (dir_ / "mix.wav").string() + "' " +
+        app_test::HeadlessRun(TAVELIN_APP, TAVELIN_DEMO_DISC, demo::kStudioTrace, kFrames,
+                              (dir_ / "nand").string(), (dir_ / "log").string());
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     log_ = ReadAll(dir_ / "log");
     const std::string mix = ReadAll(dir_ / "mix.wav");
@@ -165,14 +164,11 @@ TEST_F(GalleryStudio, TheCutHoldsEverySoundAndThePauseOnlyTheDesks) {
   for (size_t q = stretches_[4].to; q < stretches_[5].from; ++q)
     faded += crowd_[q] > level / 20.0 && crowd_[q] < level / 5.0 ? 1 : 0;
   EXPECT_GE(faded, 2u) << "heard at " << level;
-  // Once the desk's sounds have stopped, its count-in: a beep, a rest and the beep again.
+  // Once the desk's sounds have stopped, its count-in goes to the first remote's speaker: none of its
+  // beeps sounds on the television (the menu's beep, the same tone, did before the gallery opened).
   const Stretch& stopped = stretches_[5];
-  int phase = 0;  // 1 after the first beep, 2 in the rest, 3 on the second beep
-  for (size_t q = stopped.from; q < beep_.size() && phase < 3; ++q) {
-    if ((phase == 0 || phase == 2) && beep_[q] > 1000.0) ++phase;
-    if (phase == 1 && beep_[q] < 100.0) phase = 2;
-  }
-  EXPECT_EQ(phase, 3);
+  EXPECT_LT(*std::max_element(beep_.begin() + static_cast<long>(stopped.from), beep_.end()), 100.0);
+  EXPECT_GT(*std::max_element(beep_.begin(), beep_.begin() + static_cast<long>(stretches_[0].from)), 1000.0);
 }
 
 }  // namespace

@@ -195,7 +195,13 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
     std::memcpy(&bits, &length, sizeof bits);
     PutBE32(rest, 40 + 28, bits);
     objects.push_back({kRest, rest});
-    objects.push_back({kCountIn, SequenceResource({.elements = {kBeepSample, kRest, kBeepSample}})});
+    // Its beep is the menu's, on a sample that may sound on the remotes' speakers (the word 124 bytes into
+    // its head): the object it plays on chooses which.
+    constexpr uint32_t kRemoteBeep = 0x00020062;
+    Bytes remote = DspSampleResource(kBeepData, kRate, kBeepSamples, encoded.bytes[0]);
+    PutBE32(remote, 40 + 124, 1);
+    objects.push_back({kRemoteBeep, remote});
+    objects.push_back({kCountIn, SequenceResource({.elements = {kRemoteBeep, kRest, kRemoteBeep}})});
     objects.push_back({kDemoStudioCountInEventId, PlayEventObject(kCountIn, kNullId, false)});
   }
   return objects;
