@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kExtended = 0x2000, kGroup = 0x800000, kLit = 0x20;
 constexpr uint32_t kWaveKind = 1, kMorphKind = 2, kSemiLookAtKind = 5, kSpecialLookAtKind = 7,
                    kSnakeKind = 14;
-constexpr uint32_t kRotationPasteKind = 38, kCharacterFXKind = 47;
+constexpr uint32_t kRotationPasteKind = 38, kCharacterFXKind = 47, kCharacterFXRefKind = 63;
 constexpr uint32_t kWallMesh = 0x3D00EA00, kFloorMesh = 0x3D00EA01, kBellowsMesh = 0x3D00EA02;
 constexpr uint32_t kLinkMesh = 0x3D00EA03, kHeadMesh = 0x3D00EA04, kMatMesh = 0x3D00EA05;
 constexpr uint32_t kHandMesh = 0x3D00EA06, kCardMesh = 0x3D00EA07, kPostMesh = 0x3D00EA08;
@@ -134,7 +134,7 @@ std::string SnakeChain() {
   d.boxMax = {3, 3, 1};
   d.segmentAxis = 4;  // the head's -y, away from the view
   d.secondAxis = 2;
-  return tools::MdfChain({{kSnakeKind, 0, 8, tools::MdfSnakePayload(d)}});
+  return tools::MdfSnakePayload(d);
 }
 
 // The pond's water: a flat grid of kCols by kRows cells about its middle, facing up, its texture's
@@ -227,7 +227,11 @@ std::vector<uint32_t> AddGalleryModsBench(tools::Level* level) {
     if (i == 0) {
       o.identity |= kExtended | kGroup;
       o.group = kSnakeGroup;
-      o.modifiers = SnakeChain();
+      // The head borrows the bellows' effects, so that it can puff as they do.
+      o.modifiers =
+          tools::MdfChain({{kSnakeKind, 0, 8, SnakeChain()},
+                           {kCharacterFXRefKind, 0, 8, tools::MdfCharacterFxRefPayload(1, kBellows)}});
+      o.modifierRefs = {kBellows};
     }
     level->AddObject(kSnakeHead + i, o);
     members.push_back(kSnakeHead + i);

@@ -11,6 +11,7 @@
 #include "demo/scripts/DemoMods.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_CharacterFX.h"
+#include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/modifiers/MDFmodifier_Morphing.h"
 #include "engine/modifiers/MDFmodifier_WaveYourBody.h"
 #include "engine/objects/OBJstruct.h"
@@ -40,6 +41,7 @@ struct Bench {
   bool rippled = false;
   bool shy = false, triggered = false, puffed = false, gone = false;
   int32_t puffFrame = -1;
+  bool headPuffed = false;
   bool risen = false, fallen = false, followed = false, lying = false, pasted = false, faced = false;
   float lowest = 1e9f;
 };
@@ -91,6 +93,21 @@ void Puff(int32_t frame) {
     OSReport("demo: the puff is gone after %d frames\n", frame - g_bench.puffFrame);
   }
   if (g_bench.puffed && g_bench.puffFrame < 0) g_bench.puffFrame = frame;
+}
+
+// A quarter of the way round, the snake's head puffs with the effects it borrows from the bellows, the
+// puff following it.
+void HeadPuff(int32_t frame) {
+  if (g_bench.head == nullptr || g_bench.headPuffed) return;
+  if (frame == kModsSnakeFrames / 4) AI_EvalFunc_CFX_GroupTrigger_C(g_bench.head, kModsPuffGroup);
+  const auto* ref = static_cast<const MDF_CharacterFXRef*>(
+      MDF_pst_GetByType(g_bench.head, MDF_Cul_Type_CharacterFXRef, 1, 0));
+  if (frame > kModsSnakeFrames / 4 && ref != nullptr && ref->pst_Referenced != nullptr &&
+      ref->pst_Referenced->l_NbInstances > 0) {
+    g_bench.headPuffed = true;
+    OSReport("demo: the snake's head puffs with the bellows' effects lent to it (%d in the air)\n",
+             ref->pst_Referenced->l_NbInstances);
+  }
 }
 
 void WatchSnake(int32_t frame) {
@@ -199,6 +216,7 @@ void ModsBenchFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matrix_
   WatchBellows();
   Puff(frame);
   WatchSnake(frame);
+  HeadPuff(frame);
   WatchFlower(frame);
   WatchPond(frame);
   WatchCard(at);
@@ -206,6 +224,7 @@ void ModsBenchFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matrix_
 
 void CloseModsBench() {
   if (g_bench.bellows != nullptr) AI_EvalFunc_CFX_GroupStopAll_C(g_bench.bellows);
+  if (g_bench.head != nullptr) AI_EvalFunc_CFX_GroupStopAll_C(g_bench.head);
   if (g_bench.head != nullptr) {
     const MATH_tdst_Vector_ home = HeadAt(0);
     AI_EvalFunc_OBJSetPos_C(g_bench.head, &home);
