@@ -1,8 +1,9 @@
 // The workshop's bench (DemoMods.h says where it stands): a brown back wall over the workshop's pale floor,
-// and on it an orange bellows whose morph raises its lid and draws its top in, a green snake whose links
-// follow its dark head and lie on their mat, a white dial hand with a blue twin that pastes its turn, and
-// a pink card that its semi look-at keeps facing the view about its upright, and a yellow vane that points
-// away from the snake's head.
+// and on it an orange bellows whose morph raises its lid and draws its top in and whose effects puff above
+// them, a green snake whose links follow its dark head and lie on their mat and whose head borrows the
+// bellows' effects, a white dial hand with a blue twin that pastes its turn, a pink card that its semi
+// look-at keeps facing the view about its upright, a yellow vane that points away from the snake's head,
+// and a pond whose water ripples.
 #include <cmath>
 #include <string>
 #include <vector>

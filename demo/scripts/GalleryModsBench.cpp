@@ -1,7 +1,8 @@
 // The workshop's bench, where the view steps after the workshop's first bay: the scripts lead the snake's
-// head round its ring and turn the dial's hand a little each frame; the bellows breathe by their morph, the
-// snake's links follow the head, the twin hand pastes the dial's turn and the card turns to face the view.
-// The scripts say in the log what they see of each.
+// head round its ring, turn the dial's hand a little each frame and start the puffs of the bellows and of
+// the snake's head; the bellows breathe by their morph, the snake's links follow the head, the twin hand
+// pastes the dial's turn, the card turns to face the view, the vane points away from the head and the
+// pond ripples. The scripts say in the log what they see of each.
 #include "demo/scripts/GalleryModsBench.h"
 
 #include <cmath>
