@@ -63,13 +63,11 @@ tools::ObjectDesc Shown(const char* name, tools::Vec at, tools::Vec lo, tools::V
   return o;
 }
 
-// The bellows' morph: the corners of its lid (every corner at the box's top, as the box mesh lays its six
-// faces of four corners: axis by axis, the positive side first) rise on the first channel and draw in
-// towards the middle on the second; the cycle raises the one and then the other, and lowers them again,
-// once a breath.
-std::string BellowsMorph(tools::Vec lo, tools::Vec hi) {
+// Each corner at the top of a box mesh from lo to hi (as the box mesh lays its six faces of four corners:
+// axis by axis, the positive side first): its index and its place.
+template <typename Visit>
+void ForEachTopCorner(tools::Vec lo, tools::Vec hi, Visit visit) {
   const float low[3] = {lo.x, lo.y, lo.z}, high[3] = {hi.x, hi.y, hi.z};
-  tools::MdfMorphTarget rise, draw;
   for (uint32_t face = 0; face < 6; ++face)
     for (uint32_t corner = 0; corner < 4; ++corner) {
       const uint32_t axis = face / 2, u = (axis + 1) % 3, v = (axis + 2) % 3;
@@ -77,12 +75,21 @@ std::string BellowsMorph(tools::Vec lo, tools::Vec hi) {
       p[axis] = face % 2 == 0 ? high[axis] : low[axis];
       p[u] = corner == 1 || corner == 2 ? high[u] : low[u];
       p[v] = corner >= 2 ? high[v] : low[v];
-      if (p[2] != hi.z) continue;
-      rise.indices.push_back(face * 4 + corner);
-      rise.offsets.push_back({0, 0, kModsLidRise});
-      draw.indices.push_back(face * 4 + corner);
-      draw.offsets.push_back({-0.35f * p[0], -0.35f * p[1], 0});
+      if (p[2] == hi.z) visit(face * 4 + corner, p);
     }
+}
+
+// The bellows' morph: the corners of its lid rise on the first channel and draw in
+// towards the middle on the second; the cycle raises the one and then the other, and lowers them again,
+// once a breath.
+std::string BellowsMorph(tools::Vec lo, tools::Vec hi) {
+  tools::MdfMorphTarget rise, draw;
+  ForEachTopCorner(lo, hi, [&](uint32_t index, const float* p) {
+    rise.indices.push_back(index);
+    rise.offsets.push_back({0, 0, kModsLidRise});
+    draw.indices.push_back(index);
+    draw.offsets.push_back({-0.35f * p[0], -0.35f * p[1], 0});
+  });
   tools::MdfMorphDesc d;
   d.version = 3;
   d.vertexCount = 24;
@@ -90,6 +97,24 @@ std::string BellowsMorph(tools::Vec lo, tools::Vec hi) {
   d.cycleOverlap = 0.5f;
   d.targets = {rise, draw};
   d.channels = {{{0}, 1.0f, 0.0f}, {{1}, 1.0f, 0.0f}};
+  d.names = false;
+  return tools::MdfMorphPayload(d);
+}
+
+// The puff's swell: its top corners rise by its height on the one channel, which the cycle raises and
+// lowers once a life.
+std::string PuffSwell(tools::Vec lo, tools::Vec hi) {
+  tools::MdfMorphTarget rise;
+  ForEachTopCorner(lo, hi, [&](uint32_t index, const float*) {
+    rise.indices.push_back(index);
+    rise.offsets.push_back({0, 0, hi.z - lo.z});
+  });
+  tools::MdfMorphDesc d;
+  d.version = 3;
+  d.vertexCount = 24;
+  d.cyclePeriod = kModsPuffLife;
+  d.targets = {rise};
+  d.channels = {{{0}, 1.0f, 0.0f}};
   d.names = false;
   return tools::MdfMorphPayload(d);
 }
@@ -206,11 +231,15 @@ std::vector<uint32_t> AddGalleryModsBench(tools::Level* level) {
       {{kMorphKind, 0, 8, BellowsMorph(bellowsLo, bellowsHi)}, {kCharacterFXKind, 0, 8, BellowsPuff()}});
   level->AddObject(kBellows, bellows);
   keys.push_back(kBellows);
-  // The puff's template, under the floor out of sight.
+  // The puff's template, under the floor out of sight: each copy swells to twice its height and back over
+  // its second by its own morph, which the copy takes from the template.
   const tools::Vec puffLo{-0.25f, -0.25f, -0.2f}, puffHi{0.25f, 0.25f, 0.2f};
   level->AddRaw(kPuffMesh, BoxMesh(puffLo, puffHi, 1));
-  level->AddObject(kPuff, Shown("BellowsPuff", {x + kModsBellowsX, kModsBellowsY, floorZ - 1.0f}, puffLo,
-                                puffHi, kPuffMesh, kPuffC));
+  tools::ObjectDesc puff = Shown("BellowsPuff", {x + kModsBellowsX, kModsBellowsY, floorZ - 1.0f}, puffLo,
+                                 {0.25f, 0.25f, 0.6f}, kPuffMesh, kPuffC);
+  puff.identity |= kExtended;
+  puff.modifiers = tools::MdfChain({{kMorphKind, 0, 8, PuffSwell(puffLo, puffHi)}});
+  level->AddObject(kPuff, puff);
   keys.push_back(kPuff);
 
   // The snake: its head, its links in a row behind it away from the view, and its mat, all in the head's

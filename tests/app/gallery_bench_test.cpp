@@ -165,12 +165,14 @@ TEST_F(GalleryBench, TheBellowsLidRisesAndDrawsIn) {
   EXPECT_GT(down, 0.9);
 }
 
-// After a breath out a puff hangs above the bellows' lid for its second, and is gone; a quarter of the way
+// After a breath out a puff hangs above the bellows' lid for its second, swelling and shrinking back, and
+// is gone; a quarter of the way
 // round its ring the snake's head puffs with the bellows' effects, its puff following it above it.
 TEST_F(GalleryBench, PuffsRiseFromTheBellowsAndTheSnakesHeadAndAreGone) {
   ASSERT_GT(frames_.size(), 200u);
   size_t bellowsSeen = 0, headSeen = 0, first = frames_.size(), last = 0;
   double headFrom = kWidth, headTo = 0;
+  int shortest = kHeight, tallest = 0;
   for (size_t i = 0; i < frames_.size(); ++i) {
     // The two puffs may hang at once: the bellows' is over their columns, the head's elsewhere.
     const Blob bellows = Find(frames_[i], Bellows), head = Find(frames_[i], SnakeHead);
@@ -180,6 +182,8 @@ TEST_F(GalleryBench, PuffsRiseFromTheBellowsAndTheSnakesHeadAndAreGone) {
     if (over.n >= 300) {
       EXPECT_LT(over.bottom, bellows.top) << i;
       ++bellowsSeen, first = std::min(first, i), last = std::max(last, i);
+      shortest = std::min(shortest, over.bottom - over.top),
+      tallest = std::max(tallest, over.bottom - over.top);
     }
     const Blob& puff = left.n > right.n ? left : right;
     if (puff.n >= 300) {
@@ -191,6 +195,7 @@ TEST_F(GalleryBench, PuffsRiseFromTheBellowsAndTheSnakesHeadAndAreGone) {
   EXPECT_GT(bellowsSeen, 40u);
   EXPECT_EQ(last - first + 1, bellowsSeen) << "the bellows' puff comes and goes more than once";
   EXPECT_LT(last + 100, frames_.size()) << "the bellows' puff is never gone";
+  EXPECT_GT(tallest - shortest, 10) << "the puff never swells";
   EXPECT_GT(headSeen, 40u);
   EXPECT_GT(headTo - headFrom, 40.0) << "the head's puff stays behind";
 }
