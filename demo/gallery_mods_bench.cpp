@@ -2,8 +2,8 @@
 // and on it an orange bellows whose morph raises its lid and draws its top in and whose effects puff above
 // them, a green snake whose links follow its dark head and lie on their mat and whose head borrows the
 // bellows' effects, a white dial hand with a blue twin that pastes its turn, a pink card that its semi
-// look-at keeps facing the view about its upright, a yellow vane that points away from the snake's head,
-// and a pond whose water ripples.
+// look-at keeps facing the view about its upright, and a yellow vane that points away from the snake's
+// head.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,15 +13,13 @@
 #include "demo/scripts/DemoMods.h"
 #include "demo/stage_disc.h"
 #include "tools/mdfwriter.h"
-#include "tools/meshwriter/meshwriter.h"
 
 namespace demo {
 
 namespace {
 
 constexpr uint32_t kExtended = 0x2000, kGroup = 0x800000, kLit = 0x20;
-constexpr uint32_t kWaveKind = 1, kMorphKind = 2, kSemiLookAtKind = 5, kSpecialLookAtKind = 7,
-                   kSnakeKind = 14;
+constexpr uint32_t kMorphKind = 2, kSemiLookAtKind = 5, kSpecialLookAtKind = 7, kSnakeKind = 14;
 constexpr uint32_t kRotationPasteKind = 38, kCharacterFXKind = 47, kCharacterFXRefKind = 63;
 constexpr uint32_t kWallMesh = 0x3D00EA00, kFloorMesh = 0x3D00EA01, kBellowsMesh = 0x3D00EA02;
 constexpr uint32_t kLinkMesh = 0x3D00EA03, kHeadMesh = 0x3D00EA04, kMatMesh = 0x3D00EA05;
@@ -31,8 +29,7 @@ constexpr uint32_t kWall = 0x3D00EA30, kFloor = 0x3D00EA31, kBellows = 0x3D00EA3
 constexpr uint32_t kHand = 0x3D00EA34, kTwin = 0x3D00EA35, kCard = 0x3D00EA36, kSnakeGroup = 0x3D00EA37;
 constexpr uint32_t kFlowerMesh = 0x3D00EA0A, kStemMesh = 0x3D00EA0B;
 constexpr uint32_t kSnakeList = 0x3D00EA38, kPost = 0x3D00EA39, kFlower = 0x3D00EA3B;
-constexpr uint32_t kStem = 0x3D00EA3C, kPond = 0x3D00EA3D, kPondMesh = 0x3D00EA0C, kPondTexture = 0x3D00EA0D;
-constexpr uint32_t kPondMaterial = 0x3D00EA0E, kPuffMesh = 0x3D00EA0F, kPuff = 0x3D00EA3E;
+constexpr uint32_t kStem = 0x3D00EA3C, kPuffMesh = 0x3D00EA0F, kPuff = 0x3D00EA3E;
 constexpr uint32_t kSnakeHead = 0x3D00EA40;  // the links follow the head's key
 constexpr uint32_t kFloorColour = 0xFFB0A890u, kMatColour = 0xFF606060u;
 const uint32_t kColours[] = {kModsBenchWallColour, kFloorColour,     kModsBellowsColour,
@@ -163,44 +160,6 @@ std::string SnakeChain() {
   return tools::MdfSnakePayload(d);
 }
 
-// The pond's water: a flat grid of kCols by kRows cells about its middle, facing up, its texture's
-// checks laid across it.
-std::string PondMesh() {
-  constexpr int kCols = 24, kRows = 10;
-  tools::GeometryDesc g;
-  for (int r = 0; r <= kRows; ++r)
-    for (int c = 0; c <= kCols; ++c) {
-      const float u = static_cast<float>(c) / kCols, v = static_cast<float>(r) / kRows;
-      g.vertices.positions.push_back({(2 * u - 1) * kModsPondHalfX, (2 * v - 1) * kModsPondHalfY, 0});
-      g.vertices.normals.push_back({0, 0, 1});
-      g.vertices.uv0.push_back({3 * u, v});
-      g.vertices.colours.push_back(0xFFFFFFFFu);
-    }
-  std::vector<uint16_t> triangles;
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) {
-      const auto a = static_cast<uint16_t>(r * (kCols + 1) + c), b = static_cast<uint16_t>(a + 1),
-                 d = static_cast<uint16_t>(a + kCols + 1), e = static_cast<uint16_t>(d + 1);
-      triangles.insert(triangles.end(), {a, b, e, a, e, d});
-    }
-  tools::ElementDesc element;
-  element.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
-  g.elements = {element};
-  return tools::GeometryRecord(g, tools::DataForm::kBinary);
-}
-
-// The pond's wave: no swaying axis, only the ripple on the water's element: rings running out from the
-// middle, a new one every kModsRippleTime seconds.
-std::string PondWave() {
-  tools::MdfWaveDesc d;
-  d.version = 32;
-  d.flags = 0x80 | 0x400;
-  d.elementFilter = 0;
-  // A word not read, amplitude, duration, centre x and y, radius, ring width, wave number.
-  d.ripple = {0, 0.3f, kModsRippleTime, 0, 0, 1.2f, 0.15f, 6.0f};
-  return tools::MdfChain({{kWaveKind, 0, 8, tools::MdfWavePayload(d)}});
-}
-
 }  // namespace
 
 std::vector<uint32_t> AddGalleryModsBench(tools::Level* level) {
@@ -326,23 +285,6 @@ std::vector<uint32_t> AddGalleryModsBench(tools::Level* level) {
   flower.modifiers = tools::MdfChain({{kSpecialLookAtKind, 0, 8, tools::MdfSpecialLookAtPayload(away)}});
   level->AddObject(kFlower, flower);
   keys.insert(keys.end(), {kStem, kFlower});
-
-  // The pond.
-  level->AddRaw(kPondMesh, PondMesh());
-  level->AddRaw(kPondTexture, StageTexture(kPondTexture, [](int u, int v) {
-                  return kModsPondColours[(u / 8 + v / 8) % 2];
-                }));
-  level->AddRaw(kPondMaterial, StageMaterial(kPondTexture));
-  tools::ObjectDesc pond =
-      Placed("BenchPond", x + kModsPondX, kModsPondY, floorZ + 0.02f,
-             {-kModsPondHalfX, -kModsPondHalfY, -0.5f}, {kModsPondHalfX, kModsPondHalfY, 0.5f});
-  pond.visual.geometry = kPondMesh;
-  pond.visual.material = kPondMaterial;
-  pond.visual.flags &= ~kLit;
-  pond.identity |= kExtended;
-  pond.modifiers = PondWave();
-  level->AddObject(kPond, pond);
-  keys.push_back(kPond);
   return keys;
 }
 

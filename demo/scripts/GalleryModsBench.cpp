@@ -1,8 +1,8 @@
 // The workshop's bench, where the view steps after the workshop's first bay: the scripts lead the snake's
 // head round its ring, turn the dial's hand a little each frame and start the puffs of the bellows and of
 // the snake's head; the bellows breathe by their morph, the snake's links follow the head, the twin hand
-// pastes the dial's turn, the card turns to face the view, the vane points away from the head and the
-// pond ripples. The scripts say in the log what they see of each.
+// pastes the dial's turn, the card turns to face the view and the vane points away from the head. The
+// scripts say in the log what they see of each.
 #include "demo/scripts/GalleryModsBench.h"
 
 #include <cmath>
@@ -14,7 +14,6 @@
 #include "engine/modifiers/MDFmodifier_CharacterFX.h"
 #include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/modifiers/MDFmodifier_Morphing.h"
-#include "engine/modifiers/MDFmodifier_WaveYourBody.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/script/AIfunctions_cfx.h"
 #include "engine/script/AIfunctions_placement.h"
@@ -37,9 +36,6 @@ struct Bench {
   OBJ_tdst_GameObject_* twin = nullptr;
   OBJ_tdst_GameObject_* card = nullptr;
   OBJ_tdst_GameObject_* flower = nullptr;
-  OBJ_tdst_GameObject_* pond = nullptr;
-  float rippleFrom = 2.0f, rippleTo = -1.0f;
-  bool rippled = false;
   bool shy = false, triggered = false, puffed = false, gone = false;
   int32_t puffFrame = -1;
   bool headPuffed = false;
@@ -148,21 +144,6 @@ void WatchFlower(int32_t frame) {
   }
 }
 
-// The pond's rings run out from its middle and start again.
-void WatchPond(int32_t frame) {
-  const auto* wave = g_bench.pond != nullptr ? static_cast<const MDF_WaveYourBody*>(MDF_pst_GetByType(
-                                                   g_bench.pond, MDF_Cul_Type_WaveYourBody, 1, 0))
-                                             : nullptr;
-  if (wave == nullptr || g_bench.rippled) return;
-  g_bench.rippleFrom = std::fmin(g_bench.rippleFrom, wave->st.f_RippleProgress);
-  g_bench.rippleTo = std::fmax(g_bench.rippleTo, wave->st.f_RippleProgress);
-  if (frame >= 2 * static_cast<int32_t>(60.0f * kModsRippleTime)) {
-    g_bench.rippled = true;
-    OSReport("demo: the pond ripples in rings from its middle (%.2f to %.2f of the way out)\n",
-             static_cast<double>(g_bench.rippleFrom), static_cast<double>(g_bench.rippleTo));
-  }
-}
-
 void WatchDial() {
   if (g_bench.hand == nullptr || g_bench.twin == nullptr) return;
   const MATH_tdst_Matrix_* h = g_bench.hand->pst_GlobalMatrix;
@@ -199,7 +180,6 @@ void OpenModsBench(WOR_tdst_World_* world) {
   g_bench.twin = DEMO_pst_FindVisibleAt(world, kBenchX + kModsTwinX, kModsDialY, kModsDialZ);
   g_bench.card = DEMO_pst_FindVisibleAt(world, kBenchX + kModsCardX, kModsCardY, kModsCardZ);
   g_bench.flower = DEMO_pst_FindVisibleAt(world, kBenchX + kModsFlowerX, kModsFlowerY, kModsFlowerZ);
-  g_bench.pond = DEMO_pst_FindVisibleAt(world, kBenchX + kModsPondX, kModsPondY, kModsFloor + 0.02f);
   OSReport("demo: the view steps to the workshop's bench\n");
 }
 
@@ -219,7 +199,6 @@ void ModsBenchFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matrix_
   WatchSnake(frame);
   HeadPuff(frame);
   WatchFlower(frame);
-  WatchPond(frame);
   WatchCard(at);
 }
 

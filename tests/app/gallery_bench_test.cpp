@@ -2,7 +2,7 @@
 // steps to the bench. The log says what the bench's scripts see; the frames show the bellows' lid rising
 // and drawing in by its morph and their puff, the snake's links trailing after its head and the head's
 // borrowed puff, the blue twin hand turned as the white dial hand is, the card facing the view though it
-// stands turned almost edge-on, the vane pointing away from the head and the pond's rings.
+// stands turned almost edge-on, and the vane pointing away from the head.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -86,9 +86,6 @@ bool Twin(int r, int g, int b) { return r < 70 && g < 100 && b > 200; }
 bool Card(int r, int g, int b) { return r > 200 && g < 90 && b > 120 && b < 210; }
 bool Puff(int r, int g, int b) { return r > 170 && r < 215 && g > 140 && g < 180 && b > 220; }
 bool Vane(int r, int g, int b) { return r > 220 && g > 190 && b < 90; }
-bool Pond(int r, int g, int b) {
-  return (r < 70 && g > 140 && b > 190) || (r < 50 && g > 60 && g < 110 && b > 130 && b < 200);
-}
 
 // A frame of the bench: its brown back wall at the left, its pale floor at the bottom.
 bool AtBench(const Frame& f) {
@@ -134,7 +131,6 @@ TEST_F(GalleryBench, ItsScriptsSeeEachPieceAtWork) {
         "demo: the dial's twin turns with its hand",
         "demo: the snake's body follows its head round the ring (2.00 from head to tail)",
         "demo: the snake's tail lies on its mat, 0.15 over the floor at its lowest",
-        "demo: the pond ripples in rings from its middle (0.00 to 1.00 of the way out)",
         "demo: the snake's head puffs with the bellows' effects lent to it (1 in the air)"})
     EXPECT_NE(log_.find(line), std::string::npos) << line << "\n" << log_;
   EXPECT_EQ(log_.find("MDF: modifier of type"), std::string::npos) << log_;
@@ -269,19 +265,6 @@ TEST_F(GalleryBench, TheVanePointsAwayFromTheSnakesHead) {
   }
   EXPECT_GT(away, frames_.size() * 9 / 10);
   EXPECT_GT(to - from, 0.5) << "the vane never turns";
-}
-
-// Lying flat beyond the snake's mat the pond is a thin strip; its rings lift its water over its far edge
-// as they run out, and settle.
-TEST_F(GalleryBench, ThePondsRingsRiseOverItsFarEdge) {
-  ASSERT_GT(frames_.size(), 200u);
-  int highest = kHeight, lowest = 0;
-  for (size_t i = 0; i < frames_.size(); ++i) {
-    const Blob pond = Find(frames_[i], Pond);
-    ASSERT_GT(pond.n, 150) << i;
-    highest = std::min(highest, pond.top), lowest = std::max(lowest, pond.top);
-  }
-  EXPECT_GT(lowest - highest, 8) << "the water never rises";
 }
 
 }  // namespace
