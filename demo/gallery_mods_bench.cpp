@@ -1,8 +1,9 @@
 // The workshop's bench (DemoMods.h says where it stands): a brown back wall over the workshop's pale floor,
-// and on it an orange bellows whose morph raises its lid and draws its top in, a green snake whose links
-// follow its dark head and lie on their mat, a white dial hand with a blue twin that pastes its turn, and
-// a pink card that its semi look-at keeps facing the view about its upright, and a yellow vane that points
-// away from the snake's head.
+// and on it an orange bellows whose morph raises its lid and draws its top in and whose effects puff above
+// them, a green snake whose links follow its dark head and lie on their mat and whose head borrows the
+// bellows' effects, a white dial hand with a blue twin that pastes its turn, a pink card that its semi
+// look-at keeps facing the view about its upright, and a yellow vane that points away from the snake's
+// head.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,16 +13,14 @@
 #include "demo/scripts/DemoMods.h"
 #include "demo/stage_disc.h"
 #include "tools/mdfwriter.h"
-#include "tools/meshwriter/meshwriter.h"
 
 namespace demo {
 
 namespace {
 
 constexpr uint32_t kExtended = 0x2000, kGroup = 0x800000, kLit = 0x20;
-constexpr uint32_t kWaveKind = 1, kMorphKind = 2, kSemiLookAtKind = 5, kSpecialLookAtKind = 7,
-                   kSnakeKind = 14;
-constexpr uint32_t kRotationPasteKind = 38, kCharacterFXKind = 47;
+constexpr uint32_t kMorphKind = 2, kSemiLookAtKind = 5, kSpecialLookAtKind = 7, kSnakeKind = 14;
+constexpr uint32_t kRotationPasteKind = 38, kCharacterFXKind = 47, kCharacterFXRefKind = 63;
 constexpr uint32_t kWallMesh = 0x3D00EA00, kFloorMesh = 0x3D00EA01, kBellowsMesh = 0x3D00EA02;
 constexpr uint32_t kLinkMesh = 0x3D00EA03, kHeadMesh = 0x3D00EA04, kMatMesh = 0x3D00EA05;
 constexpr uint32_t kHandMesh = 0x3D00EA06, kCardMesh = 0x3D00EA07, kPostMesh = 0x3D00EA08;
@@ -30,8 +29,7 @@ constexpr uint32_t kWall = 0x3D00EA30, kFloor = 0x3D00EA31, kBellows = 0x3D00EA3
 constexpr uint32_t kHand = 0x3D00EA34, kTwin = 0x3D00EA35, kCard = 0x3D00EA36, kSnakeGroup = 0x3D00EA37;
 constexpr uint32_t kFlowerMesh = 0x3D00EA0A, kStemMesh = 0x3D00EA0B;
 constexpr uint32_t kSnakeList = 0x3D00EA38, kPost = 0x3D00EA39, kFlower = 0x3D00EA3B;
-constexpr uint32_t kStem = 0x3D00EA3C, kPond = 0x3D00EA3D, kPondMesh = 0x3D00EA0C, kPondTexture = 0x3D00EA0D;
-constexpr uint32_t kPondMaterial = 0x3D00EA0E, kPuffMesh = 0x3D00EA0F, kPuff = 0x3D00EA3E;
+constexpr uint32_t kStem = 0x3D00EA3C, kPuffMesh = 0x3D00EA0F, kPuff = 0x3D00EA3E;
 constexpr uint32_t kSnakeHead = 0x3D00EA40;  // the links follow the head's key
 constexpr uint32_t kFloorColour = 0xFFB0A890u, kMatColour = 0xFF606060u;
 const uint32_t kColours[] = {kModsBenchWallColour, kFloorColour,     kModsBellowsColour,
@@ -62,13 +60,11 @@ tools::ObjectDesc Shown(const char* name, tools::Vec at, tools::Vec lo, tools::V
   return o;
 }
 
-// The bellows' morph: the corners of its lid (every corner at the box's top, as the box mesh lays its six
-// faces of four corners: axis by axis, the positive side first) rise on the first channel and draw in
-// towards the middle on the second; the cycle raises the one and then the other, and lowers them again,
-// once a breath.
-std::string BellowsMorph(tools::Vec lo, tools::Vec hi) {
+// Each corner at the top of a box mesh from lo to hi (as the box mesh lays its six faces of four corners:
+// axis by axis, the positive side first): its index and its place.
+template <typename Visit>
+void ForEachTopCorner(tools::Vec lo, tools::Vec hi, Visit visit) {
   const float low[3] = {lo.x, lo.y, lo.z}, high[3] = {hi.x, hi.y, hi.z};
-  tools::MdfMorphTarget rise, draw;
   for (uint32_t face = 0; face < 6; ++face)
     for (uint32_t corner = 0; corner < 4; ++corner) {
       const uint32_t axis = face / 2, u = (axis + 1) % 3, v = (axis + 2) % 3;
@@ -76,12 +72,21 @@ std::string BellowsMorph(tools::Vec lo, tools::Vec hi) {
       p[axis] = face % 2 == 0 ? high[axis] : low[axis];
       p[u] = corner == 1 || corner == 2 ? high[u] : low[u];
       p[v] = corner >= 2 ? high[v] : low[v];
-      if (p[2] != hi.z) continue;
-      rise.indices.push_back(face * 4 + corner);
-      rise.offsets.push_back({0, 0, kModsLidRise});
-      draw.indices.push_back(face * 4 + corner);
-      draw.offsets.push_back({-0.35f * p[0], -0.35f * p[1], 0});
+      if (p[2] == hi.z) visit(face * 4 + corner, p);
     }
+}
+
+// The bellows' morph: the corners of its lid rise on the first channel and draw in
+// towards the middle on the second; the cycle raises the one and then the other, and lowers them again,
+// once a breath.
+std::string BellowsMorph(tools::Vec lo, tools::Vec hi) {
+  tools::MdfMorphTarget rise, draw;
+  ForEachTopCorner(lo, hi, [&](uint32_t index, const float* p) {
+    rise.indices.push_back(index);
+    rise.offsets.push_back({0, 0, kModsLidRise});
+    draw.indices.push_back(index);
+    draw.offsets.push_back({-0.35f * p[0], -0.35f * p[1], 0});
+  });
   tools::MdfMorphDesc d;
   d.version = 3;
   d.vertexCount = 24;
@@ -89,6 +94,24 @@ std::string BellowsMorph(tools::Vec lo, tools::Vec hi) {
   d.cycleOverlap = 0.5f;
   d.targets = {rise, draw};
   d.channels = {{{0}, 1.0f, 0.0f}, {{1}, 1.0f, 0.0f}};
+  d.names = false;
+  return tools::MdfMorphPayload(d);
+}
+
+// The puff's swell: its top corners rise by its height on the one channel, which the cycle raises and
+// lowers once a life.
+std::string PuffSwell(tools::Vec lo, tools::Vec hi) {
+  tools::MdfMorphTarget rise;
+  ForEachTopCorner(lo, hi, [&](uint32_t index, const float*) {
+    rise.indices.push_back(index);
+    rise.offsets.push_back({0, 0, hi.z - lo.z});
+  });
+  tools::MdfMorphDesc d;
+  d.version = 3;
+  d.vertexCount = 24;
+  d.cyclePeriod = kModsPuffLife;
+  d.targets = {rise};
+  d.channels = {{{0}, 1.0f, 0.0f}};
   d.names = false;
   return tools::MdfMorphPayload(d);
 }
@@ -134,45 +157,7 @@ std::string SnakeChain() {
   d.boxMax = {3, 3, 1};
   d.segmentAxis = 4;  // the head's -y, away from the view
   d.secondAxis = 2;
-  return tools::MdfChain({{kSnakeKind, 0, 8, tools::MdfSnakePayload(d)}});
-}
-
-// The pond's water: a flat grid of kCols by kRows cells about its middle, facing up, its texture's
-// checks laid across it.
-std::string PondMesh() {
-  constexpr int kCols = 24, kRows = 10;
-  tools::GeometryDesc g;
-  for (int r = 0; r <= kRows; ++r)
-    for (int c = 0; c <= kCols; ++c) {
-      const float u = static_cast<float>(c) / kCols, v = static_cast<float>(r) / kRows;
-      g.vertices.positions.push_back({(2 * u - 1) * kModsPondHalfX, (2 * v - 1) * kModsPondHalfY, 0});
-      g.vertices.normals.push_back({0, 0, 1});
-      g.vertices.uv0.push_back({3 * u, v});
-      g.vertices.colours.push_back(0xFFFFFFFFu);
-    }
-  std::vector<uint16_t> triangles;
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) {
-      const auto a = static_cast<uint16_t>(r * (kCols + 1) + c), b = static_cast<uint16_t>(a + 1),
-                 d = static_cast<uint16_t>(a + kCols + 1), e = static_cast<uint16_t>(d + 1);
-      triangles.insert(triangles.end(), {a, b, e, a, e, d});
-    }
-  tools::ElementDesc element;
-  element.indices = tools::TriangleList(triangles, 1 | 2 | 4 | 8);
-  g.elements = {element};
-  return tools::GeometryRecord(g, tools::DataForm::kBinary);
-}
-
-// The pond's wave: no swaying axis, only the ripple on the water's element: rings running out from the
-// middle, a new one every kModsRippleTime seconds.
-std::string PondWave() {
-  tools::MdfWaveDesc d;
-  d.version = 32;
-  d.flags = 0x80 | 0x400;
-  d.elementFilter = 0;
-  // A word not read, amplitude, duration, centre x and y, radius, ring width, wave number.
-  d.ripple = {0, 0.3f, kModsRippleTime, 0, 0, 1.2f, 0.15f, 6.0f};
-  return tools::MdfChain({{kWaveKind, 0, 8, tools::MdfWavePayload(d)}});
+  return tools::MdfSnakePayload(d);
 }
 
 }  // namespace
@@ -205,11 +190,15 @@ std::vector<uint32_t> AddGalleryModsBench(tools::Level* level) {
       {{kMorphKind, 0, 8, BellowsMorph(bellowsLo, bellowsHi)}, {kCharacterFXKind, 0, 8, BellowsPuff()}});
   level->AddObject(kBellows, bellows);
   keys.push_back(kBellows);
-  // The puff's template, under the floor out of sight.
+  // The puff's template, under the floor out of sight: each copy swells to twice its height and back over
+  // its second by its own morph, which the copy takes from the template.
   const tools::Vec puffLo{-0.25f, -0.25f, -0.2f}, puffHi{0.25f, 0.25f, 0.2f};
   level->AddRaw(kPuffMesh, BoxMesh(puffLo, puffHi, 1));
-  level->AddObject(kPuff, Shown("BellowsPuff", {x + kModsBellowsX, kModsBellowsY, floorZ - 1.0f}, puffLo,
-                                puffHi, kPuffMesh, kPuffC));
+  tools::ObjectDesc puff = Shown("BellowsPuff", {x + kModsBellowsX, kModsBellowsY, floorZ - 1.0f}, puffLo,
+                                 {0.25f, 0.25f, 0.6f}, kPuffMesh, kPuffC);
+  puff.identity |= kExtended;
+  puff.modifiers = tools::MdfChain({{kMorphKind, 0, 8, PuffSwell(puffLo, puffHi)}});
+  level->AddObject(kPuff, puff);
   keys.push_back(kPuff);
 
   // The snake: its head, its links in a row behind it away from the view, and its mat, all in the head's
@@ -227,7 +216,11 @@ std::vector<uint32_t> AddGalleryModsBench(tools::Level* level) {
     if (i == 0) {
       o.identity |= kExtended | kGroup;
       o.group = kSnakeGroup;
-      o.modifiers = SnakeChain();
+      // The head borrows the bellows' effects, so that it can puff as they do.
+      o.modifiers =
+          tools::MdfChain({{kSnakeKind, 0, 8, SnakeChain()},
+                           {kCharacterFXRefKind, 0, 8, tools::MdfCharacterFxRefPayload(1, kBellows)}});
+      o.modifierRefs = {kBellows};
     }
     level->AddObject(kSnakeHead + i, o);
     members.push_back(kSnakeHead + i);
@@ -292,23 +285,6 @@ std::vector<uint32_t> AddGalleryModsBench(tools::Level* level) {
   flower.modifiers = tools::MdfChain({{kSpecialLookAtKind, 0, 8, tools::MdfSpecialLookAtPayload(away)}});
   level->AddObject(kFlower, flower);
   keys.insert(keys.end(), {kStem, kFlower});
-
-  // The pond.
-  level->AddRaw(kPondMesh, PondMesh());
-  level->AddRaw(kPondTexture, StageTexture(kPondTexture, [](int u, int v) {
-                  return kModsPondColours[(u / 8 + v / 8) % 2];
-                }));
-  level->AddRaw(kPondMaterial, StageMaterial(kPondTexture));
-  tools::ObjectDesc pond =
-      Placed("BenchPond", x + kModsPondX, kModsPondY, floorZ + 0.02f,
-             {-kModsPondHalfX, -kModsPondHalfY, -0.5f}, {kModsPondHalfX, kModsPondHalfY, 0.5f});
-  pond.visual.geometry = kPondMesh;
-  pond.visual.material = kPondMaterial;
-  pond.visual.flags &= ~kLit;
-  pond.identity |= kExtended;
-  pond.modifiers = PondWave();
-  level->AddObject(kPond, pond);
-  keys.push_back(kPond);
   return keys;
 }
 

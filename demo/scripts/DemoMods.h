@@ -72,10 +72,5 @@ constexpr uint32_t kModsBenchWallColour = 0xFF402818u;
 // A yellow vane on a post beside the ring points away from the snake's head wherever the head goes.
 constexpr float kModsFlowerX = -2.1f, kModsFlowerY = -8.9f, kModsFlowerZ = -1.1f, kModsVane = 0.7f;
 constexpr uint32_t kModsFlowerColour = 0xFFF8E020u;
-// A pond before the wall, its water rippling out from its middle in rings every kModsRippleTime seconds;
-// checked in blue and cyan.
-constexpr float kModsPondX = 0.9f, kModsPondY = -12.0f, kModsPondHalfX = 1.0f, kModsPondHalfY = 0.5f;
-constexpr float kModsRippleTime = 1.5f;
-constexpr uint32_t kModsPondColours[2] = {0xFF18B8E0u, 0xFF1050A0u};
 
 }  // namespace demo

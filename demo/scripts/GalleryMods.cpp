@@ -3,7 +3,8 @@
 // beads hanging from it trails behind as it runs and swings on past it as it stops; the collar behind the
 // middle bead leans halfway between the beads above and below it; the lamp on its spring sways. Beside
 // them the puppet starts to wave, its head turning after its arm and the rope at its other hand swinging.
-// The scripts say in the log what they see of the chain, the lamp and the puppet.
+// The scripts say in the log what they see of the chain, the lamp and the puppet. After kModsBenchFrame
+// frames the view steps on to the workshop's bench (GalleryModsBench.cpp).
 #include <cmath>
 #include <cstdint>
 

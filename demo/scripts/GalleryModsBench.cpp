@@ -1,7 +1,8 @@
 // The workshop's bench, where the view steps after the workshop's first bay: the scripts lead the snake's
-// head round its ring and turn the dial's hand a little each frame; the bellows breathe by their morph, the
-// snake's links follow the head, the twin hand pastes the dial's turn and the card turns to face the view.
-// The scripts say in the log what they see of each.
+// head round its ring, turn the dial's hand a little each frame and start the puffs of the bellows and of
+// the snake's head; the bellows breathe by their morph, the snake's links follow the head, the twin hand
+// pastes the dial's turn, the card turns to face the view and the vane points away from the head. The
+// scripts say in the log what they see of each.
 #include "demo/scripts/GalleryModsBench.h"
 
 #include <cmath>
@@ -11,8 +12,8 @@
 #include "demo/scripts/DemoMods.h"
 #include "engine/modifiers/MDF.h"
 #include "engine/modifiers/MDFmodifier_CharacterFX.h"
+#include "engine/modifiers/MDFmodifier_CharacterFxRef.h"
 #include "engine/modifiers/MDFmodifier_Morphing.h"
-#include "engine/modifiers/MDFmodifier_WaveYourBody.h"
 #include "engine/objects/OBJstruct.h"
 #include "engine/script/AIfunctions_cfx.h"
 #include "engine/script/AIfunctions_placement.h"
@@ -35,11 +36,9 @@ struct Bench {
   OBJ_tdst_GameObject_* twin = nullptr;
   OBJ_tdst_GameObject_* card = nullptr;
   OBJ_tdst_GameObject_* flower = nullptr;
-  OBJ_tdst_GameObject_* pond = nullptr;
-  float rippleFrom = 2.0f, rippleTo = -1.0f;
-  bool rippled = false;
   bool shy = false, triggered = false, puffed = false, gone = false;
   int32_t puffFrame = -1;
+  bool headPuffed = false;
   bool risen = false, fallen = false, followed = false, lying = false, pasted = false, faced = false;
   float lowest = 1e9f;
 };
@@ -93,6 +92,21 @@ void Puff(int32_t frame) {
   if (g_bench.puffed && g_bench.puffFrame < 0) g_bench.puffFrame = frame;
 }
 
+// A quarter of the way round, the snake's head puffs with the effects it borrows from the bellows, the
+// puff following it.
+void HeadPuff(int32_t frame) {
+  if (g_bench.head == nullptr || g_bench.headPuffed) return;
+  if (frame == kModsSnakeFrames / 4) AI_EvalFunc_CFX_GroupTrigger_C(g_bench.head, kModsPuffGroup);
+  const auto* ref = static_cast<const MDF_CharacterFXRef*>(
+      MDF_pst_GetByType(g_bench.head, MDF_Cul_Type_CharacterFXRef, 1, 0));
+  if (frame > kModsSnakeFrames / 4 && ref != nullptr && ref->pst_Referenced != nullptr &&
+      ref->pst_Referenced->l_NbInstances > 0) {
+    g_bench.headPuffed = true;
+    OSReport("demo: the snake's head puffs with the bellows' effects lent to it (%d in the air)\n",
+             ref->pst_Referenced->l_NbInstances);
+  }
+}
+
 void WatchSnake(int32_t frame) {
   if (g_bench.head == nullptr || g_bench.tail == nullptr) return;
   const MATH_tdst_Vector_& tail = g_bench.tail->pst_GlobalMatrix->T;
@@ -127,21 +141,6 @@ void WatchFlower(int32_t frame) {
   if (away > 0.999f) {
     g_bench.shy = true;
     OSReport("demo: the vane points away from the snake's head (%.2f)\n", static_cast<double>(away));
-  }
-}
-
-// The pond's rings run out from its middle and start again.
-void WatchPond(int32_t frame) {
-  const auto* wave = g_bench.pond != nullptr ? static_cast<const MDF_WaveYourBody*>(MDF_pst_GetByType(
-                                                   g_bench.pond, MDF_Cul_Type_WaveYourBody, 1, 0))
-                                             : nullptr;
-  if (wave == nullptr || g_bench.rippled) return;
-  g_bench.rippleFrom = std::fmin(g_bench.rippleFrom, wave->st.f_RippleProgress);
-  g_bench.rippleTo = std::fmax(g_bench.rippleTo, wave->st.f_RippleProgress);
-  if (frame >= 2 * static_cast<int32_t>(60.0f * kModsRippleTime)) {
-    g_bench.rippled = true;
-    OSReport("demo: the pond ripples in rings from its middle (%.2f to %.2f of the way out)\n",
-             static_cast<double>(g_bench.rippleFrom), static_cast<double>(g_bench.rippleTo));
   }
 }
 
@@ -181,7 +180,6 @@ void OpenModsBench(WOR_tdst_World_* world) {
   g_bench.twin = DEMO_pst_FindVisibleAt(world, kBenchX + kModsTwinX, kModsDialY, kModsDialZ);
   g_bench.card = DEMO_pst_FindVisibleAt(world, kBenchX + kModsCardX, kModsCardY, kModsCardZ);
   g_bench.flower = DEMO_pst_FindVisibleAt(world, kBenchX + kModsFlowerX, kModsFlowerY, kModsFlowerZ);
-  g_bench.pond = DEMO_pst_FindVisibleAt(world, kBenchX + kModsPondX, kModsPondY, kModsFloor + 0.02f);
   OSReport("demo: the view steps to the workshop's bench\n");
 }
 
@@ -199,13 +197,14 @@ void ModsBenchFrame(int32_t frame, WOR_tdst_View_* view, const MATH_tdst_Matrix_
   WatchBellows();
   Puff(frame);
   WatchSnake(frame);
+  HeadPuff(frame);
   WatchFlower(frame);
-  WatchPond(frame);
   WatchCard(at);
 }
 
 void CloseModsBench() {
   if (g_bench.bellows != nullptr) AI_EvalFunc_CFX_GroupStopAll_C(g_bench.bellows);
+  if (g_bench.head != nullptr) AI_EvalFunc_CFX_GroupStopAll_C(g_bench.head);
   if (g_bench.head != nullptr) {
     const MATH_tdst_Vector_ home = HeadAt(0);
     AI_EvalFunc_OBJSetPos_C(g_bench.head, &home);

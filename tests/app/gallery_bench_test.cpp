@@ -1,7 +1,8 @@
 // The workshop's bench, visited with the disc's workshop trace to its end: after the first bay the view
 // steps to the bench. The log says what the bench's scripts see; the frames show the bellows' lid rising
-// and drawing in by its morph, the snake's links trailing after its head, the blue twin hand turned as the
-// white dial hand is, and the card facing the view though it stands turned almost edge-on.
+// and drawing in by its morph and their puff, the snake's links trailing after its head and the head's
+// borrowed puff, the blue twin hand turned as the white dial hand is, the card facing the view though it
+// stands turned almost edge-on, and the vane pointing away from the head.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -42,12 +43,13 @@ struct Blob {
   double slant = 0;
 };
 
+// (Only columns from x0 to before x1 are looked at.)
 template <typename Pick>
-Blob Find(const Frame& f, Pick pick) {
+Blob Find(const Frame& f, Pick pick, int x0 = 0, int x1 = kWidth) {
   Blob b;
   double sxx = 0, syy = 0, sxy = 0;
   for (int y = kBelowText; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = x0; x < x1; ++x) {
       const png_byte* p = At(f, x, y);
       if (!pick(p[0], p[1], p[2])) continue;
       ++b.n;
@@ -84,9 +86,6 @@ bool Twin(int r, int g, int b) { return r < 70 && g < 100 && b > 200; }
 bool Card(int r, int g, int b) { return r > 200 && g < 90 && b > 120 && b < 210; }
 bool Puff(int r, int g, int b) { return r > 170 && r < 215 && g > 140 && g < 180 && b > 220; }
 bool Vane(int r, int g, int b) { return r > 220 && g > 190 && b < 90; }
-bool Pond(int r, int g, int b) {
-  return (r < 70 && g > 140 && b > 190) || (r < 50 && g > 60 && g < 110 && b > 130 && b < 200);
-}
 
 // A frame of the bench: its brown back wall at the left, its pale floor at the bottom.
 bool AtBench(const Frame& f) {
@@ -126,12 +125,13 @@ TEST_F(GalleryBench, ItsScriptsSeeEachPieceAtWork) {
                                   "demo: the puff is gone after"}),
             "")
       << log_;
-  for (const char* line : {"demo: the card turns to face the view (1.00)",
-                           "demo: the vane points away from the snake's head (1.00)",
-                           "demo: the dial's twin turns with its hand",
-                           "demo: the snake's body follows its head round the ring (2.00 from head to tail)",
-                           "demo: the snake's tail lies on its mat, 0.15 over the floor at its lowest",
-                           "demo: the pond ripples in rings from its middle (0.00 to 1.00 of the way out)"})
+  for (const char* line :
+       {"demo: the card turns to face the view (1.00)",
+        "demo: the vane points away from the snake's head (1.00)",
+        "demo: the dial's twin turns with its hand",
+        "demo: the snake's body follows its head round the ring (2.00 from head to tail)",
+        "demo: the snake's tail lies on its mat, 0.15 over the floor at its lowest",
+        "demo: the snake's head puffs with the bellows' effects lent to it (1 in the air)"})
     EXPECT_NE(log_.find(line), std::string::npos) << line << "\n" << log_;
   EXPECT_EQ(log_.find("MDF: modifier of type"), std::string::npos) << log_;
 }
@@ -161,22 +161,39 @@ TEST_F(GalleryBench, TheBellowsLidRisesAndDrawsIn) {
   EXPECT_GT(down, 0.9);
 }
 
-// After a breath out a puff hangs above the bellows' lid for its second, and is gone.
-TEST_F(GalleryBench, APuffRisesFromTheBellowsAndIsGone) {
+// After a breath out a puff hangs above the bellows' lid for its second, swelling and shrinking back, and
+// is gone; a quarter of the way
+// round its ring the snake's head puffs with the bellows' effects, its puff following it above it.
+TEST_F(GalleryBench, PuffsRiseFromTheBellowsAndTheSnakesHeadAndAreGone) {
   ASSERT_GT(frames_.size(), 200u);
-  size_t seen = 0, first = frames_.size(), last = 0;
+  size_t bellowsSeen = 0, headSeen = 0, first = frames_.size(), last = 0;
+  double headFrom = kWidth, headTo = 0;
+  int shortest = kHeight, tallest = 0;
   for (size_t i = 0; i < frames_.size(); ++i) {
-    const Blob puff = Find(frames_[i], Puff);
-    if (puff.n < 300) continue;
-    const Blob bellows = Find(frames_[i], Bellows);
-    EXPECT_GT(puff.x, bellows.left) << i;
-    EXPECT_LT(puff.x, bellows.right) << i;
-    EXPECT_LT(puff.bottom, bellows.top) << i;
-    ++seen, first = std::min(first, i), last = std::max(last, i);
+    // The two puffs may hang at once: the bellows' is over their columns, the head's elsewhere.
+    const Blob bellows = Find(frames_[i], Bellows), head = Find(frames_[i], SnakeHead);
+    const Blob over = Find(frames_[i], Puff, bellows.left, bellows.right + 1);
+    const Blob left = Find(frames_[i], Puff, 0, bellows.left),
+               right = Find(frames_[i], Puff, bellows.right + 1);
+    if (over.n >= 300) {
+      EXPECT_LT(over.bottom, bellows.top) << i;
+      ++bellowsSeen, first = std::min(first, i), last = std::max(last, i);
+      shortest = std::min(shortest, over.bottom - over.top),
+      tallest = std::max(tallest, over.bottom - over.top);
+    }
+    const Blob& puff = left.n > right.n ? left : right;
+    if (puff.n >= 300) {
+      EXPECT_LT(std::fabs(puff.x - head.x), 40.0) << i;
+      EXPECT_LT(puff.bottom, head.top) << i;
+      ++headSeen, headFrom = std::min(headFrom, puff.x), headTo = std::max(headTo, puff.x);
+    }
   }
-  EXPECT_GT(seen, 40u);
-  EXPECT_EQ(last - first + 1, seen) << "the puff comes and goes more than once";
-  EXPECT_LT(last + 100, frames_.size()) << "the puff is never gone";
+  EXPECT_GT(bellowsSeen, 40u);
+  EXPECT_EQ(last - first + 1, bellowsSeen) << "the bellows' puff comes and goes more than once";
+  EXPECT_LT(last + 100, frames_.size()) << "the bellows' puff is never gone";
+  EXPECT_GT(tallest - shortest, 10) << "the puff never swells";
+  EXPECT_GT(headSeen, 40u);
+  EXPECT_GT(headTo - headFrom, 40.0) << "the head's puff stays behind";
 }
 
 // The head goes round its ring; the links go round after it, never far from it.
@@ -248,19 +265,6 @@ TEST_F(GalleryBench, TheVanePointsAwayFromTheSnakesHead) {
   }
   EXPECT_GT(away, frames_.size() * 9 / 10);
   EXPECT_GT(to - from, 0.5) << "the vane never turns";
-}
-
-// Lying flat beyond the snake's mat the pond is a thin strip; its rings lift its water over its far edge
-// as they run out, and settle.
-TEST_F(GalleryBench, ThePondsRingsRiseOverItsFarEdge) {
-  ASSERT_GT(frames_.size(), 200u);
-  int highest = kHeight, lowest = 0;
-  for (size_t i = 0; i < frames_.size(); ++i) {
-    const Blob pond = Find(frames_[i], Pond);
-    ASSERT_GT(pond.n, 150) << i;
-    highest = std::min(highest, pond.top), lowest = std::max(lowest, pond.top);
-  }
-  EXPECT_GT(lowest - highest, 8) << "the water never rises";
 }
 
 }  // namespace
