@@ -59,6 +59,9 @@ constexpr uint32_t kHierarchy = 0x400000;
 // The rose window over the banner, whose texture the scripts turn, zoom and slide.
 constexpr uint32_t kRoseMesh = 0x3D00A8E0, kRoseTexture = 0x3D00A8E1, kRoseMaterial = 0x3D00A8E2;
 constexpr uint32_t kRose = 0x3D00A8E3;
+// The ivy panel on the hall's right: its face grown over with leaves by a sprite generator.
+constexpr uint32_t kIvyMesh = 0x3D00A8F0, kIvyLeaf = 0x3D00A8F1, kIvyGenerator = 0x3D00A8F2;
+constexpr uint32_t kIvyMaterial = 0x3D00A8F3, kIvy = 0x3D00A8F4;
 // A level's texture-coordinate words: scale 1 in the high half, a position or speed in the low half (the
 // high half of its float); the level flags that make the low half a speed, or pick frames from a grid.
 constexpr uint32_t kUnitScale = 0x3F800000u, kHalfAUnit = 0x3F00u;
@@ -208,6 +211,34 @@ uint32_t AddRose(tools::Level* level, float x) {
                kRoseMesh, kRoseTexture);
 }
 
+// The ivy panel on the hall's right, in front of the wall: a square face towards the view whose material's
+// one level draws it through a sprite generator, a leaf at each point of a grid over the face's texture,
+// each leaf jittered and sized a little apart; answers its key. The face's coordinates span 0.65 of the
+// texture, some 440 grid points: the display batches at most 500 sprites a draw.
+uint32_t AddIvy(tools::Level* level, float x) {
+  level->AddRaw(kIvyLeaf, StageTexture(kIvyLeaf, [](int u, int v) {
+                  return u == v || u + v == 15 ? kWingIvyColours[1] : kWingIvyColours[0];
+                }));
+  tools::SpriteGenDesc leaves;
+  leaves.textureKey = kIvyLeaf;
+  leaves.size = 0.6f;
+  leaves.jitter = 0.5f;
+  leaves.sizeJitter = 0.3f;
+  tools::TextureTrailer generator;
+  generator.kind = 4;
+  level->AddRaw(kIvyGenerator,
+                tools::TextureStreamFile(kIvyGenerator, generator, tools::SpriteGenPayload(leaves)));
+  level->AddRaw(kIvyMaterial, StageMaterial(kIvyGenerator));
+  const tools::Vec lo{-kWingIvyHalf, -0.05f, 0}, hi{kWingIvyHalf, 0.05f, 2 * kWingIvyHalf};
+  level->AddRaw(kIvyMesh, BoxMesh(lo, hi, 0.65f, 0x4));
+  tools::ObjectDesc o = Placed("WingIvy", x + kWingIvyX, kWingIvyY, kWingFloor, lo, hi);
+  o.visual.geometry = kIvyMesh;
+  o.visual.material = kIvyMaterial;
+  o.visual.flags &= ~kLit;
+  level->AddObject(kIvy, o);
+  return kIvy;
+}
+
 }  // namespace
 
 std::vector<uint32_t> AddGalleryWing(tools::Level* level) {
@@ -289,6 +320,7 @@ std::vector<uint32_t> AddGalleryWing(tools::Level* level) {
                        kMoving | kProcess));
   keys.push_back(AddLantern(level));
   keys.push_back(AddRose(level, x));
+  keys.push_back(AddIvy(level, x));
   // The banner: teal and ochre stripes across the lintel's face, scrolling half their width a second.
   level->AddRaw(kBannerTexture, StageTexture(kBannerTexture, [](int x, int) {
                   return (x / 4) % 2 == 0 ? kWingBannerColours[0] : kWingBannerColours[1];

@@ -85,6 +85,12 @@ constexpr uint32_t kWingRoseColours[3] = {0xFFF8F0C0u, 0xFF283070u, 0xFFD03030u}
 constexpr int32_t kWingRoseStepFrames = 30, kWingRoseSteps = 4;
 constexpr float kWingRoseSpeed = 1200.0f;
 
+// The ivy panel on the hall's right, kWingIvyX from the wing's middle and standing at kWingIvyY in front of
+// the wall, a square face 2 x kWingIvyHalf wide towards the view: its leaves are sprites of a sprite
+// generator over the face, green (0xAARRGGBB) with a darker vein across each.
+constexpr float kWingIvyX = -3.1f, kWingIvyY = -6.8f, kWingIvyHalf = 0.6f;
+constexpr uint32_t kWingIvyColours[2] = {0xFF30A040u, 0xFF105020u};
+
 // The wing's lens: from frame kWingLensFrame of the view's stay it shows the screen's after-effects, one
 // every kWingLensStepFrames, in the order of kWingLensEffects (the effect's bit and up to three of its
 // parameters, the last ones zero when unused), then takes the last one off.

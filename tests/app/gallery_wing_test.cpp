@@ -5,7 +5,8 @@
 // its front row shows, and the cart changes room as it rolls through the doorway. The scripts say what the
 // tree decided; the frames show the inner room through the doorway, the gallery's on-screen line, the
 // pictures on the hall's wall, each painted in a texture file of another kind, in their files' colours,
-// and the banner and the sign whose textures move by their materials' animation. Late in the stay the
+// the banner and the sign whose textures move by their materials' animation, and the ivy panel whose leaves
+// a sprite generator draws over its face. Late in the stay the
 // wing's lens puts the screen's after-effects on the frames one after the other: blurs soften the hall,
 // a smear doubles its edges, remanence brightens it, lowered contrast greys it, and the hall is sharp
 // again once the lens is clear.
@@ -260,7 +261,8 @@ TEST_F(GalleryWing, ItsBannerRollsAndItsSignBlinks) {
 // picks, a byte that is the lantern's size on screen: gold while the cart is near the view, silver further,
 // bronze at the far end of its roll. The scripts name each level as the lantern takes it, with the byte
 // that chose it; every wing frame shows the lantern in one level's colour only, on the cart wherever it
-// rolls, the largest cart with the gold one and the smallest with the bronze one.
+// rolls, the largest cart with the gold one and the smallest with the bronze one. The coarse level is a
+// sub-geometry of the plain one, drawn in its own colour.
 TEST_F(GalleryWing, TheCartsLanternDrawsTheLevelItsByteChooses) {
   ASSERT_GE(frames_.size(), 100u);
   const char* const names[3] = {"gold", "silver", "bronze"};
@@ -278,13 +280,20 @@ TEST_F(GalleryWing, TheCartsLanternDrawsTheLevelItsByteChooses) {
   for (int k = 0; k < 3; ++k) EXPECT_TRUE(named[k]) << names[k] << "\n" << log_;
   int most = 0, least = kWidth * kHeight, atMost = -1, atLeast = -1;
   for (const Frame& f : frames_) {
-    int shown[3] = {}, cart = 0;
+    // The lantern stands on the cart: its colours are counted over the cart's columns, from well above
+    // the cart down to its bottom.
+    int cart = 0, cx0 = kWidth, cx1 = -1, cy0 = kHeight, cy1 = -1;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
-        const png_byte* p = At(f, x, y);
-        for (int k = 0; k < 3; ++k) shown[k] += NearWord(p, demo::kWingLanternColours[k]) ? 1 : 0;
-        cart += Cart(p) ? 1 : 0;
+        if (!Cart(At(f, x, y))) continue;
+        ++cart;
+        cx0 = std::min(cx0, x), cx1 = std::max(cx1, x), cy0 = std::min(cy0, y), cy1 = std::max(cy1, y);
       }
+    ASSERT_GT(cart, 0);
+    int shown[3] = {};
+    for (int y = std::max(0, cy0 - (cy1 - cy0) * 2); y <= cy1; ++y)
+      for (int x = cx0; x <= cx1; ++x)
+        for (int k = 0; k < 3; ++k) shown[k] += NearWord(At(f, x, y), demo::kWingLanternColours[k]) ? 1 : 0;
     // A level drawn covers hundreds of pixels; a few stray pixels of the hall come near its colours.
     int level = -1, levels = 0;
     for (int k = 0; k < 3; ++k) {
@@ -300,6 +309,50 @@ TEST_F(GalleryWing, TheCartsLanternDrawsTheLevelItsByteChooses) {
   }
   EXPECT_EQ(atMost, 0);
   EXPECT_EQ(atLeast, 2);
+}
+
+// The ivy panel on the hall's right is drawn by a sprite generator: its face is covered with leaves, each
+// a small copy of the leaf texture (green, nine tenths of the texture's colour as the sprites take it, with
+// a darker vein), not the texture stretched once over the face: along the panel's middle row the leaves'
+// green and their veins' alternate many times.
+TEST_F(GalleryWing, TheIvyPanelGrowsLeavesOverItsFace) {
+  ASSERT_GE(frames_.size(), 100u);
+  const auto scaled = [](uint32_t c) {
+    uint32_t out = 0;
+    for (int s = 0; s < 24; s += 8) out |= static_cast<uint32_t>(((c >> s) & 0xFF) * 9 / 10) << s;
+    return out;
+  };
+  const uint32_t leaf = scaled(demo::kWingIvyColours[0]);
+  const auto isLeaf = [&](const png_byte* p) {
+    return std::abs(p[0] - static_cast<int>((leaf >> 16) & 0xFF)) < 16 &&
+           std::abs(p[1] - static_cast<int>((leaf >> 8) & 0xFF)) < 16 &&
+           std::abs(p[2] - static_cast<int>(leaf & 0xFF)) < 16;
+  };
+  // A vein's pixels, filtered into the leaf's green at this size.
+  const auto isVein = [](const png_byte* p) { return Near(p, 0x1E, 0x78, 0x2D); };
+  for (const Frame& f : frames_) {
+    int x0 = kWidth, x1 = -1, y0 = kHeight, y1 = -1, leaves = 0;
+    for (int y = kHeight / 2; y < kHeight; ++y)
+      for (int x = kWidth / 2; x < kWidth; ++x) {
+        if (!isLeaf(At(f, x, y))) continue;
+        ++leaves;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    ASSERT_GT(leaves, 3000);
+    int veins = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) veins += isVein(At(f, x, y)) ? 1 : 0;
+    EXPECT_GT(veins, 1500);
+    int changes = 0, last = -1;
+    for (int x = x0; x <= x1; ++x) {
+      const png_byte* p = At(f, x, (y0 + y1) / 2);
+      const int kind = isLeaf(p) ? 0 : isVein(p) ? 1 : -1;
+      if (kind < 0) continue;
+      changes += last >= 0 && kind != last ? 1 : 0;
+      last = kind;
+    }
+    EXPECT_GE(changes, 12);
+  }
 }
 
 // The rose window's texture turns a quarter at a time: its coloured quarter goes round the window's middle

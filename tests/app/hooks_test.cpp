@@ -149,7 +149,8 @@ const uint32_t kOwnWords[GRO_Cul_NbTypes] = {
     0,
     kCreateFromBuffer | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender | kReinit,
     kCreateFromBuffer | kDuplicate | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender | kReinit,
-    kCreateFromBuffer | kRelease | kHasSomethingToRender | kRender,
+    // The sub-geometry names the textures of its own elements, as a level of detail drawn as one needs.
+    kCreateFromBuffer | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender,
     kCreateFromBuffer | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender,
     kCreateFromBuffer | kDuplicate | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender | kReinit,
     kCreateFromBuffer | kDuplicate | kRelease | kGetTexturesUsed | kHasSomethingToRender | kRender,

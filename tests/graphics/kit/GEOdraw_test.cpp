@@ -423,9 +423,9 @@ TEST_F(DrawTest, EachDrawTakesTheMeshsPointsAndNoVertexColourArray) {
   mesh_->dst_Point = nullptr;
 }
 
-// A level whose texture is a sprite generator draws sprites over the element's legacy surface (the
-// mesh's points, normals, coordinates and triangles) as one batch of the display, in place of its
-// triangles; without per-point normals it draws nothing.
+// A level whose texture is a sprite generator draws sprites over the element's surface (the mesh's
+// points, normals, coordinates and triangles, or a loaded mesh's vertex and index buffers) as one batch of
+// the display, in place of its triangles; without per-point normals it draws nothing.
 TEST_F(DrawTest, SpriteGeneratorLevelsDrawSpritesOverTheMeshsSurface) {
   Load(1);
   TEX_List_Init();
@@ -479,64 +479,37 @@ TEST_F(DrawTest, SpriteGeneratorLevelsDrawSpritesOverTheMeshsSurface) {
   mesh_->l_NbUVs = 0;
   e.dst_Triangle = ownTriangles;
   e.l_NbTriangles = ownCount;
-  t->p_Data = nullptr;
-  m->pst_FirstLevel = nullptr;
-  _MEM_Free(m);
-  TEX_List_Free();
-}
 
-// A mesh loaded from its record has no point arrays: its sprite-generator level reads the surface from
-// its vertex buffer and its element's index buffer, the same triangle giving the same sprites; a mesh
-// without normals still draws none.
-TEST_F(DrawTest, SpriteGeneratorLevelsDrawOverALoadedMesh) {
+  // A mesh loaded from its record has no point arrays: the level reads the surface from its vertex
+  // buffer and its element's index buffer, the same triangle giving the same sprites; without normals
+  // it still draws none.
   for (bool withNormals : {true, false}) {
     SCOPED_TRACE(withNormals);
     tools::GeometryDesc g;
     g.vertices.positions = {{-3, -3, 4}, {3, -3, 4}, {-3, 3, 4}};
     if (withNormals) g.vertices.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
     g.vertices.uv0 = {{0, 0}, {1, 0}, {0, 1}};
-    tools::ElementDesc e;
-    e.indices = tools::TriangleList(
+    tools::ElementDesc loaded;
+    loaded.indices = tools::TriangleList(
         {0, 1, 2}, GEO_IB_Cul_Position | (withNormals ? GEO_IB_Cul_Normal : 0u) | GEO_IB_Cul_TexCoord0);
-    g.elements = {e};
+    g.elements = {loaded};
+    display_.pst_CurrentGraphicObject = nullptr;
+    GEO_Free(mesh_);
     record_ = tools::GeometryRecord(g, tools::DataForm::kScript);
     mesh_ = static_cast<GEO_tdst_Object_*>(
         GEO_p_CreateFromRecord(record_.data(), static_cast<uint32_t>(record_.size()), 1, nullptr));
     ASSERT_NE(mesh_, nullptr);
     ASSERT_EQ(mesh_->dst_Point, nullptr);
     visual_.pst_Object = &mesh_->st_Id;
-    TEX_List_Init();
-    MAT_Init();
-    MAT_tdst_MultiTexture_* m = MAT_pst_CreateMultiTexture(nullptr);
-    ASSERT_NE(m, nullptr);
-    MAT_tdst_MTLevel_ level = {};
-    level.ul_Flags = 4u << 13;
-    level.l_TextureId = TEX_w_List_AddTexture(0x4400, 0, 0);
-    m->pst_FirstLevel = &level;
-    TEX_tdst_Data_* t = TEX_List_GetTexture(level.l_TextureId);
-    ASSERT_NE(t, nullptr);
-    MAT_tdst_SpriteGen_ gen = {0xC0DE1999u, 0xC0DE2000u, 0xFFFFFFFFu, 0,    -1,   1.0f,
-                               0.0f,        0,           0.0f,        0.0f, 1.0f, 1.2f,
-                               0xFFFFFFFFu, nullptr,     1.0f,        0.0f, 0};
-    t->uw_Flags |= TEX_Cuw_DF_SpriteGen;
-    t->p_Data = &gen;
-    visual_.pst_Material = &m->st_Id;
-    display_.ul_DrawMask |= 0x1;  // texturing
-    display_.st_Camera.f_FieldOfVision = 3.14159265f / 2.0f;
-    SOFT_MatrixStack_Reset(&display_.st_MatrixStack, nullptr);
-    display_.spriteRequests[0] = display_.spriteRequests[1] = display_.spriteRequests[2] = 0;
+    display_.spriteRequests[1] = 0;
     GEO_Render(&object_);
     EXPECT_EQ(display_.spriteRequests[1], withNormals ? 528 : 0);
     EXPECT_TRUE(display_.draws.empty());
-    t->p_Data = nullptr;
-    m->pst_FirstLevel = nullptr;
-    _MEM_Free(m);
-    TEX_List_Free();
-    display_.pst_CurrentGraphicObject = nullptr;
-    visual_.pst_Object = nullptr;
-    GEO_Free(mesh_);
-    mesh_ = nullptr;
   }
+  t->p_Data = nullptr;
+  m->pst_FirstLevel = nullptr;
+  _MEM_Free(m);
+  TEX_List_Free();
 }
 
 std::vector<const GEO_IndexBuffer*> g_materialDraws;
