@@ -166,7 +166,7 @@ int32_t CFlashMovie::Tick(float fGameDT, float fRealDT) {
     m_pView->Advance(step, 0);
     m_Playback.Advance(step);
     m_fAccumulator -= step;
-    m_Playback.m_CurrentFrame.Set(static_cast<int32_t>(m_pView->GetCurrentFrame()), false);
+    m_Playback.FrameInfo_SetCurrentFrame(static_cast<int32_t>(m_pView->GetCurrentFrame()));
     if (m_Playback.IsPlaying() && m_Playback.HasReachedEnd()) break;
   }
   return 1;

@@ -172,7 +172,7 @@ int32_t CClipLayer_Flash::Tick(float fGameDT, float fRealDT) {
   }
   CFlashPlayer* player = CFlashPlayer::m_pInstance;
   if (player == nullptr || player->TickUnmanaged(m_pMovie, speed * fGameDT, speed * fRealDT) == 0) return 0;
-  m_Playback.m_CurrentFrame.Set(m_pMovie->GetPlayback()->m_CurrentFrame.Get(), false);
+  m_Playback.FrameInfo_SetCurrentFrame(m_pMovie->GetPlayback()->m_CurrentFrame.Get());
   m_pMovie->GetPlayback()->CopyPlayInfoTo(&m_Playback);
   return 1;
 }

@@ -108,7 +108,7 @@ int32_t CWorldList::Unload(uint32_t key) {
   if (key == kNoKey) return 0;
   for (uint32_t i = 0; i < m_ulCount; ++i) {
     if (m_pItems[i]->ul_Key == key) {
-      delete m_pItems[i];
+      DeleteItem(m_pItems[i]);
       RemoveAt(i);
       return 1;
     }
