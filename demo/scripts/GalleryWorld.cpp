@@ -4,14 +4,17 @@
 // actor, steps into the universe: the far room behind it is a world of its own, which starts streaming in
 // once the guide nears the doorway and takes its place in the universe as the guide goes through. In the
 // far room the lamp's bounds are fitted to its light's reach, the statue rises to its full height and the
-// guide turns to face it, swaying. B closes the room: the portal goes, the guide comes home, and the far
-// room unloads with the list of worlds the gallery hands back.
+// guide turns to face it, swaying; then it steps back through the doorway by a portal of the far room's
+// own, which hands the universe back to the gallery's list and leaves the far room at rest. B closes the
+// room: the portals go, the guide comes home, and the far room unloads with the list of worlds the gallery
+// hands back.
 #include <cmath>
 #include <cstdint>
 
 #include "demo/scripts/DemoFind.h"
 #include "demo/scripts/DemoScripts.h"
 #include "demo/scripts/DemoWorld.h"
+#include "engine/base/BIGopen.h"
 #include "engine/base/INO.h"
 #include "engine/base/MATHmatrix.h"
 #include "engine/base/TAB.h"
@@ -46,6 +49,8 @@ constexpr int32_t kMoveFrames = 12;
 constexpr float kStatueLow = 0.6f, kSway = 0.25f;
 constexpr int32_t kRiseFrames = 60, kSwayFrames = 48;
 constexpr float kLanternSwell = 1.5f;
+// The guide's pace on its way back.
+constexpr float kBackStep = 0.05f;
 
 struct Passage {
   WOR_tdst_World_* world = nullptr;  // the super world the gallery plays in
@@ -57,11 +62,14 @@ struct Passage {
   OBJ_tdst_GameObject_* actor = nullptr;  // the main actor before the room
   WOR_tdst_World_* home = nullptr;        // the world the corridor's objects were loaded with
   cPortal* portal = nullptr;
+  cPortal* back = nullptr;  // the way back, in the far room's world, owned by the lead
   uint32_t cameFrom = 0;
+  float passY = 0.0f;  // where the guide stood once through
   uint32_t objectsBefore = 0;
   int32_t pressed = -1;  // the gallery frame the 2 button was pressed on
   int32_t frame = -1;    // the room's own frame, from the move on
   int32_t passedAt = -1;
+  int32_t backAt = -1;  // the room's frame the guide went back through the doorway on
   bool listed = false, nearing = false, risen = false, turned = false;
 };
 
@@ -80,29 +88,41 @@ void Cover() {
   GFX_Seti(*list, static_cast<uint16_t>(id), kFadeFirst, static_cast<int32_t>(0xFF000000u));
 }
 
-// The doorway's portal: its box the opening (a little deep), its plane the doorway's, facing the far room
-// (-y), and its prefetch sphere about the opening's middle. Passing it tells the lintel, and switches the
-// universe to the list that holds the far room; the guide then belongs to the far room's world.
-cPortal* MakePortal() {
+// A portal in the doorway: its box the opening (a little deep), its plane the doorway's, facing the side
+// behind it (-y towards the far room, +y back to the corridor), and its prefetch sphere about the
+// opening's middle. Passing it tells its owner and switches the universe to `list`; the guide then belongs
+// to the world `actorWorld`.
+cPortal* MakePortal(OBJ_tdst_GameObject_* owner, float facing, uint32_t list, uint32_t actorWorld) {
   auto* p = new cPortal();
   const float mid = kPassageFloor + kPassageDoorHeight * 0.5f;
   p->st_BoxMin = {kPassageX - kPassageDoorHalf, kPassageDoorY - 1.0f, kPassageFloor};
   p->st_BoxMax = {kPassageX + kPassageDoorHalf, kPassageDoorY + 1.0f, kPassageFloor + kPassageDoorHeight};
   p->st_PlanePoint = {kPassageX, kPassageDoorY, mid};
-  p->st_PlaneNormal = {0.0f, -1.0f, 0.0f};
+  p->st_PlaneNormal = {0.0f, facing, 0.0f};
   p->st_PrefetchCenter = {kPassageX, kPassageDoorY, mid};
   p->f_PrefetchRange = kPassagePrefetch * kPassagePrefetch;
   MATH_SetIdentityMatrix(&p->st_BoxMatrix);
   p->dpst_Notified =
       static_cast<OBJ_tdst_GameObject_**>(_MEM_p_Alloc(sizeof(OBJ_tdst_GameObject_*), "passage portal"));
   if (p->dpst_Notified != nullptr) {
-    p->dpst_Notified[0] = g_passage.lintel;
+    p->dpst_Notified[0] = owner;
     p->ul_NbNotified = 1;
   }
-  p->pst_Owner = g_passage.lintel;
-  p->ul_TargetWOL = kPassageWorldListKey;
-  p->ul_ActorWorldKey = kPassageWorldKey;
+  p->pst_Owner = owner;
+  p->ul_TargetWOL = list;
+  p->ul_ActorWorldKey = actorWorld;
   return p;
+}
+
+// Takes a portal out of play and puts its owner back in its world.
+void DropPortal(cPortal*& portal, WOR_tdst_World_* home) {
+  if (portal == nullptr) return;
+  OBJ_tdst_GameObject_* owner = portal->pst_Owner;
+  portal->MoveToWorld(nullptr);
+  OBJ_SetWorldOfObject(owner, home);
+  DynamicLoading::Manager::ResetCurrentPortal();
+  delete portal;
+  portal = nullptr;
 }
 
 void Enter() {
@@ -114,7 +134,7 @@ void Enter() {
   // The guide goes from world to world: it plays in the universe's own world.
   AI_EvalFunc_OBJ_AssignToSuperWorld_C(g.guide);
   g.home = g.lintel->pst_World;
-  g.portal = MakePortal();
+  g.portal = MakePortal(g.lintel, -1.0f, kPassageWorldListKey, kPassageWorldKey);
   // Put in play where the guide walks.
   g.portal->MoveToWorld(g.guide->pst_World);
   g.listed = g.lintel->pst_World != g.home;
@@ -149,6 +169,7 @@ void FitLamp() {
 void Passed() {
   Passage& g = g_passage;
   g.passedAt = g.frame;
+  g.passY = g.guide->pst_GlobalMatrix->T.y;
   g.statue = DEMO_pst_FindVisibleAt(g.world, kPassageX, kPassageStatueY, kPassageFloor);
   g.lamp = FindLamp();
   const bool moved = g.guide->pst_World != g.world && g.guide->pst_World != g.home;
@@ -196,6 +217,39 @@ void FarRoom(int32_t since) {
         static_cast<double>(horizon.x), static_cast<double>(horizon.y), static_cast<double>(horizon.z),
         static_cast<double>(MATH_GetMaxScale(g.guide->pst_GlobalMatrix)));
   }
+}
+
+// Once the statue has risen, the guide heads back to the corridor through a portal of the far room's own,
+// which switches the universe back to the gallery's list.
+void TurnBack() {
+  Passage& g = g_passage;
+  BFManager* m = BFManager::GetInstance();
+  const uint32_t home =
+      m != nullptr ? m->SearchKeyFromAddress(reinterpret_cast<uintptr_t>(g.home)) : 0xFFFFFFFFu;
+  g.back = MakePortal(g.lead, 1.0f, g.cameFrom, home);
+  g.back->MoveToWorld(g.guide->pst_World);
+  OSReport("demo: the guide turns back to the doorway; the way back %s the far room's world\n",
+           g.lead->pst_World == g.guide->pst_World ? "is in" : "is missing from");
+}
+
+void StepBack(int32_t steps) {
+  Passage& g = g_passage;
+  const MATH_tdst_Vector_ at = {kPassageX, g.passY + kBackStep * static_cast<float>(steps),
+                                kPassageFloor + kPassageGuideZ};
+  AI_EvalFunc_OBJSetPos_C(g.lead, &at);
+  AI_EvalFunc_OBJ_RejoinAndOrient_C(g.guide, g.lead);
+  // Passing the way back puts the lead back in the corridor's world.
+  if (g.back == nullptr || g.lead->pst_World != g.home) return;
+  g.backAt = g.frame;
+  // The doorway has done its work: its portal leaves play, so that standing by it loads nothing more.
+  DropPortal(g.portal, g.home);
+  const bool rests = g.statue != nullptr && (g.statue->ul_StatusAndControlFlags & OBJ_CtlFlag_Process) == 0;
+  OSReport(
+      "demo: the guide steps back through the doorway on the room's frame %d: the far room stops playing "
+      "behind "
+      "it (its statue %s); the guide %s\n",
+      g.frame, rests ? "rests" : "still plays",
+      g.guide->pst_World == g.home ? "belongs to the corridor's world again" : "is lost");
 }
 
 }  // namespace
@@ -247,8 +301,11 @@ bool GalleryWorldFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_td
     }
     // Passing the portal puts it back in the corridor's world.
     if (g.listed && g.lintel->pst_World == g.home) Passed();
-  } else {
-    FarRoom(g.frame - g.passedAt);
+  } else if (g.backAt < 0) {
+    const int32_t since = g.frame - g.passedAt;
+    if (since <= kRiseFrames) FarRoom(since);
+    if (since == kRiseFrames) TurnBack();
+    if (since > kRiseFrames) StepBack(since - kRiseFrames);
   }
   ++g.frame;
   return true;
@@ -257,13 +314,8 @@ bool GalleryWorldFrame(int32_t galleryFrame, WOR_tdst_View_* view, const MATH_td
 void CloseGalleryWorld() {
   Passage& g = g_passage;
   if (g.world == nullptr) return;
-  if (g.portal != nullptr) {
-    g.portal->MoveToWorld(nullptr);
-    OBJ_SetWorldOfObject(g.lintel, g.home);
-    DynamicLoading::Manager::ResetCurrentPortal();
-    delete g.portal;
-    g.portal = nullptr;
-  }
+  DropPortal(g.portal, g.home);
+  DropPortal(g.back, g.home);
   if (g.frame >= 0) {
     // The guide comes home to the corridor's world, where it stood.
     OBJ_SetWorldOfObject(g.guide, g.lintel);

@@ -1,7 +1,8 @@
 // The gallery's passage, visited with the disc's passage trace: the remote's 2 button in the gallery walks
 // the view on to it behind a black screen. The log says what the room's scripts see: the doorway's portal
 // put in play, the far room loading as the guide nears the doorway and switched in as it goes through, the
-// lamp's bounds fitted to its light, the statue risen, and the far room unloaded when the gallery closes.
+// lamp's bounds fitted to its light, the statue risen, the guide back through the far room's own portal
+// leaving the far room at rest, and the far room unloaded when the gallery closes.
 // The frames show the doorway with nothing behind it until the pass, and the statue from then on.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -79,6 +80,11 @@ TEST_F(GalleryPassage, TheFarRoomStreamsInThroughTheDoorwayAndOutWithTheGallery)
                        ": the far room starts loading\n", "demo: the guide goes through the doorway",
                        "its statue stands there, its lamp hangs beside it; the guide now belongs to "
                        "the far room's world\n",
+                       "demo: the guide turns back to the doorway; the way back is in the far room's world\n",
+                       "demo: the guide steps back through the doorway",
+                       ": the far room stops playing behind it (its statue rests); the guide belongs to the "
+                       "corridor's world "
+                       "again\n",
                        "demo: the view leaves the passage after ", "; the far room is unloaded\n",
                        "demo: the gallery closes"}),
             "")
