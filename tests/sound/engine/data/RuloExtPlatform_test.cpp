@@ -162,6 +162,33 @@ TEST_F(DataTest, StreamsReadRangesAndReportTheirEnd) {
   EXPECT_EQ(SND_GetStreamCount(), 0u);
 }
 
+// A reader that asks for more than the stream holds but no more than its buffer takes nothing until the
+// bytes are there: the stream must refill whatever room the last read freed. Here the buffer is full
+// after the first read but for its first 1000 bytes; a hang (caught by the test's time limit) is the fault.
+TEST_F(DataTest, AStreamRefillsTheRoomAReadFreesSoALargerReadArrives) {
+  soundtool::Bytes bytes(100000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  Put("s.bin", bytes);
+  const SndStreamHandle stream = SND_fn_hCreateStreamAsyncSnd("s.bin", -2);
+  ASSERT_NE(stream, SndInvalidStream());
+  SND_fn_vStartStreamAsyncSnd(stream, 0, 100000);
+  std::vector<uint8_t> out(33000);
+  uint32_t received = 0;
+  for (uint32_t wanted : {1000u, 32000u}) {
+    const uint32_t end = received + wanted;
+    while (received < end) {
+      uint32_t given = 0;
+      const SND_tdeStreamResult code =
+          SND_fn_eSynchStreamAsyncSnd(stream, end - received, out.data() + received, &given);
+      ASSERT_NE(code, SND_StreamEndOfFile);
+      received += given;
+      if (given == 0) SndQuor::System::Sleep(1);
+    }
+  }
+  EXPECT_EQ(std::memcmp(out.data(), bytes.data(), received), 0);
+  SND_fn_vDestroyStreamAsyncSnd(stream);
+}
+
 TEST_F(DataTest, StreamBufferFollowsTheHintAndThePrefetch) {
   Put("s.bin", soundtool::Bytes(64));
   struct Case {
