@@ -14,8 +14,8 @@
 // them. Last, it plays the record's first take and asks for the second, which takes over at the next
 // part with its own drone. Then come its last pieces: the menu's beep, held for a second halfway through;
 // the record's first take again, with the crowd and the shuffle, and a tune with a rest, paused in its
-// rest; the jukebox loads the record's B side, whose package takes the place of the record's, so that the
-// take stops with the record's package while the rest plays on; and the B side, a multitrack on the
+// rest; the jukebox stops the take and loads the record's B side, whose package takes the place of the
+// record's while the rest plays on; and the B side, a multitrack on the
 // listener's two front speakers, whose second track is quieted, paused and resumed. The jukebox keeps an
 // audio state of its own while it is open. B (or A) goes back to the menu, whose music plays on or comes
 // back.
@@ -199,12 +199,15 @@ constexpr Cue kProgram[] = {
     {2646, Step::kPause, kBeep},
     {2706, Step::kResume, kBeep},
     // The first take again, with the crowd and the shuffle; the tune with a rest, whose rest (a second)
-    // follows its first note; the B side's package, loaded in the rest, unloads the record's (the take
-    // stops); the tune is paused in its rest for a second and goes on with its second note.
+    // follows its first note; the take is stopped and the B side's package, loaded in the rest, unloads
+    // the record's, while the crowd, the shuffle and the tune play on; the tune is paused in its rest for
+    // a second and goes on with its second note. (The take is stopped first: unloading a package whose
+    // theme still plays frees data the theme's next part still reads.)
     {2760, Step::kPlay, kTakeAgain},
     {2790, Step::kPlay, kCrowd},
     {2800, Step::kPlay, kShuffleAgain},
     {2820, Step::kPlay, kRest},
+    {2850, Step::kStop, kTakeAgain},
     {2860, Step::kLoadBSide, kBSide},
     {2880, Step::kPause, kRest},
     {2940, Step::kResume, kRest},

@@ -11,9 +11,9 @@
 // next and stop with the dancer's sounds; the record's second take takes over from its first at a part's
 // end, its drone fading in as the first's fades out, while the tune goes on; the menu's beep falls silent
 // while paused and ends once resumed; the tune with a rest holds its rest while paused and goes on with its
-// second note; the record's first take stops as the B side's package takes the place of the record's, while
-// the crowd plays on; the B side sounds on the listener's two front speakers, one track on each, loses its
-// second track, pauses and goes on; and the menu's music starts again once the jukebox closes.
+// second note; the record's first take stops and the B side's package takes the place of the record's,
+// while the crowd plays on; the B side sounds on the listener's two front speakers, one track on each, loses
+// its second track, pauses and goes on; and the menu's music starts again once the jukebox closes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -157,6 +157,7 @@ TEST_F(Jukebox, TheMenuOpensItAndItPlaysItsProgram) {
                  "demo: the jukebox plays the crowd\n",
                  "demo: the jukebox plays the shuffle again\n",
                  "demo: the jukebox plays the tune with a rest\n",
+                 "demo: the jukebox stops the record's first take again: done\n",
                  "demo: the jukebox loads the B side's package: done\n",
                  "demo: the jukebox pauses the tune with a rest: done\n",
                  "demo: the jukebox resumes the tune with a rest: done\n",
@@ -539,8 +540,8 @@ TEST_F(Jukebox, TheBeepAndTheRestHoldWhilePausedAndTheTakeStopsWithItsPackage) {
   EXPECT_LE(held, 5u);
   ASSERT_LT(w, r);
   EXPECT_GT(std::max(beep[w], beep[w + 1]), 500.0) << "the beep's resume";
-  // The first take plays with the tune's first note; the B side's package unloads the record's two thirds
-  // of a second later, which stops the take (it had three seconds to go) while the crowd plays on.
+  // The first take plays with the tune's first note and stops half a second later (it had three seconds
+  // to go), as the B side's package takes the place of the record's, while the crowd plays on.
   EXPECT_GT(drone[r], 800.0) << "the first take again";
   for (size_t q = r + 4; q < r + 10; ++q) {
     EXPECT_LT(drone[q], 30.0) << "quarter " << q;
