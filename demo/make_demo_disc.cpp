@@ -221,6 +221,7 @@ int main(int argc, char** argv) {
       1, 0, 0, 0, kStage & 0xFF, (kStage >> 8) & 0xFF, (kStage >> 16) & 0xFF, kStage >> 24};
   const std::string infoPath = (std::filesystem::path(argv[1]) / "sound" / "bin" / "AudioInfo.bin").string();
   if (!soundtool::WriteDemoSet(sound, "PACKAGE", package) || !soundtool::WriteDemoRecordPackage(sound) ||
+      !soundtool::WriteDemoBSidePackage(sound) ||
       !soundtool::WriteFile(infoPath, info)) {
     std::fprintf(stderr, "make_demo_disc: cannot write the sound data into %s\n", sound.c_str());
     return 1;

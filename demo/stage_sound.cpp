@@ -21,7 +21,11 @@ static_assert(kCrowdEventId == soundtool::kDemoCrowdEventId &&
               kJukeboxRecordPackageKey == soundtool::kDemoRecordPackageKey &&
               kJukeboxShuffleEventId == soundtool::kDemoJukeboxShuffleEventId &&
               kJukeboxTakeOneEventId == soundtool::kDemoTakeOneEventId &&
-              kJukeboxTakeTwoEventId == soundtool::kDemoTakeTwoEventId);
+              kJukeboxTakeTwoEventId == soundtool::kDemoTakeTwoEventId &&
+              kJukeboxRestEventId == soundtool::kDemoJukeboxRestEventId &&
+              kJukeboxBSidePackageKey == soundtool::kDemoBSidePackageKey &&
+              kJukeboxBSideEventId == soundtool::kDemoBSideEventId &&
+              kJukeboxBSideQuietEventId == soundtool::kDemoBSideQuietEventId);
 constexpr uint32_t kSoundZone = 0x3D00C580;
 constexpr uint32_t kBase = 0x1000, kExtended = 0x2000, kInitial = 0x10000;
 // Audio-manager messages and the hum's audio type (music, stoppable).
@@ -40,7 +44,8 @@ uint32_t AddStageSoundZone(tools::Level* level) {
   o.bvMin = {-5, -5, -5};
   o.bvMax = {5, 5, 5};
   tools::MdfAudioDesc zone;
-  // Entering plays the hum, the crowd and the speakers on the zone's object; leaving stops that object's sounds.
+  // Entering plays the hum, the crowd and the speakers on the zone's object; leaving stops that object's
+  // sounds.
   zone.entry = {{soundtool::kDemoHumEventId, kPlayEvent, kMusicType},
                 {soundtool::kDemoCrowdEventId, kPlayEvent, kAmbianceType},
                 {soundtool::kDemoSpeakersEventId, kPlayEvent, kAmbianceType}};

@@ -103,7 +103,7 @@ runs=(
   "home_pointer_menu 400 $PWD/$out/traces/home_pointer_menu.trace"
   "gallery 560 $disc/input/gallery.trace TAVELIN_WAV=$PWD/$out/runs/gallery.wav"
   "gallery_wing 700 $disc/input/gallery_wing.trace"
-  "jukebox 2950 $disc/input/jukebox.trace TAVELIN_WAV=$PWD/$out/runs/jukebox.wav"
+  "jukebox 3630 $disc/input/jukebox.trace TAVELIN_WAV=$PWD/$out/runs/jukebox.wav"
   "gallery_hall 660 $disc/input/gallery_hall.trace"
   "gallery_mods 920 $disc/input/gallery_mods.trace"
   "gallery_clock 720 $disc/input/gallery_clock.trace"

@@ -66,6 +66,11 @@ constexpr uint32_t kJukeboxRecordPackageKey = 0x00000001;
 constexpr uint32_t kJukeboxShuffleEventId = 0x00010046;
 // The record's two takes, in its package: themes on one channel, the second taking over from the first.
 constexpr uint32_t kJukeboxTakeOneEventId = 0x00010047, kJukeboxTakeTwoEventId = 0x00010048;
+// A tune with a rest, and the record's B side in a music package of its own, with the change of volume
+// that quiets its second track.
+constexpr uint32_t kJukeboxRestEventId = 0x00010049;
+constexpr uint32_t kJukeboxBSidePackageKey = 0x00000002;
+constexpr uint32_t kJukeboxBSideEventId = 0x0001004A, kJukeboxBSideQuietEventId = 0x0001004B;
 
 // The dancer's character-effect group that a well-judged move starts.
 constexpr int32_t kDancerEffectGroup = 1;

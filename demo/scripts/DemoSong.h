@@ -135,7 +135,7 @@ constexpr uint32_t kTheatreTraceEnd = kGalleryTraceOpen + kTheatreTraceStay + 60
 // then B after kJukeboxTraceStay frames in it, back to the menu; the last record is at kJukeboxTraceEnd.
 constexpr const char* kJukeboxTrace = "input/jukebox.trace";
 constexpr uint32_t kJukeboxTraceOpen = kTraceMenuFirst + kTraceMenuStep;
-constexpr uint32_t kJukeboxTraceStay = 2720;
+constexpr uint32_t kJukeboxTraceStay = 3400;
 constexpr uint32_t kJukeboxTraceEnd = kJukeboxTraceOpen + kJukeboxTraceStay + 120;
 
 }  // namespace demo

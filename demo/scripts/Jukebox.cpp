@@ -12,8 +12,13 @@
 // deals one of the crowd's tones from its shuffle, pauses, resumes and stops it. Then it plays the chimes
 // on the lead dancer, holds the dancer's sounds while the score's jingle rings, lets them go on, and stops
 // them. Last, it plays the record's first take and asks for the second, which takes over at the next
-// part with its own drone. The jukebox keeps an audio state of its own while it is open. B (or A) goes back
-// to the menu, whose music plays on or comes back.
+// part with its own drone. Then come its last pieces: the menu's beep, held for a second halfway through;
+// the record's first take again, with the crowd and the shuffle, and a tune with a rest, paused in its
+// rest; the jukebox stops the take and loads the record's B side, whose package takes the place of the
+// record's while the rest plays on; and the B side, a multitrack on the
+// listener's two front speakers, whose second track is quieted, paused and resumed. The jukebox keeps an
+// audio state of its own while it is open. B (or A) goes back to the menu, whose music plays on or comes
+// back.
 #include <cstdint>
 
 #include "demo/scripts/DemoFind.h"
@@ -57,12 +62,34 @@ enum Track {
   kJingle,
   kTakeOne,
   kTakeTwo,
+  kBeep,
+  kTakeAgain,
+  kCrowd,
+  kShuffleAgain,
+  kRest,
+  kBSide,
+  kBSideQuiet,
   kTracks
 };
-constexpr uint32_t kTrackEvents[kTracks] = {
-    kJukeboxFadeEventId,  kGalleryMusicEventId,   kJukeboxNextEventId,    kJukeboxBassOutEventId,
-    kJukeboxCheerEventId, kJukeboxSpeakerEventId, kJukeboxRecordEventId,  kJukeboxShuffleEventId,
-    kGalleryMusicEventId, kJingleEventId,         kJukeboxTakeOneEventId, kJukeboxTakeTwoEventId};
+constexpr uint32_t kTrackEvents[kTracks] = {kJukeboxFadeEventId,
+                                            kGalleryMusicEventId,
+                                            kJukeboxNextEventId,
+                                            kJukeboxBassOutEventId,
+                                            kJukeboxCheerEventId,
+                                            kJukeboxSpeakerEventId,
+                                            kJukeboxRecordEventId,
+                                            kJukeboxShuffleEventId,
+                                            kGalleryMusicEventId,
+                                            kJingleEventId,
+                                            kJukeboxTakeOneEventId,
+                                            kJukeboxTakeTwoEventId,
+                                            kBeepEventId,
+                                            kJukeboxTakeOneEventId,
+                                            kCrowdEventId,
+                                            kJukeboxShuffleEventId,
+                                            kJukeboxRestEventId,
+                                            kJukeboxBSideEventId,
+                                            kJukeboxBSideQuietEventId};
 constexpr const char* kTrackNames[kTracks] = {"the fade of the menu's music",
                                               "the gallery's chimes",
                                               "the menu's jingle over its bass line once the chimes are gone",
@@ -74,7 +101,14 @@ constexpr const char* kTrackNames[kTracks] = {"the fade of the menu's music",
                                               "the gallery's chimes on the lead dancer",
                                               "the score's jingle",
                                               "the record's first take",
-                                              "the record's second take"};
+                                              "the record's second take",
+                                              "the menu's beep",
+                                              "the record's first take again",
+                                              "the crowd",
+                                              "the shuffle again",
+                                              "the tune with a rest",
+                                              "the record's B side",
+                                              "the B side's second track quieted"};
 
 // The mixer's presets of the music's volume line, in dB: the quiet one takes it 20 dB down.
 constexpr int32_t kQuietPreset = 0, kFullPreset = 1, kPresets = 2;
@@ -94,6 +128,7 @@ enum class Step {
   kVolume,
   kGate,
   kLoadRecord,
+  kLoadBSide,
   kStopMusic,
   kStop,
   kPauseDancer,
@@ -159,6 +194,31 @@ constexpr Cue kProgram[] = {
     // its end is near), takes over at that part's end and plays the last two parts.
     {2300, Step::kPlay, kTakeOne},
     {2330, Step::kPlay, kTakeTwo},
+    // The beep (0.3 s), paused a tenth of a second in, for a second.
+    {2640, Step::kPlay, kBeep},
+    {2646, Step::kPause, kBeep},
+    {2706, Step::kResume, kBeep},
+    // The first take again, with the crowd and the shuffle; the tune with a rest, whose rest (a second)
+    // follows its first note; the take is stopped and the B side's package, loaded in the rest, unloads
+    // the record's, while the crowd, the shuffle and the tune play on; the tune is paused in its rest for
+    // a second and goes on with its second note. (The take is stopped first: unloading a package whose
+    // theme still plays frees data the theme's next part still reads.)
+    {2760, Step::kPlay, kTakeAgain},
+    {2790, Step::kPlay, kCrowd},
+    {2800, Step::kPlay, kShuffleAgain},
+    {2820, Step::kPlay, kRest},
+    {2850, Step::kStop, kTakeAgain},
+    {2860, Step::kLoadBSide, kBSide},
+    {2880, Step::kPause, kRest},
+    {2940, Step::kResume, kRest},
+    {3000, Step::kStop, kCrowd},
+    {3000, Step::kStop, kShuffleAgain},
+    // The B side (four seconds): its second track quieted a second in, then every track paused for a
+    // second and resumed.
+    {3030, Step::kPlay, kBSide},
+    {3090, Step::kPlay, kBSideQuiet},
+    {3150, Step::kPause, kBSide},
+    {3210, Step::kResume, kBSide},
 };
 constexpr float kRampDb = -20.0f, kRampSeconds = 1.5f;
 // Every sound's pause fades the music out, and its resume fades it back in, over half a second; after the
@@ -168,7 +228,10 @@ constexpr float kPauseFade = 0.5f, kUsualPauseFade = 0.2f;
 struct Jukebox {
   bool open = false;
   int32_t frame = 0;
-  int32_t playing[kTracks] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  Jukebox() {
+    for (int32_t& p : playing) p = -1;
+  }
+  int32_t playing[kTracks];
   OBJ_tdst_GameObject_* dancer = nullptr;  // the lead dancer, on whom the jukebox plays its last tune
   bool paused = false;                     // every sound, by the pause of them all
   bool musicStopped = false;               // every music, the menu's too
@@ -215,8 +278,8 @@ void Run(const Cue& cue) {
                                                             kTrackEvents[cue.track])
                       : -1;
       } else {
-        // The takes play as effects: a music would stop the music before it.
-        playing = cue.track == kTakeOne || cue.track == kTakeTwo
+        // The takes and what follows them play as effects: a music would stop the music before it.
+        playing = cue.track >= kTakeOne
                       ? AI_EvalFunc_AUDIO_SendMessage_C(kPlayEvent, kEffectType, kTrackEvents[cue.track],
                                                         nullptr, -1, 0.0f)
                       : Send(kPlayEvent, kTrackEvents[cue.track], -1, 0.0f);
@@ -264,6 +327,10 @@ void Run(const Cue& cue) {
     case Step::kLoadRecord:
       OSReport("demo: the jukebox loads the record's package: %s\n",
                Done(AI_EvalFunc_AUDIO_LoadMusicPackage_C(kJukeboxRecordPackageKey) >= 0));
+      break;
+    case Step::kLoadBSide:
+      OSReport("demo: the jukebox loads the B side's package: %s\n",
+               Done(AI_EvalFunc_AUDIO_LoadMusicPackage_C(kJukeboxBSidePackageKey) >= 0));
       break;
     case Step::kStop:
       OSReport("demo: the jukebox stops %s: %s\n", name, Done(Send(kStopEvent, 0, playing, 0.0f) >= 0));

@@ -9,8 +9,11 @@
 // shuffle deals one of the crowd's tones, which pauses, goes on and stops; the chimes played on the lead
 // dancer hold while the dancer's sounds are paused for the score's jingle, go on with the chime that came
 // next and stop with the dancer's sounds; the record's second take takes over from its first at a part's
-// end, its drone fading in as the first's fades out, while the tune goes on; and the menu's music starts
-// again once the jukebox closes.
+// end, its drone fading in as the first's fades out, while the tune goes on; the menu's beep falls silent
+// while paused and ends once resumed; the tune with a rest holds its rest while paused and goes on with its
+// second note; the record's first take stops and the B side's package takes the place of the record's,
+// while the crowd plays on; the B side sounds on the listener's two front speakers, one track on each, loses
+// its second track, pauses and goes on; and the menu's music starts again once the jukebox closes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -147,6 +150,23 @@ TEST_F(Jukebox, TheMenuOpensItAndItPlaysItsProgram) {
                  "demo: the jukebox stops the lead dancer's sounds: done\n",
                  "demo: the jukebox plays the record's first take\n",
                  "demo: the jukebox plays the record's second take\n",
+                 "demo: the jukebox plays the menu's beep\n",
+                 "demo: the jukebox pauses the menu's beep: done\n",
+                 "demo: the jukebox resumes the menu's beep: done\n",
+                 "demo: the jukebox plays the record's first take again\n",
+                 "demo: the jukebox plays the crowd\n",
+                 "demo: the jukebox plays the shuffle again\n",
+                 "demo: the jukebox plays the tune with a rest\n",
+                 "demo: the jukebox stops the record's first take again: done\n",
+                 "demo: the jukebox loads the B side's package: done\n",
+                 "demo: the jukebox pauses the tune with a rest: done\n",
+                 "demo: the jukebox resumes the tune with a rest: done\n",
+                 "demo: the jukebox stops the crowd: done\n",
+                 "demo: the jukebox stops the shuffle again: done\n",
+                 "demo: the jukebox plays the record's B side\n",
+                 "demo: the jukebox plays the B side's second track quieted\n",
+                 "demo: the jukebox pauses the record's B side: done\n",
+                 "demo: the jukebox resumes the record's B side: done\n",
                  "demo: the jukebox leaves its audio state: done\n",
                  "demo: the jukebox closes after",
                  "demo: the menu's music plays\n",
@@ -492,8 +512,91 @@ TEST_F(Jukebox, TheSecondTakeTakesOverInStepWithItsOwnDrone) {
   }
   EXPECT_GE(runs, 8u) << "the tune's notes";
   EXPECT_LE(longest, 3u) << "a note repeated at the switch";
-  // The menu's music starts again as the jukebox closes.
-  size_t w = t + 2 * kPart + 1;
+}
+
+TEST_F(Jukebox, TheBeepAndTheRestHoldWhilePausedAndTheTakeStopsWithItsPackage) {
+  const std::vector<double> low = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoRestHz[0]);
+  const std::vector<double> high = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoRestHz[1]);
+  const std::vector<double> beep = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoBeepHz);
+  const std::vector<double> drone = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoRecordHz[2]);
+  std::vector<std::vector<double>> crowd;
+  for (double hz : {soundtool::kDemoCrowdLoopHz, soundtool::kDemoCrowdFreeHz, soundtool::kDemoCrowdFlaggedHz,
+                    soundtool::kDemoCrowdMutedHz})
+    crowd.push_back(app_test::ToneLevelByQuarterSecond(mix_, hz));
+  const size_t n = low.size();
+  // The tune with a rest: its first note from quarter r on.
+  size_t r = 0;
+  while (r < n && low[r] < 500.0) ++r;
+  ASSERT_LT(r + 14, n) << "the tune's first note";
+  ASSERT_GE(r, 20u);
+  // The beep, two seconds before it: heard, silent for the second of its pause (a quarter on either side
+  // may hold its edges), then heard again for the rest of its 0.3 s.
+  size_t b = r - 20;
+  while (b < r && beep[b] < 500.0) ++b;
+  ASSERT_LT(b, r) << "the beep";
+  size_t held = 0, w = b + 1;
+  for (; w < r && beep[w] < 100.0; ++w) ++held;
+  EXPECT_GE(held, 3u) << "the beep's pause";
+  EXPECT_LE(held, 5u);
+  ASSERT_LT(w, r);
+  EXPECT_GT(std::max(beep[w], beep[w + 1]), 500.0) << "the beep's resume";
+  // The first take plays with the tune's first note and stops half a second later (it had three seconds
+  // to go), as the B side's package takes the place of the record's, while the crowd plays on.
+  EXPECT_GT(drone[r], 800.0) << "the first take again";
+  for (size_t q = r + 4; q < r + 10; ++q) {
+    EXPECT_LT(drone[q], 30.0) << "quarter " << q;
+    double loudest = 0.0;
+    for (const std::vector<double>& tone : crowd) loudest = std::max(loudest, tone[q]);
+    EXPECT_GT(loudest, 300.0) << "the crowd, quarter " << q;
+  }
+  // The rest: its second of silence and the second of the pause in it, then the second note.
+  w = r;
+  while (w < n && low[w] >= 50.0) ++w;
+  size_t rest = 0;
+  for (; w < n && low[w] < 50.0 && high[w] < 50.0; ++w) ++rest;
+  EXPECT_GE(rest, 7u) << "the rest and its pause";
+  EXPECT_LE(rest, 9u);
+  ASSERT_LT(w + 1, n);
+  EXPECT_GT(std::max(high[w], high[w + 1]), 1000.0) << "the second note";
+}
+
+TEST_F(Jukebox, TheBSideSoundsOnTheTwoFrontSpeakersLosesItsSecondTrackAndPauses) {
+  const std::vector<double> left = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoBSideHz[0], 0);
+  const std::vector<double> leftInRight =
+      app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoBSideHz[0], 1);
+  const std::vector<double> right = app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoBSideHz[1], 1);
+  const std::vector<double> rightInLeft =
+      app_test::ToneLevelByQuarterSecond(mix_, soundtool::kDemoBSideHz[1], 0);
+  const size_t n = left.size();
+  size_t s = 0;
+  while (s < n && left[s] < 800.0) ++s;
+  ASSERT_LT(s + 24, n) << "the B side";
+  // Its first track on the front-left speaker, its second on the front-right: each louder on its side.
+  const double full = right[s + 1];
+  EXPECT_GT(full, 800.0);
+  for (size_t q = s + 1; q < s + 4; ++q) {
+    EXPECT_GT(left[q], 2.0 * leftInRight[q]) << "quarter " << q;
+    EXPECT_GT(right[q], 2.0 * rightInLeft[q]) << "quarter " << q;
+  }
+  // A second in, its second track goes 40 dB down within half a second; the first plays on.
+  size_t w = s;
+  while (w < s + 8 && right[w] > 0.05 * full) ++w;
+  ASSERT_LT(w, s + 8) << "the second track quieted";
+  EXPECT_GE(w, s + 3);
+  EXPECT_GT(left[w], 0.8 * left[s + 1]);
+  // The pause: a second of silence; then the first track again, the second still quiet, until its end.
+  while (w < n && level_[w] >= 50.0) ++w;
+  size_t paused = 0;
+  for (; w < n && level_[w] < 50.0; ++w) ++paused;
+  EXPECT_GE(paused, 3u) << "the B side's pause";
+  EXPECT_LE(paused, 5u);
+  ASSERT_LT(w + 4, n);
+  for (size_t q = w + 1; q < w + 4; ++q) {
+    EXPECT_GT(left[q], 0.8 * left[s + 1]) << "quarter " << q;
+    EXPECT_LT(right[q], 0.05 * full) << "quarter " << q;
+  }
+  // The menu's music starts again as the jukebox closes, after the B side's end.
+  while (w < n && left[w] >= 50.0) ++w;
   while (w < n && level_[w] < 500.0) ++w;
   ASSERT_LT(w + 2, n) << "the menu's music again";
   EXPECT_GT(level_[w + 1], 500.0);

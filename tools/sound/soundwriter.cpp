@@ -566,6 +566,7 @@ bool WriteDemoSet(const std::string& directory, const std::string& mode, const s
   project.tables[4] = DemoMultilayerParameters();
   std::vector<std::pair<uint32_t, Bytes>> all(std::begin(objects), std::end(objects));
   for (auto& object : DemoGameSoundObjects()) all.push_back(std::move(object));
+  for (auto& object : DemoJukeboxSoundObjects()) all.push_back(std::move(object));
   bool ok = WriteFile(dir + AtomicFileName(kProjectId, false), ProjectObject(project));
   if (mode == "ATOMIC") {
     for (const auto& [id, bytes] : all) ok = WriteFile(dir + AtomicFileName(id, false), bytes) && ok;

@@ -341,6 +341,23 @@ constexpr float kDemoStudioFaderDb = -20.0f;
 // The studio's count-in: a sequence of the menu's beep, a rest of kDemoStudioRestSeconds and the beep.
 constexpr uint32_t kDemoStudioCountInEventId = 0x00010061u;
 constexpr float kDemoStudioRestSeconds = 0.5f;
+// The jukebox's tune with a rest: a sequence of a kDemoRestHz[0] note, a silence of kDemoRestSeconds and a
+// kDemoRestHz[1] note (half a second each), played by event kDemoJukeboxRestEventId; its objects join the
+// demo's set.
+constexpr uint32_t kDemoJukeboxRestEventId = 0x00010049u;
+constexpr double kDemoRestHz[2] = {415.0, 3322.0};
+constexpr float kDemoRestSeconds = 1.0f;
+std::vector<std::pair<uint32_t, Bytes>> DemoJukeboxSoundObjects();
+// The record's B side, alone in the music package of kDemoBSidePackageKey, so that loading it unloads the
+// first record's: a 3D multitrack of kDemoBSideSeconds on multitrack channel kDemoBSideChannel, two mono
+// tracks at the listener's front-left (kDemoBSideHz[0]) and front-right (kDemoBSideHz[1]) speakers, played
+// by kDemoBSideEventId; kDemoBSideQuietEventId takes its second track down 40 dB over a quarter second.
+constexpr uint32_t kDemoBSidePackageKey = 0x00000002u;
+constexpr uint32_t kDemoBSideEventId = 0x0001004Au, kDemoBSideQuietEventId = 0x0001004Bu;
+constexpr uint32_t kDemoBSideChannel = 2;
+constexpr double kDemoBSideHz[2] = {208.0, 2960.0};
+constexpr float kDemoBSideSeconds = 4.0f;
+bool WriteDemoBSidePackage(const std::string& directory);
 // The objects of those sounds, and the project's multilayer parameter and reverb tables.
 std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects();
 std::vector<Bytes> DemoMultilayerParameters();

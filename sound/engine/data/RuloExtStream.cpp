@@ -47,7 +47,7 @@ void ReadDone(int32_t result, DVDFileInfo* info) {
   stream->inFlight.store(2);
 }
 
-void Pump(AsynchStream* s) {
+void Pump(AsynchStream* s, uint32_t wanted = 0) {
   if (s->inFlight.load() == 2) {
     const int32_t result = s->result.load();
     if (result >= 0) {
@@ -67,9 +67,11 @@ void Pump(AsynchStream* s) {
   if (s->inFlight.load() != 0 || s->next >= s->end || !s->opened) return;
   const uint32_t held = s->fillIndex - s->readIndex;
   uint64_t room = s->bufferSize - held;
-  // Any free room is filled: a reader may wait for more bytes than are held (up to the whole buffer)
-  // without taking any, so waiting for a larger gap could wait for ever.
-  if (room == 0) return;
+  // A fetch waits until a quarter of the buffer is free, unless a reader waits for more bytes than are
+  // held but no more than the buffer holds: it takes none until they are there, so the room it leaves
+  // must be filled.
+  const bool starved = held < wanted && wanted <= s->bufferSize;
+  if (room == 0 || (room < s->bufferSize / 4 && held != 0 && !starved)) return;
   uint64_t want = s->end - s->next;
   if (want > room) want = room;
   const uint32_t aligned = static_cast<uint32_t>(s->next & ~uint64_t{31});
@@ -147,9 +149,9 @@ void Destroy(AsynchStream* s) {
   RuloExt::Memory::Free(s, 8);
 }
 
-uint32_t ReadyToRead(AsynchStream* s) {
+uint32_t ReadyToRead(AsynchStream* s, uint32_t wanted) {
   if (s == nullptr) return 0;
-  Pump(s);
+  Pump(s, wanted);
   return s->fillIndex - s->readIndex;
 }
 
@@ -283,7 +285,7 @@ SND_tdeStreamResult SND_fn_eSynchStreamAsyncSnd(SndStreamHandle s, uint32_t want
     if (given != nullptr) *given = 0;
     return SND_StreamBadHandle;
   }
-  const uint32_t ready = SndQuor::AsynchStreams::ReadyToRead(s->stream);
+  const uint32_t ready = SndQuor::AsynchStreams::ReadyToRead(s->stream, wanted);
   SND_tdeStreamResult code;
   if (ready < wanted) {
     const uint64_t fileSize = SndQuor::AsynchDeviceManager::GetFileSize(s->file);

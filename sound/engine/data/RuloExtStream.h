@@ -24,8 +24,9 @@ namespace AsynchStreams {
 // Null when memory runs out.
 AsynchStream* Create(AsynchFile* file, uint32_t bufferSize, uint64_t start, uint64_t count);
 void Destroy(AsynchStream* stream);
-// Bytes fetched and not yet read.
-uint32_t ReadyToRead(AsynchStream* stream);
+// Bytes fetched and not yet read; `wanted`, the bytes a reader waits for, has the stream fill any room
+// while it holds fewer.
+uint32_t ReadyToRead(AsynchStream* stream, uint32_t wanted = 0);
 // Copies out at most count ready bytes; the count copied.
 uint32_t Read(AsynchStream* stream, void* destination, uint32_t count);
 }  // namespace AsynchStreams
@@ -35,7 +36,9 @@ uint32_t Read(AsynchStream* stream, void* destination, uint32_t count);
 // A stream handle is the stream's address; all bits set is a stream whose file did not open.
 struct QuorStream;
 using SndStreamHandle = QuorStream*;
-inline SndStreamHandle SndInvalidStream() { return reinterpret_cast<SndStreamHandle>(~static_cast<uintptr_t>(0)); }
+inline SndStreamHandle SndInvalidStream() {
+  return reinterpret_cast<SndStreamHandle>(~static_cast<uintptr_t>(0));
+}
 
 enum SND_tdeStreamResult : int32_t {
   SND_StreamMoreData = 0,
