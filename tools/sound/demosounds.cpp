@@ -45,6 +45,44 @@ void AddLooping(std::vector<std::pair<uint32_t, Bytes>>& objects, uint32_t resou
                                                         static_cast<uint32_t>(loop.size()))});
 }
 
+// The sound studio's fader and count-in; the count-in's beep is the menu's (beepSamples long, its
+// frames' first predictor and scale beepPredScale).
+void AddStudioSounds(std::vector<std::pair<uint32_t, Bytes>>* objects, uint32_t beepSamples,
+                     uint8_t beepPredScale) {
+  constexpr uint32_t kChangeVolume = 10, kValid = 52;  // the event's kind, and the word that marks it valid
+  // The studio's fader: the object's own volume (whole-type word 0, no track), faded evenly in decibels.
+  constexpr uint32_t kInDecibels = 1;
+  objects->push_back(
+      {kDemoStudioFaderEventId,
+       EventObject(kChangeVolume,
+                   {{8, 0},
+                    {12, static_cast<uint32_t>(static_cast<int32_t>(kDemoStudioFaderDb) * 0x10000)},
+                    {16, 0x4000u},
+                    {20, kInDecibels},
+                    {24, 0xFFFFFFFFu},
+                    {28, 0},
+                    {kValid, 1}})});
+  // The studio's count-in: the beep, half a second's rest (a silence resource, its length a float 28
+  // bytes into its head) and the beep again.
+  {
+    constexpr uint32_t kRest = 0x00020060, kCountIn = 0x00020061;
+    Bytes rest = ResourceObject({.kind = 8});
+    const float length = kDemoStudioRestSeconds;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &length, sizeof bits);
+    PutBE32(rest, 40 + 28, bits);
+    objects->push_back({kRest, rest});
+    // Its beep is the menu's, on a sample that may sound on the remotes' speakers (the word 124 bytes into
+    // its head): the object it plays on chooses which.
+    constexpr uint32_t kRemoteBeep = 0x00020062;
+    Bytes remote = DspSampleResource(kBeepData, kRate, beepSamples, beepPredScale);
+    PutBE32(remote, 40 + 124, 1);
+    objects->push_back({kRemoteBeep, remote});
+    objects->push_back({kCountIn, SequenceResource({.elements = {kRemoteBeep, kRest, kRemoteBeep}})});
+    objects->push_back({kDemoStudioCountInEventId, PlayEventObject(kCountIn, kNullId, false)});
+  }
+}
+
 }  // namespace
 
 std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
@@ -66,7 +104,8 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
   for (int n = 0; n < 2; ++n) {
     const Bytes note = SinePcm(kDemoJingleHz[n], kRate / 2, kRate, 1, 6000.0);
     objects.push_back({kJingleData[n], SoundDataObject(note)});
-    objects.push_back({kJingleNote[n], PcmSampleResource(kJingleData[n], 1, kRate, static_cast<uint32_t>(note.size()))});
+    objects.push_back(
+        {kJingleNote[n], PcmSampleResource(kJingleData[n], 1, kRate, static_cast<uint32_t>(note.size()))});
   }
   objects.push_back({kJingleSequence, SequenceResource({.elements = {kJingleNote[0], kJingleNote[1]},
                                                         .loop = true,
@@ -86,18 +125,21 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
                    {.resource = kCrowdFree, .flag = kCrowdFreeFlag, .invert = 1},
                    {.resource = kCrowdFlagged, .flag = kCrowdFlaggedFlag}};
   objects.push_back({kCrowdLayers, MultiLayerResource(layers)});
-  objects.push_back({kCrowdSwitch, SwitchResource({.elements = {{kCrowdLayers, kSpeakerOn}, {kCrowdMuted, kSpeakerOff}},
-                                                   .switchId = kSpeakerSwitch,
-                                                   .mayChange = 1})});
+  objects.push_back(
+      {kCrowdSwitch, SwitchResource({.elements = {{kCrowdLayers, kSpeakerOn}, {kCrowdMuted, kSpeakerOff}},
+                                     .switchId = kSpeakerSwitch,
+                                     .mayChange = 1})});
   // The crowd's play is dynamic: its switch follows the speaker volume while it plays.
-  objects.push_back({kDemoCrowdEventId, EventObject(1, {{8, kCrowdSwitch}, {16, 0x10000u}, {28, kNullId}, {40, 1}, {52, 1}})});
+  objects.push_back({kDemoCrowdEventId,
+                     EventObject(1, {{8, kCrowdSwitch}, {16, 0x10000u}, {28, kNullId}, {40, 1}, {52, 1}})});
   // The beep, faded in and out over 200 samples; its frames go to the second bank, where the sample
   // voices read.
   constexpr uint32_t kBeepSamples = kRate * 3 / 10;
   std::vector<int16_t> beep(kBeepSamples);
   for (uint32_t i = 0; i < kBeepSamples; ++i) {
     const double edge = std::min(1.0, std::min(i, kBeepSamples - 1 - i) / 200.0);
-    beep[i] = static_cast<int16_t>(std::lround(8000.0 * edge * std::sin(2.0 * 3.14159265358979 * kDemoBeepHz * i / kRate)));
+    beep[i] = static_cast<int16_t>(
+        std::lround(8000.0 * edge * std::sin(2.0 * 3.14159265358979 * kDemoBeepHz * i / kRate)));
   }
   const dsp::DspEncoded encoded = dsp::EncodeDsp(beep);
   objects.push_back({kBeepData, SoundDataObject(encoded.bytes, 1)});
@@ -174,36 +216,7 @@ std::vector<std::pair<uint32_t, Bytes>> DemoGameSoundObjects() {
     for (uint32_t i = 0; i < 6; ++i) PutBE32(sw, static_cast<uint32_t>(sw.size()) - 24 + 4 * i, table[i]);
     objects.push_back({kDemoJukeboxSpeakerEventId, sw});
   }
-  // The studio's fader: the object's own volume (whole-type word 0, no track), faded evenly in decibels.
-  constexpr uint32_t kInDecibels = 1;
-  objects.push_back(
-      {kDemoStudioFaderEventId,
-       EventObject(kChangeVolume, {{8, 0},
-                                   {12, static_cast<uint32_t>(static_cast<int32_t>(kDemoStudioFaderDb) * 0x10000)},
-                                   {16, 0x4000u},
-                                   {20, kInDecibels},
-                                   {24, 0xFFFFFFFFu},
-                                   {28, 0},
-                                   {kValid, 1}})});
-  // The studio's count-in: the beep, half a second's rest (a silence resource, its length a float 28
-  // bytes into its head) and the beep again.
-  {
-    constexpr uint32_t kRest = 0x00020060, kCountIn = 0x00020061;
-    Bytes rest = ResourceObject({.kind = 8});
-    const float length = kDemoStudioRestSeconds;
-    uint32_t bits = 0;
-    std::memcpy(&bits, &length, sizeof bits);
-    PutBE32(rest, 40 + 28, bits);
-    objects.push_back({kRest, rest});
-    // Its beep is the menu's, on a sample that may sound on the remotes' speakers (the word 124 bytes into
-    // its head): the object it plays on chooses which.
-    constexpr uint32_t kRemoteBeep = 0x00020062;
-    Bytes remote = DspSampleResource(kBeepData, kRate, kBeepSamples, encoded.bytes[0]);
-    PutBE32(remote, 40 + 124, 1);
-    objects.push_back({kRemoteBeep, remote});
-    objects.push_back({kCountIn, SequenceResource({.elements = {kRemoteBeep, kRest, kRemoteBeep}})});
-    objects.push_back({kDemoStudioCountInEventId, PlayEventObject(kCountIn, kNullId, false)});
-  }
+  AddStudioSounds(&objects, kBeepSamples, encoded.bytes[0]);
   return objects;
 }
 
