@@ -7,7 +7,9 @@
 #include "demo/stage_ball.h"
 #include "demo/stage_disc.h"
 #include "tools/colwriter.h"
+#include "tools/mdfwriter.h"
 #include "tools/meshwriter/meshwriter.h"
+#include "tools/windwriter.h"
 
 namespace demo {
 
@@ -31,6 +33,13 @@ constexpr uint32_t kBowl = 0x3D00E020, kPedestal = 0x3D00E021, kWire = 0x3D00E02
 constexpr uint32_t kWireMesh = 0x3D00E027, kWireMaterial = 0x3D00E028, kWireTexture = 0x3D00E029;
 constexpr uint32_t kBeadMesh = 0x3D00E02A, kBeadMaterial = 0x3D00E02B, kBeadTexture = 0x3D00E02C;
 constexpr uint32_t kBall[kPhysicsBalls] = {0x3D00E022, 0x3D00E023, 0x3D00E024};
+constexpr uint32_t kSockPoleObject = 0x3D00E0A0, kSock = 0x3D00E0A1, kBlower = 0x3D00E0A2,
+                   kPoleMesh = 0x3D00E0A3, kSockMesh = 0x3D00E0A4, kBlowerMesh = 0x3D00E0A5,
+                   kSockMaterial = 0x3D00E0A6, kSockTexture = 0x3D00E0A7;
+constexpr uint32_t kSpringKind = 19, kWindKind = 27;
+// The object's flag for a dynamic current wind, and its hierarchy part.
+constexpr uint8_t kDynamicWind = 0x20;
+constexpr uint32_t kHierarchy = 0x400000;
 constexpr uint32_t kLadybird = 0x3D00E090, kLadybirdMesh = 0x3D00E091, kLadybirdMaterial = 0x3D00E092,
                    kLadybirdTexture = 0x3D00E093, kLadybirdColSet = 0x3D00E094, kLadybirdCob = 0x3D00E095,
                    kLadybirdColInstance = 0x3D00E096;
@@ -264,6 +273,85 @@ std::vector<uint32_t> AddCableCar(tools::Level* level) {
   return {kCable, kCabin};
 }
 
+// The wind sock and its blower: a grey pole and blower, the sock in bands of dark red and grey.
+std::vector<uint32_t> AddWindSock(tools::Level* level) {
+  level->AddRaw(kSockTexture, StageTexture(kSockTexture, [](int, int y) -> uint32_t {
+                  return (y / 8) % 2 == 0 ? 0xFFA01010u : 0xFFB8B8B8u;
+                }));
+  level->AddRaw(kSockMaterial, StageMaterial(kSockTexture));
+  level->AddRaw(kPoleMesh, BoxMesh({-0.04f, -0.04f, 0}, {0.04f, 0.04f, kSockPole}, 1));
+  level->AddRaw(kSockMesh, BoxMesh({0.0f, -0.1f, -0.1f}, {0.6f, 0.1f, 0.1f}, 1));
+  level->AddRaw(kBlowerMesh, BoxMesh({-0.3f, -0.4f, -0.4f}, {0.3f, 0.4f, 0.4f}, 1));
+  tools::ObjectDesc pole = Placed("PhysicsSockPole", kSockAt, {-0.3f, -0.3f, 0}, {0.3f, 0.3f, kSockPole});
+  pole.identity |= kExtended;
+  pole.misc = kDynamicWind;
+  pole.visual.geometry = kPoleMesh;
+  pole.visual.material = kGateMaterial;
+  level->AddObject(kSockPoleObject, pole);
+
+  // The sock at the pole's top: a spring about its rest there, free to swing a unit each way and to sag
+  // below the pole's top (its limits in the pole's space); the wind pushes it as its gravity does.
+  const float top[3] = {kSockAt[0], kSockAt[1], kSockAt[2] + kSockPole};
+  tools::ObjectDesc sock = Placed("PhysicsSock", top, {0.0f, -0.1f, -0.1f}, {0.6f, 0.1f, 0.1f});
+  sock.identity |= kHierarchy | kExtended;
+  sock.father = kSockPoleObject;
+  sock.local = tools::Mat::Translation(0, 0, kSockPole);
+  sock.initial = sock.local;
+  sock.visual.geometry = kSockMesh;
+  sock.visual.material = kSockMaterial;
+  tools::MdfSpringDesc spring;
+  spring.stiffness = 8.0f;
+  spring.damping = 0.4f;
+  spring.gravity = {0, 0, -2};
+  spring.minimum = {-1.0f, -1.0f, kSockPole - 1.0f};
+  spring.maximum = {1.0f, 1.0f, kSockPole};
+  spring.windFactor = 1.0f;
+  spring.binary = true;
+  sock.modifiers = tools::MdfChain({{kSpringKind, 0, 8, tools::MdfSpringPayload(spring)}});
+  level->AddObject(kSock, sock);
+
+  // The blower: its source's +y turned to the world's +x, level with the sock, in gusts.
+  tools::ObjectDesc blower;
+  blower.identity = kBase | kVisual | kInitial | kExtended;
+  blower.name = "PhysicsBlower";
+  blower.global.m = {0,
+                     -1,
+                     0,
+                     0,
+                     1,
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     1,
+                     0,
+                     kSockAt[0] - kBlowerBack,
+                     kSockAt[1],
+                     kSockAt[2] + kSockPole - 0.3f,
+                     1};
+  blower.global.type = 0x2 | 0x4;
+  blower.initial = blower.global;
+  blower.bvMin = {-0.4f, -0.4f, -0.4f};
+  blower.bvMax = {0.4f, 0.4f, 0.4f};
+  blower.visual.geometry = kBlowerMesh;
+  blower.visual.material = kGateMaterial;
+  blower.visual.flags &= ~kLit;
+  tools::WindSourceDesc source;
+  source.minStrength = 0.0f;
+  source.maxStrength = kBlowerStrength;
+  source.waveShape = 0.5f;
+  source.waveFrequency = 0.5f;
+  source.halfWidth = 1.5f;
+  source.halfHeight = 2.0f;
+  source.reach = kBlowerReach;
+  source.noOcclusion = 1;
+  blower.modifiers =
+      tools::MdfChain({{kWindKind, 0, 8, tools::MdfWindPayload(1, tools::WindSourceRecord(6, source))}});
+  level->AddObject(kBlower, blower);
+  return {kSockPoleObject, kSock, kBlower};
+}
+
 }  // namespace
 
 uint32_t AddGalleryAnnex(tools::Level* level) {
@@ -396,6 +484,7 @@ std::vector<uint32_t> AddGalleryPhysics(tools::Level* level) {
   ladybird.colInstance = kLadybirdColInstance;
   level->AddObject(kLadybird, ladybird);
   keys.push_back(kLadybird);
+  for (uint32_t key : AddWindSock(level)) keys.push_back(key);
   constexpr float r = kPhysicsBallRadius;
   for (int b = 0; b < kPhysicsBalls; ++b) {
     const uint32_t first = kBallColours[b][0], second = kBallColours[b][1];

@@ -112,6 +112,13 @@ inline float LadybirdRestZ(float reach) {
   return kPhysicsTop + kBowlSphere - std::sqrt(std::fmax(inner * inner - reach * reach, 0.0f));
 }
 
+// The wind sock beyond the bowl: a pole kSockPole high whose sock hangs from its top on a spring, and a
+// blower kBlowerBack behind it (towards -x) whose wind source blows along +x in gusts up to
+// kBlowerStrength, over kBlowerReach. The pole feels the wind about it as a current wind that picks up the
+// sources it stands in; the sock's spring takes the pole's wind.
+constexpr float kSockAt[3] = {kPhysicsX - 3.4f, kPhysicsY + 2.2f, kGalleryFloor};
+constexpr float kSockPole = 2.4f, kBlowerBack = 2.0f, kBlowerReach = 4.0f, kBlowerStrength = 6.0f;
+
 // The station's scripts (GalleryPhysics.cpp), run by the gallery's: the balls are found when it opens and
 // dropped on its frames, and go back above the bowl when it closes.
 void OpenGalleryPhysics();

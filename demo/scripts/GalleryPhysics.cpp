@@ -87,9 +87,18 @@ struct Ladybird {
   int32_t quarters = 0;
 };
 
+// The wind sock: its pole, its sock, and how far the sock has swung downwind (+x) and back from its rest.
+struct Sock {
+  OBJ_tdst_GameObject_* pole = nullptr;
+  OBJ_tdst_GameObject_* sock = nullptr;
+  float downwind = 0.0f, upwind = 0.0f, lull = 1.0f;  // lull: the least downwind after the first gust
+  bool blown = false;
+};
+
 struct Station {
   bool open = false;
   Ladybird ladybird;
+  Sock sock;
   OBJ_tdst_GameObject_* inGate = nullptr;  // what the light gate's eye saw last frame
   bool gated[kSlots] = {};
   Ball balls[kSlots];
@@ -475,6 +484,34 @@ OBJ_tdst_GameObject_* Hopper(WOR_tdst_World_* world) {
   return DEMO_pst_FindVisibleAt(world, kFeederAt[0], kFeederAt[1], kFeederAt[2] - kPhysicsBallRadius - 0.05f);
 }
 
+void FindSock(WOR_tdst_World_* world) {
+  Sock& k = g_station.sock;
+  k.pole = DEMO_pst_FindVisibleAt(world, kSockAt[0], kSockAt[1], kSockAt[2]);
+  OBJ_tdst_GameObject_* pole = k.pole;
+  k.sock = pole == nullptr ? nullptr : DEMO_pst_FindObject(world, [pole](OBJ_tdst_GameObject_* o, uint32_t) {
+    return OBJ_pst_GetFather(o) == pole;
+  });
+  if (k.sock == nullptr) OSReport("demo: the wind sock is missing\n");
+}
+
+// The sock's swing from its rest at the pole's top, along the blower's wind; said once as a gust first
+// blows it well out.
+void WatchSock() {
+  Sock& k = g_station.sock;
+  if (k.sock == nullptr || k.sock->pst_GlobalMatrix == nullptr || k.pole->pst_GlobalMatrix == nullptr) return;
+  const MATH_tdst_Vector_& at = k.sock->pst_GlobalMatrix->T;
+  const MATH_tdst_Vector_& foot = k.pole->pst_GlobalMatrix->T;
+  const float along = at.x - foot.x, across = at.y - foot.y;
+  k.downwind = std::fmax(k.downwind, along);
+  k.upwind = std::fmax(k.upwind, -along);
+  if (k.blown) k.lull = std::fmin(k.lull, along);
+  if (!k.blown && along > 0.15f) {
+    k.blown = true;
+    OSReport("demo: a gust from the blower blows the wind sock %.2f downwind (%.2f across)\n",
+             static_cast<double>(along), static_cast<double>(across));
+  }
+}
+
 // The ladybird sticks to the wall: its dynamics sweep it down from where the scripts carry it, and it
 // holds to the first of the wall's triangles the sweep meets.
 void StartLadybird(WOR_tdst_World_* world) {
@@ -545,6 +582,7 @@ void OpenGalleryPhysics() {
   StartSwing();
   StartRunner(world);
   StartLadybird(world);
+  FindSock(world);
   g_station.cabin.o = DEMO_pst_FindVisibleAt(world, kCableTop[0], kCableTop[1], kCableTop[2]);
   if (CabinDyna() == nullptr) {
     OSReport("demo: the cable car is missing its cabin\n");
@@ -569,6 +607,7 @@ void GalleryPhysicsFrame(int32_t frame) {
   RunnerFrame(frame);
   CabinFrame(frame);
   LadybirdFrame(frame);
+  WatchSock();
 }
 
 void CloseGalleryPhysics() {
@@ -578,14 +617,20 @@ void CloseGalleryPhysics() {
   for (int32_t i = kPhysicsBalls; i < kSlots; ++i) LiftOut(i);
   // The station's own objects, and the round's waypoints with their ways, go back as they were loaded:
   // the balls above the bowl and the bead at its arm's end, still until the gallery opens again, the cabin
-  // at its top station, the runner on the root, the pennant standing on the look-out on its own and the
-  // ladybird over the wall, sticking no more.
+  // at its top station, the runner on the root, the pennant standing on the look-out on its own, the
+  // ladybird over the wall, sticking no more, and the wind sock's pole with its current wind emptied.
   if (g_station.ladybird.o != nullptr) AI_EvalFunc_DYNFlagsSet_C(g_station.ladybird.o, 0, DYN_C_Sticking);
-  OBJ_tdst_GameObject_* put[kPhysicsBalls + 5 + kRoundWaypoints] = {};
+  if (g_station.sock.sock != nullptr)
+    OSReport(
+        "demo: the wind sock swung at most %.2f downwind and %.2f upwind of its rest, back to %.2f in a "
+        "lull\n",
+        static_cast<double>(g_station.sock.downwind), static_cast<double>(g_station.sock.upwind),
+        static_cast<double>(g_station.sock.lull));
+  OBJ_tdst_GameObject_* put[kPhysicsBalls + 6 + kRoundWaypoints] = {};
   uint32_t count = 0;
   for (int32_t i = 0; i < kPhysicsBalls; ++i) put[count++] = g_station.balls[i].o;
   for (OBJ_tdst_GameObject_* o : {g_station.bead.o, g_station.cabin.o, g_station.runner.o,
-                                  g_station.runner.pennant, g_station.ladybird.o})
+                                  g_station.runner.pennant, g_station.ladybird.o, g_station.sock.pole})
     put[count++] = o;
   WOR_tdst_World_* world = MAI_gst_MainHandles.pst_World;
   for (int32_t w = 0; w < kRoundWaypoints; ++w)

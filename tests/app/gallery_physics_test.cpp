@@ -268,9 +268,34 @@ TEST_F(GalleryPhysics, TheLadybirdSticksToTheBowlsWall) {
   EXPECT_EQ(quarters, 4) << log_;
 }
 
+TEST_F(GalleryPhysics, TheBlowersGustsSwingTheWindSock) {
+  // The sock's pole stands in the blower's source: its current wind picks the source up, and the sock's
+  // spring takes that wind, so that the sock swings out downwind of the pole (along +x, the blower's way)
+  // with each gust and back towards its rest in the lulls, never across nor upwind.
+  float along = 0, across = 1, most = 0, upwind = 1, lull = 1;
+  const size_t gust = log_.find("demo: a gust from the blower blows the wind sock ");
+  const size_t swing = log_.find("demo: the wind sock swung at most ");
+  ASSERT_TRUE(gust != std::string::npos && swing != std::string::npos) << log_;
+  ASSERT_EQ(std::sscanf(log_.c_str() + gust,
+                        "demo: a gust from the blower blows the wind sock %f downwind (%f across)", &along,
+                        &across),
+            2);
+  ASSERT_EQ(
+      std::sscanf(
+          log_.c_str() + swing,
+          "demo: the wind sock swung at most %f downwind and %f upwind of its rest, back to %f in a lull",
+          &most, &upwind, &lull),
+      3);
+  EXPECT_GE(along, 0.15f);
+  EXPECT_NEAR(across, 0.0f, 0.01f);
+  EXPECT_GT(most, 0.2f);
+  EXPECT_LT(upwind, 0.01f);
+  EXPECT_LT(lull, most - 0.1f) << "the gusts come and go";
+}
+
 TEST_F(GalleryPhysics, ClosingPutsTheStationBackAsItWasLoaded) {
-  // Its three balls, the bead, the cabin, the runner, the pennant, the ladybird and the round's five
-  // waypoints.
+  // Its three balls, the bead, the cabin, the runner, the pennant, the ladybird, the wind sock's pole and
+  // the round's five waypoints.
   const std::string head = "demo: the physics station puts ";
   const size_t at = log_.find(head);
   ASSERT_NE(at, std::string::npos) << log_;
@@ -283,7 +308,7 @@ TEST_F(GalleryPhysics, ClosingPutsTheStationBackAsItWasLoaded) {
                   "%f, %f) %15[^\n]",
                   &count, &red.x, &red.y, &red.z, &pennant.x, &pennant.y, &pennant.z, alone),
       8);
-  EXPECT_EQ(count, 13u);
+  EXPECT_EQ(count, 14u);
   EXPECT_LT(
       Distance(red, {demo::kPhysicsDropAt[0][0], demo::kPhysicsDropAt[0][1], demo::kPhysicsDropAt[0][2]}),
       1e-4f);
