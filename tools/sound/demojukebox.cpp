@@ -2,7 +2,6 @@
 // package of its own, whose loading unloads the first record's package.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,16 +16,6 @@ constexpr uint32_t kRestSequence = 0x00020030, kRestNote[2] = {0x00020031, 0x000
                    kRestSilence = 0x00020033;
 constexpr uint32_t kRestData[2] = {0x00030030, 0x00030031};
 constexpr uint32_t kBSide = 0x00020034;
-
-// A silence resource: the sound engine plays nothing for its length (seconds, a float at word 28 of the
-// resource's head).
-Bytes SilenceResource(float seconds) {
-  Bytes object = ResourceObject({.kind = 8});
-  uint32_t bits;
-  std::memcpy(&bits, &seconds, sizeof bits);
-  PutBE32(object, 40 + 28, bits);
-  return object;
-}
 
 // A note of `frames` frames faded in and out over 200 samples, so that it does not click.
 Bytes Note(double hz, uint32_t frames, double amplitude) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,16 +61,10 @@ void AddStudioSounds(std::vector<std::pair<uint32_t, Bytes>>* objects, uint32_t 
                     {24, 0xFFFFFFFFu},
                     {28, 0},
                     {kValid, 1}})});
-  // The studio's count-in: the beep, half a second's rest (a silence resource, its length a float 28
-  // bytes into its head) and the beep again.
+  // The studio's count-in: the beep, half a second's rest and the beep again.
   {
     constexpr uint32_t kRest = 0x00020060, kCountIn = 0x00020061;
-    Bytes rest = ResourceObject({.kind = 8});
-    const float length = kDemoStudioRestSeconds;
-    uint32_t bits = 0;
-    std::memcpy(&bits, &length, sizeof bits);
-    PutBE32(rest, 40 + 28, bits);
-    objects->push_back({kRest, rest});
+    objects->push_back({kRest, SilenceResource(kDemoStudioRestSeconds)});
     // Its beep is the menu's, on a sample that may sound on the remotes' speakers (the word 124 bytes into
     // its head): the object it plays on chooses which.
     constexpr uint32_t kRemoteBeep = 0x00020062;

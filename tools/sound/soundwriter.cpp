@@ -135,6 +135,14 @@ Bytes ThemeResource(const ThemeDesc& desc) {
   return object;
 }
 
+Bytes SilenceResource(float seconds) {
+  Bytes object = ResourceObject({.kind = 8});
+  uint32_t bits;
+  std::memcpy(&bits, &seconds, sizeof bits);
+  PutBE32(object, 40 + 28, bits);
+  return object;
+}
+
 Bytes SequenceResource(const SequenceDesc& desc) {
   Bytes object = ResourceObject({.kind = 2, .list = desc.elements});
   PutHead(object, 20, static_cast<uint32_t>(desc.volume));

@@ -82,6 +82,9 @@ struct SequenceDesc {
   int32_t volume = 0;
 };
 Bytes SequenceResource(const SequenceDesc& desc);
+// A silence resource: the sound engine plays nothing for its length (seconds, a float at word 28 of the
+// resource's head).
+Bytes SilenceResource(float seconds);
 
 // A random: weighted (16.16 weights) or shuffled children, with a silence weight.
 struct RandomElementDesc {
